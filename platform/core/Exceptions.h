@@ -1,0 +1,82 @@
+#pragma once
+// The exception classes the pipeline raises. Each carries its exact French message; the window shows
+// the message as is (the handler guard adds the final "." when needed), the batch tool prints it.
+//
+//   throw EFOpenError(path);        // "Impossible d'ouvrir le fichier <path>"
+//   catch (const Exception& e) { show(e.Message()); }
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace varnelio {
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+    const std::string& Message() const noexcept { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+// Fills the first "%s" or "%d" of a message pattern.
+std::string FormatMessageText(std::string_view pattern, std::string_view argument);
+
+class EInvalidGraphic : public Exception {
+public:
+    using Exception::Exception;
+    // "Extension de fichier graphique inconnue (.%s)", the extension as written.
+    static EInvalidGraphic UnknownExtension(std::string_view extension);
+    // "Image bitmap incorrecte"
+    static EInvalidGraphic InvalidBitmap();
+};
+
+// A picture whose decoded size would exceed the documented pixel limit.
+class EImageTooLarge : public EInvalidGraphic {
+public:
+    EImageTooLarge(long long width, long long height);
+};
+
+class EStreamError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EFOpenError : public EStreamError {
+public:
+    explicit EFOpenError(std::string_view path);
+};
+
+class EFCreateError : public EStreamError {
+public:
+    explicit EFCreateError(std::string_view path);
+};
+
+class EReadError : public EStreamError {
+public:
+    EReadError();
+};
+
+class EWriteError : public EStreamError {
+public:
+    EWriteError();
+};
+
+class EJPEG : public Exception {
+public:
+    explicit EJPEG(int code);
+    int Code() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
+// A JPEG whose colour components cannot be turned into red, green and blue.
+class EJPEGColorSpace : public EInvalidGraphic {
+public:
+    explicit EJPEGColorSpace(int components);
+};
+
+} // namespace varnelio

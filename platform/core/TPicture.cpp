@@ -1,0 +1,77 @@
+#include "TPicture.h"
+
+#include "Exceptions.h"
+#include "FileBytes.h"
+#include "FilePaths.h"
+
+#include <mutex>
+
+namespace varnelio {
+
+namespace {
+
+struct FormatEntry {
+    std::string extension;
+    TGraphicLoader loader;
+};
+
+std::mutex& TableMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<FormatEntry>& FormatTable() {
+    static std::vector<FormatEntry> table;
+    return table;
+}
+
+} // namespace
+
+void TPicture::RegisterFileFormat(std::string_view extension, TGraphicLoader loader) {
+    const std::lock_guard lock(TableMutex());
+    FormatTable().push_back({LowerCaseAscii(extension), std::move(loader)});
+}
+
+const TGraphicLoader* TPicture::FindFileFormat(std::string_view extension) {
+    const std::string wanted = LowerCaseAscii(extension);
+    const std::lock_guard lock(TableMutex());
+    const auto& table = FormatTable();
+    for (auto it = table.rbegin(); it != table.rend(); ++it) {
+        if (it->extension == wanted) {
+            return &it->loader;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> TPicture::RegisteredExtensions() {
+    const std::lock_guard lock(TableMutex());
+    std::vector<std::string> extensions;
+    for (const auto& entry : FormatTable()) {
+        extensions.push_back(entry.extension);
+    }
+    return extensions;
+}
+
+void TPicture::LoadFromFile(const std::string& path) {
+    std::string extension = ExtractFileExt(path);
+    if (!extension.empty()) {
+        extension.erase(0, 1);
+    }
+    const TGraphicLoader* loader = FindFileFormat(extension);
+    if (loader == nullptr) {
+        throw EInvalidGraphic::UnknownExtension(extension);
+    }
+    std::unique_ptr<TGraphic> graphic = (*loader)(ReadWholeFile(path));
+    graphic_ = std::move(graphic);
+}
+
+TBitmap& TPicture::Bitmap() {
+    if (auto* bitmap = dynamic_cast<TBitmap*>(graphic_.get())) {
+        return *bitmap;
+    }
+    graphic_ = std::make_unique<TBitmap>();
+    return static_cast<TBitmap&>(*graphic_);
+}
+
+} // namespace varnelio

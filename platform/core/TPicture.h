@@ -1,0 +1,50 @@
+#pragma once
+// A view's picture: holds one picture object, chosen by file extension from the format table.
+//
+//   TPicture::RegisterFileFormat("bmp", ReadBmpGraphic);   // once, at start
+//   TPicture picture;
+//   picture.LoadFromFile("/photos/plage.JPG");  // throws; on failure the former object stays
+//   picture.Graphic()->Draw(canvas);
+//
+// Lookups lower-case the extension and search the table from its last entry to its first.
+
+#include "TBitmap.h"
+#include "TGraphic.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnelio {
+
+// Builds a picture object from a whole file's bytes; throws when they cannot be read.
+using TGraphicLoader = std::function<std::unique_ptr<TGraphic>(std::vector<std::uint8_t> bytes)>;
+
+class TPicture {
+public:
+    // Adds an entry at the end of the table; the extension is stored in lower case, without dot.
+    static void RegisterFileFormat(std::string_view extension, TGraphicLoader loader);
+    // The loader for an extension (without dot, any case), or null.
+    static const TGraphicLoader* FindFileFormat(std::string_view extension);
+    static std::vector<std::string> RegisteredExtensions();
+
+    void LoadFromFile(const std::string& path);
+
+    TGraphic* Graphic() const { return graphic_.get(); }
+    void SetGraphic(std::unique_ptr<TGraphic> graphic) { graphic_ = std::move(graphic); }
+    void Clear() { graphic_.reset(); }
+    int Width() const { return graphic_ ? graphic_->Width() : 0; }
+    int Height() const { return graphic_ ? graphic_->Height() : 0; }
+
+    // The picture as a bitmap, made empty the first time it is asked for when the picture holds
+    // no bitmap.
+    TBitmap& Bitmap();
+
+private:
+    std::unique_ptr<TGraphic> graphic_;
+};
+
+} // namespace varnelio
