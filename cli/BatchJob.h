@@ -1,0 +1,42 @@
+#pragma once
+// One photo of a batch: where its web version goes, and converting it.
+//
+//   std::vector<BatchJob> jobs = PlanBatch(options);   // outputs decided, skips found
+//   BatchResult r = ConvertPhoto(jobs[0], options);    // never throws
+
+#include "BatchOptions.h"
+#include "WebExport.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace varnelio {
+
+struct BatchJob {
+    std::string photo;
+    std::string output;
+    std::string skipReason; // not empty: the photo is not converted
+};
+
+enum class BatchStatus { Converted, Skipped, Failed };
+
+struct BatchResult {
+    BatchStatus status = BatchStatus::Failed;
+    std::string message; // the error or the reason for skipping
+    TSize before;
+    std::int64_t beforeBytes = 0;
+    TSize after;
+    std::int64_t afterBytes = 0;
+};
+
+// "<photo without extension>_web.jpg", in the output folder when one is given.
+std::string WebOutputPath(const std::string& photo, const std::string& outputDir);
+
+// Skips an output that exists (unless overwriting), that another photo of the batch already
+// writes, or that is one of the batch's photos.
+std::vector<BatchJob> PlanBatch(const BatchOptions& options);
+
+BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options);
+
+} // namespace varnelio

@@ -1,0 +1,96 @@
+#include "BatchRunner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+namespace varnelio {
+
+namespace {
+
+std::string Dimensions(const TSize& size) { return std::to_string(size.Width) + " x " + std::to_string(size.Height); }
+
+} // namespace
+
+std::string ResultText(const BatchJob& job, const BatchResult& result) {
+    switch (result.status) {
+    case BatchStatus::Converted:
+        return job.photo + " -> " + job.output + ": " + Dimensions(result.before) + ", " +
+               std::to_string(result.beforeBytes) + " bytes -> " + Dimensions(result.after) + ", " +
+               std::to_string(result.afterBytes) + " bytes\n";
+    case BatchStatus::Skipped:
+        return job.photo + ": skipped: " + result.message + "\n";
+    case BatchStatus::Failed:
+        break;
+    }
+    return job.photo + ": failed: " + result.message + "\n";
+}
+
+std::string SummaryText(const BatchCounts& counts) {
+    return std::to_string(counts.converted) + " converted, " + std::to_string(counts.skipped) + " skipped, " +
+           std::to_string(counts.failed) + " failed\n";
+}
+
+BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& progress, bool showProgress) {
+    const std::vector<BatchJob> jobs = PlanBatch(options);
+    const int total = static_cast<int>(jobs.size());
+    int threads = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    threads = std::min(threads, std::max(total, 1));
+
+    std::vector<std::optional<BatchResult>> results(jobs.size());
+    std::mutex mutex;
+    std::atomic<int> next{0};
+    int printed = 0;
+    int finished = 0;
+    BatchCounts counts;
+
+    // Prints every result that is ready, in input order; called with the mutex held.
+    const auto flush = [&] {
+        if (showProgress) {
+            progress << "\r\033[K";
+        }
+        while (printed < total && results[static_cast<std::size_t>(printed)]) {
+            const BatchResult& r = *results[static_cast<std::size_t>(printed)];
+            out << ResultText(jobs[static_cast<std::size_t>(printed)], r);
+            counts.converted += r.status == BatchStatus::Converted;
+            counts.skipped += r.status == BatchStatus::Skipped;
+            counts.failed += r.status == BatchStatus::Failed;
+            ++printed;
+        }
+        out.flush();
+        if (showProgress && finished < total) {
+            progress << "[" << finished << "/" << total << "]" << std::flush;
+        }
+    };
+
+    const auto work = [&] {
+        for (int i = next++; i < total; i = next++) {
+            BatchResult result = ConvertPhoto(jobs[static_cast<std::size_t>(i)], options);
+            const std::lock_guard lock(mutex);
+            results[static_cast<std::size_t>(i)] = std::move(result);
+            ++finished;
+            flush();
+        }
+    };
+
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) {
+        pool.emplace_back(work);
+    }
+    work();
+    for (std::thread& thread : pool) {
+        thread.join();
+    }
+    if (showProgress) {
+        progress << "\r\033[K" << std::flush;
+    }
+    out << SummaryText(counts);
+    return counts;
+}
+
+} // namespace varnelio

@@ -1,0 +1,27 @@
+#pragma once
+// Decoding JPEG bytes with the program's parameters: full size, block smoothing, grayscale
+// quantised to 236 grey levels (Floyd-Steinberg) into a palette bitmap, colour into blue, green,
+// red rows. CMYK and YCCK files are converted to RGB (Adobe files store them inverted); other
+// component counts are refused with EJPEGColorSpace.
+//
+//   JpegHeader h = ReadJpegHeader(bytes);        // EJPEG, EImageTooLarge
+//   TBitmap b = DecodeJpeg(bytes);               // EJPEG, EJPEGColorSpace, EImageTooLarge
+
+#include "TBitmap.h"
+
+#include <cstdint>
+#include <span>
+
+namespace varnelio {
+
+struct JpegHeader {
+    int width = 0;
+    int height = 0;
+    int components = 0;
+};
+
+JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes);
+
+TBitmap DecodeJpeg(std::span<const std::uint8_t> bytes);
+
+} // namespace varnelio

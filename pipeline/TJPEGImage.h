@@ -1,0 +1,37 @@
+#pragma once
+// The JPEG picture class of the format table. Loading keeps the file's bytes and reads only the
+// header (size); the pixels are decoded at the first draw and kept for later draws.
+//
+//   auto jpeg = TJPEGImage::Load(ReadWholeFile(path));   // EJPEG on a bad header
+//   jpeg->Draw(workBitmap);                              // decodes now
+
+#include "TBitmap.h"
+#include "TGraphic.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace varnelio {
+
+class TJPEGImage : public TGraphic {
+public:
+    static std::unique_ptr<TJPEGImage> Load(std::vector<std::uint8_t> bytes);
+
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void Draw(TBitmap& canvas) override;
+
+    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+    // The decoded picture (pf24bit, or pf8bit with a grey palette), decoding it if needed.
+    const TBitmap& DecodedBitmap();
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    int width_ = 0;
+    int height_ = 0;
+    std::optional<TBitmap> decoded_;
+};
+
+} // namespace varnelio

@@ -1,0 +1,46 @@
+#include "WebExport.h"
+
+#include "FileBytes.h"
+#include "JpegEncoder.h"
+#include "Kernels.h"
+#include "Resample.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace varnelio {
+
+TSize OutputSize(int width, int height, int longSide) {
+    using Extended = long double;
+    TSize size;
+    if (height > width) {
+        size.Width = static_cast<int>(std::nearbyint(static_cast<Extended>(width) / height * longSide));
+        size.Height = longSide;
+    } else {
+        size.Width = longSide;
+        size.Height = width == 0 ? 0 : static_cast<int>(std::nearbyint(static_cast<Extended>(height) / width * longSide));
+    }
+    size.Width = std::max(size.Width, 1);
+    size.Height = std::max(size.Height, 1);
+    return size;
+}
+
+void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path) {
+    ExportWebJpeg(source, longSide, quality, path, *FindKernel("Mitchell"));
+}
+
+void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path, const TKernelEntry& kernel) {
+    const TSize size = OutputSize(source.Width(), source.Height(), longSide);
+    TBitmap web;
+    web.SetPixelFormat(TPixelFormat::pf24bit);
+    web.SetWidth(size.Width);
+    web.SetHeight(size.Height);
+    ResampleBitmap(source, web, kernel.Kernel, kernel.Radius);
+    WriteJpegFile(web, path, quality);
+}
+
+void WriteJpegFile(const TBitmap& bitmap, const std::string& path, int quality) {
+    WriteFileReplacing(path, EncodeJpeg(bitmap, quality));
+}
+
+} // namespace varnelio

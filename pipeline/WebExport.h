@@ -1,0 +1,36 @@
+#pragma once
+// The web version of a photo: the output size rule, the Mitchell resampling and the JPEG file.
+//
+//   TSize size = OutputSize(4032, 3024, 600);        // 600 x 450
+//   ExportWebJpeg(workBitmap, 600, 25, "/tmp/a_web.jpg");
+//
+// Files are written through a temporary file beside the destination, moved over it only when
+// complete: a failed export leaves the former file as it was.
+
+#include "Kernels.h"
+#include "TBitmap.h"
+
+#include <string>
+
+namespace varnelio {
+
+struct TSize {
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const TSize&) const = default;
+};
+
+// The longer side becomes N, the other Round(shorter / longer * N) in extended precision, half
+// to even. A side that comes to 0 is raised to 1, so every photo has something to export.
+TSize OutputSize(int width, int height, int longSide);
+
+// Resamples the source (left unchanged, already pf24bit) to OutputSize with the Mitchell kernel
+// and writes it at the quality. Exceptions: the resampler's, EJPEG, EFCreateError, EWriteError.
+void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path);
+// The same with another kernel of the table (the batch tool's --filter).
+void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path, const TKernelEntry& kernel);
+
+// Encodes the bitmap and writes the stream to the path in one write.
+void WriteJpegFile(const TBitmap& bitmap, const std::string& path, int quality);
+
+} // namespace varnelio

@@ -1,0 +1,32 @@
+#pragma once
+// JPEG files made in the test with libjpeg directly, in the variants photos come in: grey, CMYK
+// (with the inverted Adobe convention), two components, progressive. Also a reference encoder and
+// decoder that take the library's plain RGB route, to check the pipeline's byte-order shortcuts.
+
+#include "TBitmap.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace varnelio::test {
+
+enum class FixtureKind { Rgb, Grey, AdobeCmyk, TwoComponents, ProgressiveRgb };
+
+// Encodes width x height samples made by a fixed pattern; Grey uses the green byte of the pattern,
+// AdobeCmyk stores the pattern's red, green, blue as an inverted C, M, Y with K = 255 (no ink).
+std::vector<std::uint8_t> MakeJpeg(FixtureKind kind, int width, int height, int quality = 90);
+
+// Bitmap (BGR rows) -> JPEG through JCS_RGB rows reordered by hand, with the program's settings.
+std::vector<std::uint8_t> ReferenceEncode(const TBitmap& bitmap, int quality);
+
+// JPEG -> BGR pixels through JCS_RGB output reordered by hand, full size, block smoothing on.
+std::vector<std::uint8_t> ReferenceDecodeRgbFile(const std::vector<std::uint8_t>& jpeg, int* width, int* height);
+
+// The segments of a JPEG stream up to the first scan: marker code and payload.
+struct JpegSegment {
+    int marker;
+    std::vector<std::uint8_t> payload;
+};
+std::vector<JpegSegment> JpegSegments(const std::vector<std::uint8_t>& jpeg);
+
+} // namespace varnelio::test

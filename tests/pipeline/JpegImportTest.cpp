@@ -1,0 +1,175 @@
+#include "Corpus.h"
+#include "Exceptions.h"
+#include "FileBytes.h"
+#include "JpegFixtures.h"
+#include "PhotoImport.h"
+#include "SyntheticImages.h"
+#include "TJPEGImage.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace varnelio {
+namespace {
+
+class JpegImport : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterPhotoFormats(); }
+
+    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const std::string path = dir_.File(name);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    test::TempDir dir_;
+};
+
+TEST_F(JpegImport, LoadsByExtensionInAnyCaseAndReadsOnlyTheHeader) {
+    const auto jpeg = test::MakeJpeg(test::FixtureKind::Rgb, 40, 30);
+    for (const char* name : {"PHOTO.JPG", "photo.Jpeg", "x.jpg"}) {
+        TPicture picture;
+        picture.LoadFromFile(Write(name, jpeg));
+        ASSERT_NE(dynamic_cast<TJPEGImage*>(picture.Graphic()), nullptr) << name;
+        EXPECT_EQ(picture.Width(), 40);
+        EXPECT_EQ(picture.Height(), 30);
+    }
+}
+
+TEST_F(JpegImport, FailuresGiveTheLibraryCode) {
+    TPicture picture;
+    try {
+        picture.LoadFromFile(Write("notjpeg.jpg", {'B', 'M', 0, 0, 0, 0}));
+        FAIL();
+    } catch (const EJPEG& e) {
+        EXPECT_EQ(e.Code(), JERR_NO_SOI);
+        EXPECT_EQ(e.Message(), "Erreur JPEG #" + std::to_string(JERR_NO_SOI));
+    }
+    EXPECT_EQ(picture.Graphic(), nullptr);
+
+    // An empty file loads; the failure comes when it is drawn.
+    picture.LoadFromFile(Write("empty.jpg", {}));
+    EXPECT_EQ(picture.Width(), 0);
+    TBitmap work = test::SolidBitmap(5, 5, 1, 1, 1);
+    try {
+        FlattenPhoto(picture, work);
+        FAIL();
+    } catch (const EJPEG& e) {
+        EXPECT_EQ(e.Code(), JERR_INPUT_EMPTY);
+    }
+    EXPECT_EQ(work.Width(), 0);
+    EXPECT_EQ(work.Height(), 0);
+}
+
+TEST_F(JpegImport, ColourRowsMatchTheLibrarysRgbOutput) {
+    for (auto kind : {test::FixtureKind::Rgb, test::FixtureKind::ProgressiveRgb}) {
+        const auto jpeg = test::MakeJpeg(kind, 37, 23);
+        int width = 0;
+        int height = 0;
+        const auto expected = test::ReferenceDecodeRgbFile(jpeg, &width, &height);
+        TPicture picture;
+        picture.LoadFromFile(Write("c.jpg", jpeg));
+        TBitmap work;
+        FlattenPhoto(picture, work);
+        ASSERT_EQ(work.Width(), width);
+        for (int y = 0; y < height; ++y) {
+            ASSERT_EQ(std::memcmp(work.ScanLine(y), expected.data() + static_cast<std::size_t>(y) * width * 3, width * 3), 0)
+                << "row " << y;
+        }
+    }
+}
+
+TEST_F(JpegImport, GreyIsQuantisedTo236GreyLevels) {
+    auto image = TJPEGImage::Load(test::MakeJpeg(test::FixtureKind::Grey, 50, 20));
+    const TBitmap& decoded = image->DecodedBitmap();
+    EXPECT_EQ(decoded.PixelFormat(), TPixelFormat::pf8bit);
+    ASSERT_EQ(decoded.Palette().size(), 236u);
+    EXPECT_EQ(decoded.Palette().front(), (TRGBQuad{0, 0, 0, 0}));
+    EXPECT_EQ(decoded.Palette().back(), (TRGBQuad{255, 255, 255, 0}));
+    TBitmap work;
+    work.SetSize(50, 20);
+    image->Draw(work);
+    for (int x = 0; x < 50; ++x) {
+        const std::uint8_t* p = work.ScanLine(10) + 3 * x;
+        EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << "pixel " << x;
+    }
+}
+
+TEST_F(JpegImport, AdobeCmykBecomesRgb) {
+    auto image = TJPEGImage::Load(test::MakeJpeg(test::FixtureKind::AdobeCmyk, 16, 16, 100));
+    TBitmap work;
+    work.SetSize(16, 16);
+    image->Draw(work);
+    // The fixture stores the pattern's R, G, B as inverted C, M, Y without black ink.
+    const std::uint8_t* p = work.ScanLine(5) + 3 * 9;
+    EXPECT_NEAR(p[2], (9 * 7 + 5 * 3) & 0xFF, 3);
+    EXPECT_NEAR(p[1], (9 * 7 + 5 * 3 + 85) & 0xFF, 3);
+    EXPECT_NEAR(p[0], (9 * 7 + 5 * 3 + 170) & 0xFF, 3);
+}
+
+TEST_F(JpegImport, OtherComponentCountsAreRefused) {
+    auto image = TJPEGImage::Load(test::MakeJpeg(test::FixtureKind::TwoComponents, 8, 8));
+    TBitmap work;
+    work.SetSize(8, 8);
+    try {
+        image->Draw(work);
+        FAIL();
+    } catch (const EJPEGColorSpace& e) {
+        EXPECT_EQ(e.Message(), "Image JPEG non prise en charge : 2 composantes de couleur");
+    }
+}
+
+TEST_F(JpegImport, AFileCutShortStillDecodes) {
+    auto jpeg = test::MakeJpeg(test::FixtureKind::Rgb, 64, 64);
+    jpeg.resize(jpeg.size() * 2 / 3);
+    TPicture picture;
+    picture.LoadFromFile(Write("cut.jpg", jpeg));
+    TBitmap work;
+    EXPECT_NO_THROW(FlattenPhoto(picture, work));
+    EXPECT_EQ(work.Height(), 64);
+}
+
+TEST_F(JpegImport, AbsurdDimensionsAreRefusedAtLoad) {
+    auto jpeg = test::MakeJpeg(test::FixtureKind::Rgb, 8, 8);
+    const auto segments = test::JpegSegments(jpeg);
+    // Patch the frame header to claim 65500 x 65500.
+    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0) {
+            jpeg[at + 5] = 0xFF;
+            jpeg[at + 6] = 0xDC;
+            jpeg[at + 7] = 0xFF;
+            jpeg[at + 8] = 0xDC;
+            break;
+        }
+    }
+    TPicture picture;
+    EXPECT_THROW(picture.LoadFromFile(Write("huge.jpg", jpeg)), EImageTooLarge);
+}
+
+TEST(JpegCorpus, EveryCameraPhotoLoadsAndFlattens) {
+    const auto files = test::CorpusFiles("jpeg", {".jpg", ".jpeg"});
+    if (files.empty()) {
+        GTEST_SKIP() << "photo corpus absent";
+    }
+    RegisterPhotoFormats();
+    for (const auto& file : files) {
+        TPicture picture;
+        TBitmap work;
+        ASSERT_NO_THROW({
+            picture.LoadFromFile(file.string());
+            FlattenPhoto(picture, work);
+        }) << file;
+        EXPECT_GT(work.Width(), 0) << file;
+        EXPECT_EQ(work.Width(), picture.Width()) << file;
+    }
+}
+
+} // namespace
+} // namespace varnelio
