@@ -1,0 +1,43 @@
+# The commands of the README. Each one installs what is missing first, so a fresh Debian 12
+# machine needs nothing else.
+
+BUILD_DIR ?= build
+ASAN_DIR ?= build-asan
+JOBS ?= $(shell nproc)
+PHOTO ?=
+
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all deps build test run test-asan clean
+
+all: build
+
+deps:
+	@./scripts/install-deps.sh
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+
+build: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+$(ASAN_DIR)/build.ninja:
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNELIO_SANITIZE=ON
+
+test-asan: deps $(ASAN_DIR)/build.ninja
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+run: build
+	@if [ -z "$(PHOTO)" ]; then \
+	    echo "Usage: make run PHOTO=path/to/photo.jpg"; exit 2; \
+	fi
+	@mkdir -p $(BUILD_DIR)/run-output
+	$(BUILD_DIR)/cli/varnelio-batch --overwrite -o $(BUILD_DIR)/run-output "$(PHOTO)"
+
+clean:
+	rm -rf $(BUILD_DIR) $(ASAN_DIR)
