@@ -1,0 +1,152 @@
+#include "BatchRunner.h"
+#include "FileBytes.h"
+#include "PhotoImport.h"
+#include "SyntheticImages.h"
+#include "TempDir.h"
+#include "WebExport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace varnelio {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BatchRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterPhotoFormats(); }
+
+    // A photo made by our own export, so the batch reads real JPEG files.
+    std::string Photo(const std::string& name, int width, int height, std::uint32_t seed) {
+        TBitmap bitmap = test::NoiseBitmap(width, height, seed);
+        const std::string path = dir_.File(name);
+        WriteJpegFile(bitmap, path, 90);
+        return path;
+    }
+
+    std::string Junk(const std::string& name, const std::string& content) {
+        const std::string path = dir_.File(name);
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    BatchOptions Options(std::vector<std::string> photos, int jobs, const std::string& out) {
+        BatchOptions options;
+        options.kernel = FindKernel("Mitchell");
+        options.photos = std::move(photos);
+        options.jobs = jobs;
+        options.outputDir = out;
+        return options;
+    }
+
+    test::TempDir dir_;
+};
+
+// What the window saves: load, flatten, export at the same values.
+std::vector<std::uint8_t> WindowExport(const std::string& photo, int longSide, int quality, const std::string& path) {
+    TPicture picture;
+    picture.LoadFromFile(photo);
+    TBitmap work;
+    FlattenPhoto(picture, work);
+    ExportWebJpeg(work, longSide, quality, path);
+    return ReadWholeFile(path);
+}
+
+TEST_F(BatchRun, ConvertsSkipsAndFailsPerPhotoInInputOrder) {
+    const std::string a = Photo("a.jpg", 120, 80, 1);
+    const std::string b = Photo("b.JPEG", 70, 90, 2);
+    const std::string broken = Junk("broken.jpg", "not a jpeg");
+    const std::string png = Junk("scan.PNG", "x");
+    const std::string existing = Photo("c.jpg", 30, 30, 3);
+    Junk("c_web.jpg", "keep me");
+    BatchOptions options = Options({a, broken, b, png, existing}, 2, "");
+    options.longSide = 100;
+
+    std::ostringstream out;
+    std::ostringstream progress;
+    const BatchCounts counts = RunBatch(options, out, progress, false);
+    EXPECT_EQ(counts.converted, 2);
+    EXPECT_EQ(counts.skipped, 1);
+    EXPECT_EQ(counts.failed, 2);
+
+    std::istringstream lines(out.str());
+    std::string line;
+    std::vector<std::string> all;
+    while (std::getline(lines, line)) {
+        all.push_back(line);
+    }
+    ASSERT_EQ(all.size(), 6u) << out.str();
+    EXPECT_EQ(all[0], a + " -> " + dir_.File("a_web.jpg") + ": 120 x 80, " + std::to_string(fs::file_size(a)) +
+                          " bytes -> 100 x 67, " + std::to_string(fs::file_size(dir_.File("a_web.jpg"))) + " bytes");
+    EXPECT_EQ(all[1], broken + ": failed: Erreur JPEG #53");
+    EXPECT_NE(all[2].find(" -> 78 x 100, "), std::string::npos) << all[2];
+    EXPECT_EQ(all[3], png + ": failed: Extension de fichier graphique inconnue (.PNG)");
+    EXPECT_EQ(all[4].rfind(existing + ": skipped: ", 0), 0u) << all[4];
+    EXPECT_EQ(all[5], "2 converted, 1 skipped, 2 failed");
+    EXPECT_FALSE(fs::exists(dir_.File("broken_web.jpg")));
+    const auto kept = ReadWholeFile(dir_.File("c_web.jpg"));
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep me");
+}
+
+TEST_F(BatchRun, OutputEqualsTheWindowsExportWhateverTheJobsAndFilter) {
+    std::vector<std::string> photos;
+    for (int i = 0; i < 6; ++i) {
+        photos.push_back(Photo("p" + std::to_string(i) + ".jpg", 40 + 13 * i, 90 - 7 * i, 10 + i));
+    }
+    fs::create_directory(dir_.File("one"));
+    fs::create_directory(dir_.File("two"));
+    std::ostringstream sink;
+    RunBatch(Options(photos, 1, dir_.File("one")), sink, sink, false);
+    RunBatch(Options(photos, 4, dir_.File("two")), sink, sink, false);
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const std::string name = "p" + std::to_string(i) + "_web.jpg";
+        const auto one = ReadWholeFile(dir_.File("one/" + name));
+        EXPECT_EQ(one, ReadWholeFile(dir_.File("two/" + name))) << name;
+        EXPECT_EQ(one, WindowExport(photos[i], 600, 25, dir_.File("window.jpg"))) << name;
+    }
+
+    BatchOptions lanczos = Options({photos[0]}, 1, dir_.File("one"));
+    lanczos.kernel = FindKernel("Lanczos3");
+    lanczos.overwrite = true;
+    RunBatch(lanczos, sink, sink, false);
+    EXPECT_NE(ReadWholeFile(dir_.File("one/p0_web.jpg")), ReadWholeFile(dir_.File("two/p0_web.jpg")));
+}
+
+TEST_F(BatchRun, NeverWritesOverAPhotoOrTwiceToOneOutput) {
+    const std::string a = Photo("a.jpg", 20, 20, 1);
+    const std::string aBmpName = Junk("a.bmp", "");
+    const std::string web = Photo("a_web.jpg", 20, 20, 2);
+    const auto before = ReadWholeFile(web);
+    BatchOptions options = Options({a, aBmpName, web}, 2, "");
+    options.overwrite = true;
+    std::ostringstream out;
+    const BatchCounts counts = RunBatch(options, out, out, false);
+    EXPECT_EQ(counts.converted, 1) << out.str(); // a_web.jpg -> a_web_web.jpg
+    EXPECT_EQ(counts.skipped, 2) << out.str();
+    EXPECT_EQ(ReadWholeFile(web), before);
+}
+
+int RunTool(const std::string& arguments) {
+    const int status = std::system((std::string(VARNELIO_BATCH_EXE) + " " + arguments + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(BatchRun, ExitStatusSaysWhetherAnyPhotoFailed) {
+    const std::string good = Photo("good.jpg", 20, 20, 1);
+    const std::string bad = Junk("bad.jpg", "");
+    EXPECT_EQ(RunTool("--help"), 0);
+    EXPECT_EQ(RunTool("--size 10 '" + good + "'"), 2);
+    EXPECT_EQ(RunTool(""), 2);
+    EXPECT_EQ(RunTool("'" + good + "'"), 0);
+    EXPECT_EQ(RunTool("--overwrite '" + good + "' '" + bad + "'"), 1);
+    EXPECT_TRUE(fs::exists(dir_.File("good_web.jpg")));
+}
+
+} // namespace
+} // namespace varnelio
