@@ -52,6 +52,10 @@ BatchOptions ParseBatchOptions(int argc, const char* const* argv) {
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
             hasValue = true;
+        } else if (!arg.starts_with("--") && arg.size() > 2) {
+            name = arg.substr(0, 2); // "-j2", "-s600"
+            value = arg.substr(2);
+            hasValue = true;
         }
         const bool known = name == "-s" || name == "--size" || name == "-q" || name == "--quality" ||
                            name == "--filter" || name == "-o" || name == "--output-dir" || name == "-j" ||

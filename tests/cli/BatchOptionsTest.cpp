@@ -31,6 +31,11 @@ TEST(BatchOptions, DefaultsAndEveryOptionForm) {
     EXPECT_EQ(o.jobs, 3);
     EXPECT_EQ(o.photos, (std::vector<std::string>{"a.jpg", "-b.bmp"}));
     EXPECT_EQ(Parse({"--size=800", "--quality", "100", "x"}).longSide, 800);
+    const BatchOptions attached = Parse({"-j2", "-s700", "-q9", "-oout", "x"});
+    EXPECT_EQ(attached.jobs, 2);
+    EXPECT_EQ(attached.longSide, 700);
+    EXPECT_EQ(attached.quality, 9);
+    EXPECT_EQ(attached.outputDir, "out");
     EXPECT_TRUE(Parse({"--help"}).help);
 }
 
