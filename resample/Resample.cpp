@@ -1,42 +1,48 @@
 #include "Resample.h"
 
+#include "AxisPlan.h"
 #include "Exceptions.h"
-#include "ExtendedMath.h"
+#include "HorizontalPass.h"
+#include "VerticalPass.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace varnelio {
 
 namespace {
 
-std::uint8_t SumToByte(float sum) {
-    if (sum > 255) {
-        return 255;
+// Below this many filtered values a second thread costs more than it saves.
+constexpr long long kValuesPerThread = 2'000'000;
+
+int ThreadsFor(const ResampleOptions& options, long long work) {
+    int threads = options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
+    threads = std::max(threads, 1);
+    return static_cast<int>(std::clamp<long long>(work / kValuesPerThread, 1, threads));
+}
+
+// Runs body(begin, end) over [0, count) split in `threads` bands, each a multiple of `grain`.
+template <typename Body> void InBands(int count, int threads, int grain, Body body) {
+    if (threads <= 1) {
+        body(0, count);
+        return;
     }
-    if (sum < 0) {
-        return 0;
+    const int band = (count / threads + grain - 1) / grain * grain;
+    std::vector<std::thread> pool;
+    for (int begin = band; begin < count; begin += band) {
+        pool.emplace_back(body, begin, std::min(count, begin + band));
     }
-    return static_cast<std::uint8_t>(std::nearbyint(sum));
+    body(0, std::min(count, band));
+    for (std::thread& thread : pool) {
+        thread.join();
+    }
 }
 
 } // namespace
 
-void FilterPixel(const std::uint8_t* line, std::ptrdiff_t step, const TTapList& list, std::uint8_t* out) {
-    float blue = 0;
-    float green = 0;
-    float red = 0;
-    for (std::int32_t t = 0; t < list.Count; ++t) {
-        const TTap& tap = list.Taps[static_cast<std::size_t>(t)];
-        const std::uint8_t* pixel = line + tap.SourceIndex * step;
-        const Extended weight = tap.Weight;
-        blue = single(pixel[0] * weight + blue);
-        green = single(pixel[1] * weight + green);
-        red = single(pixel[2] * weight + red);
-    }
-    out[0] = SumToByte(blue);
-    out[1] = SumToByte(green);
-    out[2] = SumToByte(red);
-}
-
-void ResampleBitmap(TBitmap& source, TBitmap& destination, TKernelFunc kernel, float radius) {
+void ResampleBitmap(TBitmap& source, TBitmap& destination, TKernelFunc kernel, float radius,
+                    const ResampleOptions& options) {
     const int dw = destination.Width();
     const int dh = destination.Height();
     const int sw = source.Width();
@@ -56,26 +62,30 @@ void ResampleBitmap(TBitmap& source, TBitmap& destination, TKernelFunc kernel, f
     }
 
     {
-        const std::vector<TTapList> columns = BuildTapLists(dw, sw, sx, kernel, radius);
+        const AxisPlan columns(BuildTapLists(dw, sw, sx, kernel, radius));
+        std::vector<const std::uint8_t*> in(static_cast<std::size_t>(sh));
+        std::vector<std::uint8_t*> out(static_cast<std::size_t>(sh));
         for (int y = 0; y < sh; ++y) {
-            const std::uint8_t* in = source.ScanLine(y);
-            std::uint8_t* out = intermediate.ScanLine(y);
-            for (int i = 0; i < dw; ++i) {
-                FilterPixel(in, 3, columns[static_cast<std::size_t>(i)], out + 3 * i);
-            }
+            in[static_cast<std::size_t>(y)] = source.ScanLine(y);
+            out[static_cast<std::size_t>(y)] = intermediate.ScanLine(y);
         }
+        const int threads = ThreadsFor(options, static_cast<long long>(sh) * dw * 3 * columns.Stride());
+        InBands(sh, threads, 8, [&](int begin, int end) {
+            HorizontalPass pass(columns, sw, options.simd);
+            pass.Run(in.data() + begin, out.data() + begin, end - begin);
+        });
     }
 
-    const std::vector<TTapList> rows = BuildTapLists(dh, sh, sy, kernel, radius);
-    const std::uint8_t* top = intermediate.ScanLine(0);
-    const std::ptrdiff_t distance = intermediate.RowDistance();
-    for (int i = 0; i < dh; ++i) {
-        std::uint8_t* out = destination.ScanLine(i);
-        const TTapList& list = rows[static_cast<std::size_t>(i)];
-        for (int x = 0; x < dw; ++x) {
-            FilterPixel(top + 3 * x, distance, list, out + 3 * x);
-        }
+    const AxisPlan rows(BuildTapLists(dh, sh, sy, kernel, radius));
+    std::vector<std::uint8_t*> out(static_cast<std::size_t>(dh));
+    for (int y = 0; y < dh; ++y) {
+        out[static_cast<std::size_t>(y)] = destination.ScanLine(y);
     }
+    const int threads = ThreadsFor(options, static_cast<long long>(dh) * dw * 3 * rows.Stride());
+    InBands(dh, threads, 1, [&](int begin, int end) {
+        RunVerticalPass(rows, intermediate.ScanLine(0), intermediate.RowDistance(), dw, out.data(), begin, end,
+                        options.simd);
+    });
 }
 
 } // namespace varnelio

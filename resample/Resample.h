@@ -1,29 +1,27 @@
 #pragma once
-// The separable two-pass resampler. Every source row is filtered to the destination width into an
-// intermediate bitmap, then every intermediate column to the destination height. Sums are singles
-// updated as single(byte * weight + sum) in extended precision; each sum becomes a byte by
-// clamping to 0..255 and rounding half to even. The result is exact to the bit.
+// The resampler the program runs: the same bytes as ResampleBitmapReference (ResampleReference.h),
+// computed with vector instructions and, for large pictures, on several threads.
 //
 //   TBitmap out;
 //   out.SetSize(600, 450);
 //   ResampleBitmap(photo, out, MitchellKernel, 2.0f);   // photo becomes pf24bit, out too
 //
-// A source side below 1 throws Exception("Source bitmap too small") before anything changes.
-// A destination side of 0 leaves nothing to write; a side of 1 (from a source side of 2 or more)
-// is the mean of the source along that axis (see TapLists.h).
+// A source side below 1 throws Exception("Source bitmap too small") before anything changes. A
+// destination side of 0 leaves nothing to write; a side of 1 (from a source side of 2 or more) is
+// the mean of the source along that axis (see TapLists.h).
 
 #include "Kernels.h"
+#include "SimdLevel.h"
 #include "TBitmap.h"
-#include "TapLists.h"
-
-#include <cstddef>
-#include <cstdint>
 
 namespace varnelio {
 
-void ResampleBitmap(TBitmap& source, TBitmap& destination, TKernelFunc kernel, float radius);
+struct ResampleOptions {
+    int threads = 0; // 0: one per processor core
+    SimdLevel simd = DefaultSimdLevel();
+};
 
-// Filters one pixel: the line's pixel n starts at line + n * step (three bytes blue, green, red).
-void FilterPixel(const std::uint8_t* line, std::ptrdiff_t step, const TTapList& list, std::uint8_t* out);
+void ResampleBitmap(TBitmap& source, TBitmap& destination, TKernelFunc kernel, float radius,
+                    const ResampleOptions& options = {});
 
 } // namespace varnelio

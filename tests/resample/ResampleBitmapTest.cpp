@@ -1,5 +1,7 @@
 #include "Exceptions.h"
 #include "Resample.h"
+#include "ResampleReference.h"
+#include "Resamplers.h"
 #include "SyntheticImages.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +27,17 @@ TBitmap GreyRows(const std::vector<std::uint8_t>& values, int height) {
     return bitmap;
 }
 
-TBitmap Resampled(TBitmap source, int width, int height, TKernelFunc kernel = MitchellKernel, float radius = 2.0f) {
-    TBitmap destination;
-    destination.SetSize(width, height);
-    ResampleBitmap(source, destination, kernel, radius);
-    return destination;
-}
+// Every resampler must give the documented bytes: the reference and each fast variant.
+class ResampleBitmapTest : public ::testing::TestWithParam<test::NamedResampler> {
+protected:
+    TBitmap Resampled(TBitmap source, int width, int height, TKernelFunc kernel = MitchellKernel,
+                      float radius = 2.0f) {
+        TBitmap destination;
+        destination.SetSize(width, height);
+        GetParam().run(source, destination, kernel, radius);
+        return destination;
+    }
+};
 
 void ExpectEveryRow(const TBitmap& bitmap, const std::vector<std::uint8_t>& values) {
     const TBitmap expected = GreyRows(values, 1);
@@ -39,15 +46,15 @@ void ExpectEveryRow(const TBitmap& bitmap, const std::vector<std::uint8_t>& valu
     }
 }
 
-TEST(ResampleBitmap, SameSizeMitchellBlursAsDocumented) {
+TEST_P(ResampleBitmapTest, SameSizeMitchellBlursAsDocumented) {
     ExpectEveryRow(Resampled(GreyRows({0, 255, 0}, 3), 3, 3), {28, 227, 14});
 }
 
-TEST(ResampleBitmap, EnlargingThreeToFiveRoundsTheHalfToEven) {
+TEST_P(ResampleBitmapTest, EnlargingThreeToFiveRoundsTheHalfToEven) {
     ExpectEveryRow(Resampled(GreyRows({0, 253, 0}, 4), 5, 4), {28, 126, 225, 135, 14});
 }
 
-TEST(ResampleBitmap, WhiteStaysWhiteWhenSumsExceed255) {
+TEST_P(ResampleBitmapTest, WhiteStaysWhiteWhenSumsExceed255) {
     ExpectEveryRow(Resampled(SolidBitmap(7, 7, 255, 255, 255), 4, 4), {255, 255, 255, 255});
 }
 
@@ -66,7 +73,7 @@ TEST(FilterPixel, ClampsNegativeSumsAndRoundsTheRest) {
     }
 }
 
-TEST(ResampleBitmap, OneTapKernelsCopyAtTheSameSize) {
+TEST_P(ResampleBitmapTest, OneTapKernelsCopyAtTheSameSize) {
     const TBitmap source = NoiseBitmap(13, 9, 7);
     for (TKernelFunc kernel : {BoxKernel, TriangleKernel, HermiteKernel}) {
         const TBitmap copy = Resampled(source, 13, 9, kernel, 1.0f);
@@ -76,13 +83,13 @@ TEST(ResampleBitmap, OneTapKernelsCopyAtTheSameSize) {
     }
 }
 
-TEST(ResampleBitmap, EmptySourceFailsAndLeavesTheDestinationAlone) {
+TEST_P(ResampleBitmapTest, EmptySourceFailsAndLeavesTheDestinationAlone) {
     TBitmap source;
     source.SetSize(0, 5);
     TBitmap destination = SolidBitmap(2, 2, 1, 2, 3);
     destination.SetPixelFormat(TPixelFormat::pf24bit);
     try {
-        ResampleBitmap(source, destination, MitchellKernel, 2.0f);
+        GetParam().run(source, destination, MitchellKernel, 2.0f);
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "Source bitmap too small");
@@ -91,7 +98,7 @@ TEST(ResampleBitmap, EmptySourceFailsAndLeavesTheDestinationAlone) {
     EXPECT_EQ(RowText(destination, 1), "(1,2,3) (1,2,3) ");
 }
 
-TEST(ResampleBitmap, ConvertsAPaletteSourceToTwentyFourBitsFirst) {
+TEST_P(ResampleBitmapTest, ConvertsAPaletteSourceToTwentyFourBitsFirst) {
     TBitmap source;
     source.SetPixelFormat(TPixelFormat::pf8bit);
     source.SetSize(4, 4);
@@ -99,7 +106,7 @@ TEST(ResampleBitmap, ConvertsAPaletteSourceToTwentyFourBitsFirst) {
     source.ScanLine(2)[1] = 1;
     TBitmap out;
     out.SetSize(4, 4);
-    ResampleBitmap(source, out, BoxKernel, 0.5f);
+    GetParam().run(source, out, BoxKernel, 0.5f);
     EXPECT_EQ(source.PixelFormat(), TPixelFormat::pf24bit);
     EXPECT_EQ(out.PixelFormat(), TPixelFormat::pf24bit);
     EXPECT_EQ(RowText(out, 2), "(10,20,30) (40,50,60) (10,20,30) (10,20,30) ");
@@ -107,7 +114,7 @@ TEST(ResampleBitmap, ConvertsAPaletteSourceToTwentyFourBitsFirst) {
 
 // Sides of 0, 1, 2 and 3 in both directions and every kernel: nothing crashes, a constant picture
 // stays (nearly) constant.
-TEST(ResampleBitmap, TinySidesWithEveryKernel) {
+TEST_P(ResampleBitmapTest, TinySidesWithEveryKernel) {
     const int sides[] = {1, 2, 3, 17};
     for (const TKernelEntry& entry : KernelTable) {
         for (int sw : sides) {
@@ -133,7 +140,7 @@ TEST(ResampleBitmap, TinySidesWithEveryKernel) {
     }
 }
 
-TEST(ResampleBitmap, OnePixelHighDestinationAveragesTheRows) {
+TEST_P(ResampleBitmapTest, OnePixelHighDestinationAveragesTheRows) {
     TBitmap source = SolidBitmap(4, 2, 0, 0, 0);
     std::memset(source.ScanLine(1), 200, 12);
     const TBitmap out = Resampled(source, 4, 1);
@@ -141,6 +148,9 @@ TEST(ResampleBitmap, OnePixelHighDestinationAveragesTheRows) {
         EXPECT_NEAR(out.ScanLine(0)[3 * x], 100, 1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryResampler, ResampleBitmapTest, ::testing::ValuesIn(test::AllResamplers()),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace varnelio

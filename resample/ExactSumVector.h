@@ -1,0 +1,52 @@
+#pragma once
+// The exact sum step of ExactSum.h on vectors of doubles, one lane per value: sum becomes
+// single(v * w + sum) and the lanes that need the extended route are reported.
+//
+// Only a double result that is a midpoint between two singles can differ from the extended one,
+// and only when the addition was inexact: an exact midpoint is the true sum, which both round
+// alike. Midpoints of exact additions are common (a product has at most 32 significant bits), so
+// the rare midpoint lanes are checked for exactness with Knuth's two-sum before being flagged.
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+namespace varnelio {
+
+inline constexpr long long kBelowSingleBits = 0x1FFFFFFF;
+inline constexpr long long kSingleMidpointBits = 0x10000000;
+
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i Step(__m256d v, __m256d w, __m256d& sum, __m256i below,
+                                                       __m256i midpoint) {
+    const __m256d product = _mm256_mul_pd(v, w); // exact
+    const __m256d d = _mm256_add_pd(product, sum);
+    const __m256i mid = _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(d), below), midpoint);
+    __m256i flags = _mm256_setzero_si256();
+    if (!_mm256_testz_si256(mid, mid)) {
+        const __m256d z = _mm256_sub_pd(d, product);
+        const __m256d error =
+            _mm256_add_pd(_mm256_sub_pd(product, _mm256_sub_pd(d, z)), _mm256_sub_pd(sum, z));
+        const __m256d inexact = _mm256_cmp_pd(error, _mm256_setzero_pd(), _CMP_NEQ_UQ);
+        flags = _mm256_and_si256(mid, _mm256_castpd_si256(inexact));
+    }
+    sum = _mm256_cvtps_pd(_mm256_cvtpd_ps(d));
+    return flags;
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"), always_inline)) inline __mmask8
+Step(__m512d v, __m512d w, __m512d& sum, __m512i below, __m512i midpoint) {
+    const __m512d product = _mm512_mul_pd(v, w); // exact
+    const __m512d d = _mm512_add_pd(product, sum);
+    const __mmask8 mid = _mm512_cmpeq_epi64_mask(_mm512_and_si512(_mm512_castpd_si512(d), below), midpoint);
+    __mmask8 flags = 0;
+    if (mid != 0) {
+        const __m512d z = _mm512_sub_pd(d, product);
+        const __m512d error = _mm512_add_pd(_mm512_sub_pd(product, _mm512_sub_pd(d, z)), _mm512_sub_pd(sum, z));
+        flags = _mm512_mask_cmp_pd_mask(mid, error, _mm512_setzero_pd(), _CMP_NEQ_UQ);
+    }
+    sum = _mm512_cvtps_pd(_mm512_cvtpd_ps(d));
+    return flags;
+}
+
+} // namespace varnelio
+
+#endif

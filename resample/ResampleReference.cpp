@@ -1,0 +1,81 @@
+#include "ResampleReference.h"
+
+#include "Exceptions.h"
+#include "ExtendedMath.h"
+
+namespace varnelio {
+
+namespace {
+
+std::uint8_t SumToByte(float sum) {
+    if (sum > 255) {
+        return 255;
+    }
+    if (sum < 0) {
+        return 0;
+    }
+    return static_cast<std::uint8_t>(std::nearbyint(sum));
+}
+
+} // namespace
+
+void FilterPixel(const std::uint8_t* line, std::ptrdiff_t step, const TTapList& list, std::uint8_t* out) {
+    float blue = 0;
+    float green = 0;
+    float red = 0;
+    for (std::int32_t t = 0; t < list.Count; ++t) {
+        const TTap& tap = list.Taps[static_cast<std::size_t>(t)];
+        const std::uint8_t* pixel = line + tap.SourceIndex * step;
+        const Extended weight = tap.Weight;
+        blue = single(pixel[0] * weight + blue);
+        green = single(pixel[1] * weight + green);
+        red = single(pixel[2] * weight + red);
+    }
+    out[0] = SumToByte(blue);
+    out[1] = SumToByte(green);
+    out[2] = SumToByte(red);
+}
+
+void ResampleBitmapReference(TBitmap& source, TBitmap& destination, TKernelFunc kernel, float radius) {
+    const int dw = destination.Width();
+    const int dh = destination.Height();
+    const int sw = source.Width();
+    const int sh = source.Height();
+    if (sw < 1 || sh < 1) {
+        throw Exception("Source bitmap too small");
+    }
+    TBitmap intermediate;
+    intermediate.SetSize(dw, sh);
+    const float sx = AxisScale(dw, sw);
+    const float sy = AxisScale(dh, sh);
+    source.SetPixelFormat(TPixelFormat::pf24bit);
+    destination.SetPixelFormat(source.PixelFormat());
+    intermediate.SetPixelFormat(source.PixelFormat());
+    if (dw < 1 || dh < 1) {
+        return;
+    }
+
+    {
+        const std::vector<TTapList> columns = BuildTapLists(dw, sw, sx, kernel, radius);
+        for (int y = 0; y < sh; ++y) {
+            const std::uint8_t* in = source.ScanLine(y);
+            std::uint8_t* out = intermediate.ScanLine(y);
+            for (int i = 0; i < dw; ++i) {
+                FilterPixel(in, 3, columns[static_cast<std::size_t>(i)], out + 3 * i);
+            }
+        }
+    }
+
+    const std::vector<TTapList> rows = BuildTapLists(dh, sh, sy, kernel, radius);
+    const std::uint8_t* top = intermediate.ScanLine(0);
+    const std::ptrdiff_t distance = intermediate.RowDistance();
+    for (int i = 0; i < dh; ++i) {
+        std::uint8_t* out = destination.ScanLine(i);
+        const TTapList& list = rows[static_cast<std::size_t>(i)];
+        for (int x = 0; x < dw; ++x) {
+            FilterPixel(top + 3 * x, distance, list, out + 3 * x);
+        }
+    }
+}
+
+} // namespace varnelio

@@ -1,0 +1,114 @@
+#include "ExactSum.h"
+#include "ExactSumVector.h"
+#include "PassKernels.h"
+#include "VerticalPass.h"
+
+#if defined(__x86_64__)
+// GCC 12's AVX-512 intrinsics start from an undefined vector and warn about it.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
+
+namespace varnelio {
+
+namespace {
+
+// Bytes 4q to 4q + 3 moved to the bottom (the shift count must be a constant).
+__attribute__((target("avx2"))) inline __m128i Bytes4(__m128i bytes, int q) {
+    switch (q) {
+    case 1:
+        return _mm_srli_si128(bytes, 4);
+    case 2:
+        return _mm_srli_si128(bytes, 8);
+    case 3:
+        return _mm_srli_si128(bytes, 12);
+    default:
+        return bytes;
+    }
+}
+
+} // namespace
+
+// Sixteen values at a time: four vectors of four doubles.
+__attribute__((target("avx2,fma"))) void VerticalSpanAvx2(const AxisPlan& plan, int row, const std::uint8_t* top,
+                                                          std::ptrdiff_t distance, std::size_t begin,
+                                                          std::size_t end, std::uint8_t* out) {
+    const __m256i below = _mm256_set1_epi64x(kBelowSingleBits);
+    const __m256i midpoint = _mm256_set1_epi64x(kSingleMidpointBits);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d high = _mm256_set1_pd(255.0);
+    const std::int32_t* indices = plan.Indices(row);
+    const double* weights = plan.Weights(row);
+    const int stride = plan.List(row).Count;
+    for (std::size_t k = begin; k < end; k += 16) {
+        __m256d sum[4] = {zero, zero, zero, zero};
+        __m256i flags = _mm256_setzero_si256();
+        for (int t = 0; t < stride; ++t) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + indices[t] * distance + static_cast<std::ptrdiff_t>(k)));
+            const __m256d w = _mm256_broadcast_sd(weights + t);
+#pragma GCC unroll 4
+            for (int q = 0; q < 4; ++q) {
+                const __m128i part = _mm_cvtepu8_epi32(Bytes4(bytes, q));
+                flags = _mm256_or_si256(flags, Step(_mm256_cvtepi32_pd(part), w, sum[q], below, midpoint));
+            }
+        }
+        if (!_mm256_testz_si256(flags, flags)) {
+            for (std::size_t j = k; j < k + 16; ++j) {
+                out[j] = ExactColumnValue(plan.List(row), top, distance, j);
+            }
+            continue;
+        }
+        __m128i packed[4];
+        for (int q = 0; q < 4; ++q) {
+            const __m256d clamped = _mm256_min_pd(_mm256_max_pd(sum[q], zero), high);
+            packed[q] = _mm256_cvtpd_epi32(_mm256_round_pd(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+        }
+        const __m128i low = _mm_packs_epi32(packed[0], packed[1]);
+        const __m128i highWords = _mm_packs_epi32(packed[2], packed[3]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(low, highWords));
+    }
+}
+
+// Thirty-two values at a time: four vectors of eight doubles.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void
+VerticalSpanAvx512(const AxisPlan& plan, int row, const std::uint8_t* top, std::ptrdiff_t distance, std::size_t begin,
+                   std::size_t end, std::uint8_t* out) {
+    const __m512i below = _mm512_set1_epi64(kBelowSingleBits);
+    const __m512i midpoint = _mm512_set1_epi64(kSingleMidpointBits);
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512d high = _mm512_set1_pd(255.0);
+    const std::int32_t* indices = plan.Indices(row);
+    const double* weights = plan.Weights(row);
+    const int stride = plan.List(row).Count;
+    for (std::size_t k = begin; k < end; k += 32) {
+        __m512d sum[4] = {zero, zero, zero, zero};
+        __mmask8 flags = 0;
+        for (int t = 0; t < stride; ++t) {
+            const __m256i bytes = _mm256_loadu_si256(
+                reinterpret_cast<const __m256i*>(top + indices[t] * distance + static_cast<std::ptrdiff_t>(k)));
+            const __m512d w = _mm512_set1_pd(weights[t]);
+            const __m128i halves[2] = {_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)};
+#pragma GCC unroll 4
+            for (int q = 0; q < 4; ++q) {
+                const __m128i source = q % 2 == 0 ? halves[q / 2] : _mm_srli_si128(halves[q / 2], 8);
+                flags |= Step(_mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(source)), w, sum[q], below, midpoint);
+            }
+        }
+        if (flags != 0) {
+            for (std::size_t j = k; j < k + 32; ++j) {
+                out[j] = ExactColumnValue(plan.List(row), top, distance, j);
+            }
+            continue;
+        }
+        for (int q = 0; q < 4; ++q) {
+            const __m512d clamped = _mm512_min_pd(_mm512_max_pd(sum[q], zero), high);
+            const __m256i ints = _mm512_cvtpd_epi32(_mm512_roundscale_pd(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k + 8 * q), _mm256_cvtepi32_epi8(ints));
+        }
+    }
+}
+
+} // namespace varnelio
+
+#endif

@@ -1,0 +1,23 @@
+#pragma once
+// The fast vertical pass: intermediate columns filtered to the destination height, byte for byte
+// as the reference resampler does it (see ExactSum.h). Every value of one destination row uses
+// the same tap list, so a row is filtered as one long vector.
+//
+//   RunVerticalPass(plan, intermediate.ScanLine(0), intermediate.RowDistance(), width, out, 0, height);
+
+#include "AxisPlan.h"
+#include "SimdLevel.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace varnelio {
+
+// Writes destination rows [firstRow, lastRow); out[i] is row i, `width` pixels.
+void RunVerticalPass(const AxisPlan& plan, const std::uint8_t* top, std::ptrdiff_t distance, int width,
+                     std::uint8_t* const* out, int firstRow, int lastRow, SimdLevel level = DefaultSimdLevel());
+
+// The exact sum of one value of a destination row, for values flagged as midpoints.
+std::uint8_t ExactColumnValue(const TTapList& list, const std::uint8_t* top, std::ptrdiff_t distance, std::size_t k);
+
+} // namespace varnelio
