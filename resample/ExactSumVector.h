@@ -4,8 +4,11 @@
 //
 // Only a double result that is a midpoint between two singles can differ from the extended one,
 // and only when the addition was inexact: an exact midpoint is the true sum, which both round
-// alike. Midpoints of exact additions are common (a product has at most 32 significant bits), so
-// the rare midpoint lanes are checked for exactness with Knuth's two-sum before being flagged.
+// alike. Midpoints of exact additions are common (a product has at most 32 significant bits).
+// AVX2: the rare midpoint lanes are checked for exactness with Knuth's two-sum before being
+// flagged. AVX-512: the sum is rounded both down and up to double; the extended result lies
+// between the two, so when both round to the same single that single is the extended result's,
+// and only lanes where they differ (an inexact sum next to a midpoint) are flagged.
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -33,18 +36,14 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i Step(__m256d v
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"), always_inline)) inline __mmask8
-Step(__m512d v, __m512d w, __m512d& sum, __m512i below, __m512i midpoint) {
+Step(__m512d v, __m512d w, __m512d& sum, __m512i, __m512i) {
     const __m512d product = _mm512_mul_pd(v, w); // exact
-    const __m512d d = _mm512_add_pd(product, sum);
-    const __mmask8 mid = _mm512_cmpeq_epi64_mask(_mm512_and_si512(_mm512_castpd_si512(d), below), midpoint);
-    __mmask8 flags = 0;
-    if (mid != 0) {
-        const __m512d z = _mm512_sub_pd(d, product);
-        const __m512d error = _mm512_add_pd(_mm512_sub_pd(product, _mm512_sub_pd(d, z)), _mm512_sub_pd(sum, z));
-        flags = _mm512_mask_cmp_pd_mask(mid, error, _mm512_setzero_pd(), _CMP_NEQ_UQ);
-    }
-    sum = _mm512_cvtps_pd(_mm512_cvtpd_ps(d));
-    return flags;
+    const __m512d down = _mm512_add_round_pd(product, sum, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512d up = _mm512_add_round_pd(product, sum, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    const __m256 low = _mm512_cvtpd_ps(down);
+    const __m256 high = _mm512_cvtpd_ps(up);
+    sum = _mm512_cvtps_pd(low);
+    return _mm256_cmp_ps_mask(low, high, _CMP_NEQ_UQ);
 }
 
 } // namespace varnelio

@@ -1,0 +1,130 @@
+// The resampler by size, kernel and vector level; each label carries the source and destination
+// size.
+
+#include "AxisPlan.h"
+#include "HorizontalPass.h"
+#include "Resample.h"
+#include "ResampleReference.h"
+#include "VerticalPass.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+namespace varnelio {
+namespace {
+
+TBitmap Noise(int width, int height) {
+    TBitmap bitmap;
+    bitmap.SetSize(width, height);
+    std::mt19937 random(1);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < 3 * width; ++x) {
+            bitmap.ScanLine(y)[x] = static_cast<std::uint8_t>(random());
+        }
+    }
+    return bitmap;
+}
+
+struct Case {
+    int sw, sh, dw, dh;
+};
+const Case kCases[] = {{4032, 3024, 600, 450}, {1600, 1200, 600, 450}, {400, 300, 800, 600}};
+
+std::string Label(const Case& c) {
+    return std::to_string(c.sw) + "x" + std::to_string(c.sh) + "->" + std::to_string(c.dw) + "x" + std::to_string(c.dh);
+}
+
+void Resample(benchmark::State& state, Case c, const char* kernelName, int threads, SimdLevel level) {
+    TBitmap source = Noise(c.sw, c.sh);
+    const TKernelEntry* kernel = FindKernel(kernelName);
+    for (auto _ : state) {
+        TBitmap out;
+        out.SetSize(c.dw, c.dh);
+        ResampleBitmap(source, out, kernel->Kernel, kernel->Radius, ResampleOptions{threads, level});
+        benchmark::DoNotOptimize(out.ScanLine(0));
+    }
+    state.SetLabel(Label(c));
+}
+
+void Reference(benchmark::State& state, Case c) {
+    TBitmap source = Noise(c.sw, c.sh);
+    for (auto _ : state) {
+        TBitmap out;
+        out.SetSize(c.dw, c.dh);
+        ResampleBitmapReference(source, out, MitchellKernel, 2.0f);
+        benchmark::DoNotOptimize(out.ScanLine(0));
+    }
+    state.SetLabel(Label(c));
+}
+
+void Horizontal(benchmark::State& state, Case c, SimdLevel level) {
+    TBitmap source = Noise(c.sw, c.sh);
+    TBitmap out;
+    out.SetSize(c.dw, c.sh);
+    const AxisPlan plan(BuildTapLists(c.dw, c.sw, AxisScale(c.dw, c.sw), MitchellKernel, 2.0f));
+    std::vector<const std::uint8_t*> in;
+    std::vector<std::uint8_t*> rows;
+    for (int y = 0; y < c.sh; ++y) {
+        in.push_back(source.ScanLine(y));
+        rows.push_back(out.ScanLine(y));
+    }
+    HorizontalPass pass(plan, c.sw, level);
+    for (auto _ : state) {
+        pass.Run(in.data(), rows.data(), c.sh);
+        benchmark::DoNotOptimize(out.ScanLine(0));
+    }
+    state.SetLabel(Label(c) + " horizontal only");
+}
+
+void Vertical(benchmark::State& state, Case c, SimdLevel level) {
+    TBitmap intermediate = Noise(c.dw, c.sh);
+    TBitmap out;
+    out.SetSize(c.dw, c.dh);
+    const AxisPlan plan(BuildTapLists(c.dh, c.sh, AxisScale(c.dh, c.sh), MitchellKernel, 2.0f));
+    std::vector<std::uint8_t*> rows;
+    for (int y = 0; y < c.dh; ++y) {
+        rows.push_back(out.ScanLine(y));
+    }
+    for (auto _ : state) {
+        RunVerticalPass(plan, intermediate.ScanLine(0), intermediate.RowDistance(), c.dw, rows.data(), 0, c.dh, level);
+        benchmark::DoNotOptimize(out.ScanLine(0));
+    }
+    state.SetLabel(Label(c) + " vertical only");
+}
+
+void RegisterAll() {
+    const std::pair<const char*, SimdLevel> levels[] = {
+        {"scalar", SimdLevel::Scalar}, {"avx2", SimdLevel::Avx2}, {"avx512", SimdLevel::Avx512}};
+    for (const Case& c : kCases) {
+        const std::string size = Label(c);
+        benchmark::RegisterBenchmark(("Resample/reference/Mitchell/" + size).c_str(), Reference, c)
+            ->Unit(benchmark::kMillisecond);
+        for (const auto& [name, level] : levels) {
+            if (level > DetectSimdLevel()) {
+                continue;
+            }
+            for (int threads : {1, 2}) {
+                benchmark::RegisterBenchmark(
+                    ("Resample/" + std::string(name) + "/threads:" + std::to_string(threads) + "/Mitchell/" + size).c_str(),
+                    Resample, c, "Mitchell", threads, level)
+                    ->Unit(benchmark::kMillisecond);
+            }
+            benchmark::RegisterBenchmark(("Horizontal/" + std::string(name) + "/" + size).c_str(), Horizontal, c, level)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("Vertical/" + std::string(name) + "/" + size).c_str(), Vertical, c, level)
+                ->Unit(benchmark::kMillisecond);
+        }
+        for (const TKernelEntry& kernel : KernelTable) {
+            benchmark::RegisterBenchmark(("Resample/kernel:" + std::string(kernel.Name) + "/" + size).c_str(), Resample,
+                                         c, kernel.Name, 1, DefaultSimdLevel())
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+const bool registered = (RegisterAll(), true);
+
+} // namespace
+} // namespace varnelio
