@@ -7,7 +7,7 @@ packages=(
     g++ cmake ninja-build make pkg-config
     libjpeg62-turbo-dev libjpeg-turbo-progs
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev libpng-dev
     xvfb xauth x11-apps imagemagick
     desktop-file-utils
 )
