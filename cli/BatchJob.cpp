@@ -1,8 +1,10 @@
 #include "BatchJob.h"
 
 #include "Exceptions.h"
+#include "FileBytes.h"
 #include "FilePaths.h"
 #include "PhotoImport.h"
+#include "StreamingExport.h"
 #include "TPicture.h"
 
 #include <filesystem>
@@ -68,7 +70,7 @@ std::vector<BatchJob> PlanBatch(const BatchOptions& options) {
     return jobs;
 }
 
-BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options) {
+BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int threads) {
     BatchResult result;
     if (!job.skipReason.empty()) {
         result.status = BatchStatus::Skipped;
@@ -76,19 +78,37 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options) {
         return result;
     }
     try {
-        TBitmap work;
-        {
-            TPicture picture;
-            picture.LoadFromFile(job.photo);
-            FlattenPhoto(picture, work);
+        const std::string extension = LowerCaseAscii(ExtractFileExt(job.photo));
+        if (extension == ".jpg" || extension == ".jpeg") {
+            const std::vector<std::uint8_t> bytes = ReadWholeFile(job.photo);
+            result.beforeBytes = static_cast<std::int64_t>(bytes.size());
+            if (bytes.empty()) {
+                // What the picture classes say of an empty JPEG when they draw it.
+                TPicture picture;
+                picture.LoadFromFile(job.photo);
+                TBitmap work;
+                FlattenPhoto(picture, work);
+            }
+            const StreamedPhoto web =
+                ConvertJpegStreaming(bytes, options.longSide, options.quality, *options.kernel, threads);
+            result.before = web.before;
+            result.after = web.after;
+            WriteFileReplacing(job.output, web.jpeg);
+        } else {
+            TBitmap work;
+            {
+                TPicture picture;
+                picture.LoadFromFile(job.photo);
+                FlattenPhoto(picture, work);
+            }
+            result.before = {work.Width(), work.Height()};
+            result.beforeBytes = SizeOnDisk(job.photo);
+            if (work.Width() == 0 || work.Height() == 0) {
+                throw Exception("the photo is empty (0 x 0 pixels)");
+            }
+            ExportWebJpeg(work, options.longSide, options.quality, job.output, *options.kernel);
+            result.after = OutputSize(work.Width(), work.Height(), options.longSide);
         }
-        result.before = {work.Width(), work.Height()};
-        result.beforeBytes = SizeOnDisk(job.photo);
-        if (work.Width() == 0 || work.Height() == 0) {
-            throw Exception("the photo is empty (0 x 0 pixels)");
-        }
-        ExportWebJpeg(work, options.longSide, options.quality, job.output, *options.kernel);
-        result.after = OutputSize(work.Width(), work.Height(), options.longSide);
         result.afterBytes = SizeOnDisk(job.output);
         result.status = BatchStatus::Converted;
     } catch (const Exception& e) {

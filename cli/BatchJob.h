@@ -37,6 +37,9 @@ std::string WebOutputPath(const std::string& photo, const std::string& outputDir
 // writes, or that is one of the batch's photos.
 std::vector<BatchJob> PlanBatch(const BatchOptions& options);
 
-BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options);
+// JPEG photos are converted row by row straight from their bytes (StreamingExport.h), other
+// photos through the picture classes; the bytes are the window's either way. `threads` is how
+// many threads this one photo may use.
+BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int threads = 1);
 
 } // namespace varnelio

@@ -40,7 +40,10 @@ BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostrea
     const std::vector<BatchJob> jobs = PlanBatch(options);
     const int total = static_cast<int>(jobs.size());
     int threads = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    threads = std::min(threads, std::max(total, 1));
+    // Threads go to photos first; a photo left with a spare thread decodes on one and resamples
+    // on the other.
+    const int workers = std::min(threads, std::max(total, 1));
+    const int threadsPerPhoto = std::max(1, threads / workers);
 
     std::vector<std::optional<BatchResult>> results(jobs.size());
     std::mutex mutex;
@@ -70,7 +73,7 @@ BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostrea
 
     const auto work = [&] {
         for (int i = next++; i < total; i = next++) {
-            BatchResult result = ConvertPhoto(jobs[static_cast<std::size_t>(i)], options);
+            BatchResult result = ConvertPhoto(jobs[static_cast<std::size_t>(i)], options, threadsPerPhoto);
             const std::lock_guard lock(mutex);
             results[static_cast<std::size_t>(i)] = std::move(result);
             ++finished;
@@ -79,7 +82,7 @@ BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostrea
     };
 
     std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) {
+    for (int t = 1; t < workers; ++t) {
         pool.emplace_back(work);
     }
     work();

@@ -1,0 +1,180 @@
+#include "JpegRowReader.h"
+
+#include "Exceptions.h"
+#include "JpegLibrary.h"
+#include "PixelLimits.h"
+
+namespace varnelio {
+
+namespace {
+
+enum class RowKind { Bgr, PaletteIndex, Cmyk, InvertedCmyk, Unsupported };
+
+void CmykRowToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, JDIMENSION width, bool inverted) {
+    for (JDIMENSION x = 0; x < width; ++x) {
+        unsigned c = cmyk[4 * x];
+        unsigned m = cmyk[4 * x + 1];
+        unsigned y = cmyk[4 * x + 2];
+        unsigned k = cmyk[4 * x + 3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        // Each value is now the light let through; the product, rounded.
+        bgr[3 * x] = static_cast<std::uint8_t>((y * k + 127) / 255);
+        bgr[3 * x + 1] = static_cast<std::uint8_t>((m * k + 127) / 255);
+        bgr[3 * x + 2] = static_cast<std::uint8_t>((c * k + 127) / 255);
+    }
+}
+
+} // namespace
+
+struct JpegRowReader::State {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager errors;
+    bool created = false;
+    RowKind kind = RowKind::Bgr;
+    int code = 0;
+    std::vector<std::uint8_t> scratch; // one CMYK row
+};
+
+namespace {
+
+// The calls into the library; no object with a destructor lives below setjmp.
+bool RunStart(JpegRowReader::State* s, const std::uint8_t* data, std::size_t size) {
+    s->cinfo.err = InitJpegErrorManager(s->errors);
+    if (setjmp(s->errors.escape)) {
+        s->code = s->cinfo.err->msg_code;
+        return false;
+    }
+    jpeg_create_decompress(&s->cinfo);
+    s->created = true;
+    SetJpegMemorySource(&s->cinfo, data, size);
+    jpeg_read_header(&s->cinfo, TRUE);
+    switch (s->cinfo.out_color_space) {
+    case JCS_GRAYSCALE:
+        s->kind = RowKind::PaletteIndex;
+        s->cinfo.quantize_colors = TRUE;
+        s->cinfo.desired_number_of_colors = 236;
+        break;
+    case JCS_RGB:
+        // The samples of RGB output, delivered in the bitmap's byte order.
+        s->cinfo.out_color_space = JCS_EXT_BGR;
+        break;
+    case JCS_CMYK:
+        s->kind = s->cinfo.saw_Adobe_marker ? RowKind::InvertedCmyk : RowKind::Cmyk;
+        break;
+    default:
+        s->kind = RowKind::Unsupported;
+        return true;
+    }
+    s->cinfo.scale_num = 1;
+    s->cinfo.scale_denom = 1;
+    s->cinfo.do_block_smoothing = TRUE;
+    if (!PictureSizeAllowed(s->cinfo.image_width, s->cinfo.image_height)) {
+        return true;
+    }
+    jpeg_start_decompress(&s->cinfo);
+    return true;
+}
+
+bool RunRead(JpegRowReader::State* s, JSAMPROW* rows, int count) {
+    if (setjmp(s->errors.escape)) {
+        s->code = s->cinfo.err->msg_code;
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        jpeg_read_scanlines(&s->cinfo, rows + i, 1);
+    }
+    return true;
+}
+
+bool RunFinish(JpegRowReader::State* s) {
+    if (setjmp(s->errors.escape)) {
+        s->code = s->cinfo.err->msg_code;
+        return false;
+    }
+    jpeg_finish_decompress(&s->cinfo);
+    return true;
+}
+
+} // namespace
+
+JpegRowReader::JpegRowReader(std::span<const std::uint8_t> bytes) : state_(std::make_unique<State>()) {
+    if (!RunStart(state_.get(), bytes.data(), bytes.size())) {
+        throw EJPEG(state_->code);
+    }
+    const jpeg_decompress_struct& cinfo = state_->cinfo;
+    if (state_->kind == RowKind::Unsupported) {
+        throw EJPEGColorSpace(cinfo.num_components);
+    }
+    if (!PictureSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+        throw EImageTooLarge(cinfo.image_width, cinfo.image_height);
+    }
+    if (state_->kind == RowKind::PaletteIndex) {
+        palette_.resize(static_cast<std::size_t>(cinfo.actual_number_of_colors));
+        for (int i = 0; i < cinfo.actual_number_of_colors; ++i) {
+            const std::uint8_t grey = cinfo.colormap[0][i];
+            palette_[static_cast<std::size_t>(i)] = {grey, grey, grey, 0};
+        }
+    }
+    if (state_->kind == RowKind::Cmyk || state_->kind == RowKind::InvertedCmyk) {
+        state_->scratch.resize(static_cast<std::size_t>(cinfo.output_width) * 4);
+    }
+}
+
+JpegRowReader::~JpegRowReader() {
+    if (state_->created) {
+        jpeg_destroy_decompress(&state_->cinfo);
+    }
+}
+
+int JpegRowReader::Width() const { return static_cast<int>(state_->cinfo.output_width); }
+int JpegRowReader::Height() const { return static_cast<int>(state_->cinfo.output_height); }
+int JpegRowReader::RowsRead() const { return static_cast<int>(state_->cinfo.output_scanline); }
+bool JpegRowReader::Quantised() const { return state_->kind == RowKind::PaletteIndex; }
+
+void JpegRowReader::ReadRows(std::uint8_t* const* rows, int count) {
+    State& s = *state_;
+    const bool cmyk = s.kind == RowKind::Cmyk || s.kind == RowKind::InvertedCmyk;
+    for (int i = 0; i < count; ++i) {
+        JSAMPROW row = cmyk ? s.scratch.data() : rows[i];
+        if (!RunRead(&s, &row, 1)) {
+            throw EJPEG(s.code);
+        }
+        if (cmyk) {
+            CmykRowToBgr(row, rows[i], s.cinfo.output_width, s.kind == RowKind::InvertedCmyk);
+        }
+    }
+}
+
+void JpegRowReader::ReadBgrRows(std::uint8_t* const* rows, int count) {
+    if (!Quantised()) {
+        ReadRows(rows, count);
+        return;
+    }
+    indices_.resize(static_cast<std::size_t>(Width()));
+    for (int i = 0; i < count; ++i) {
+        std::uint8_t* index = indices_.data();
+        ReadRows(&index, 1);
+        std::uint8_t* out = rows[i];
+        for (int x = 0; x < Width(); ++x) {
+            const TRGBQuad colour = indices_[static_cast<std::size_t>(x)] < palette_.size()
+                                        ? palette_[indices_[static_cast<std::size_t>(x)]]
+                                        : TRGBQuad{};
+            out[3 * x] = colour.rgbBlue;
+            out[3 * x + 1] = colour.rgbGreen;
+            out[3 * x + 2] = colour.rgbRed;
+        }
+    }
+}
+
+void JpegRowReader::Finish() {
+    if (!RunFinish(state_.get())) {
+        throw EJPEG(state_->code);
+    }
+}
+
+} // namespace varnelio
