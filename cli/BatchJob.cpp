@@ -4,9 +4,11 @@
 #include "FileBytes.h"
 #include "FilePaths.h"
 #include "PhotoImport.h"
+#include "SizeReport.h"
 #include "StreamingExport.h"
 #include "TPicture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <new>
@@ -110,6 +112,10 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
             result.after = OutputSize(work.Width(), work.Height(), options.longSide);
         }
         result.afterBytes = SizeOnDisk(job.output);
+        result.report = SizeReportText(result.before.Width, result.before.Height, options.longSide, job.photo,
+                                       job.output);
+        std::replace(result.report.begin(), result.report.end(), '\r', '\n');
+        result.report += '\n';
         result.status = BatchStatus::Converted;
     } catch (const Exception& e) {
         result.message = e.Message();

@@ -28,6 +28,7 @@ struct BatchResult {
     std::int64_t beforeBytes = 0;
     TSize after;
     std::int64_t afterBytes = 0;
+    std::string report; // the size report, its two lines ended by line feeds
 };
 
 // "<photo without extension>_web.jpg", in the output folder when one is given.

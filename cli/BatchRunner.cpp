@@ -22,7 +22,7 @@ std::string ResultText(const BatchJob& job, const BatchResult& result) {
     case BatchStatus::Converted:
         return job.photo + " -> " + job.output + ": " + Dimensions(result.before) + ", " +
                std::to_string(result.beforeBytes) + " bytes -> " + Dimensions(result.after) + ", " +
-               std::to_string(result.afterBytes) + " bytes\n";
+               std::to_string(result.afterBytes) + " bytes\n" + result.report;
     case BatchStatus::Skipped:
         return job.photo + ": skipped: " + result.message + "\n";
     case BatchStatus::Failed:

@@ -81,14 +81,19 @@ TEST_F(BatchRun, ConvertsSkipsAndFailsPerPhotoInInputOrder) {
     while (std::getline(lines, line)) {
         all.push_back(line);
     }
-    ASSERT_EQ(all.size(), 6u) << out.str();
+    ASSERT_EQ(all.size(), 10u) << out.str();
+    const auto webBytes = fs::file_size(dir_.File("a_web.jpg"));
     EXPECT_EQ(all[0], a + " -> " + dir_.File("a_web.jpg") + ": 120 x 80, " + std::to_string(fs::file_size(a)) +
-                          " bytes -> 100 x 67, " + std::to_string(fs::file_size(dir_.File("a_web.jpg"))) + " bytes");
-    EXPECT_EQ(all[1], broken + ": failed: Erreur JPEG #53");
-    EXPECT_NE(all[2].find(" -> 78 x 100, "), std::string::npos) << all[2];
-    EXPECT_EQ(all[3], png + ": failed: Extension de fichier graphique inconnue (.PNG)");
-    EXPECT_EQ(all[4].rfind(existing + ": skipped: ", 0), 0u) << all[4];
-    EXPECT_EQ(all[5], "2 converted, 1 skipped, 2 failed");
+                          " bytes -> 100 x 67, " + std::to_string(webBytes) + " bytes");
+    // The size report follows, one line each for before and after.
+    EXPECT_EQ(all[1].rfind("AVANT : Largeur = 120, Hauteur = 80, Poids = ", 0), 0u) << all[1];
+    EXPECT_EQ(all[2].rfind("APRES : Largeur = 100, Hauteur = 67, Poids = ", 0), 0u) << all[2];
+    EXPECT_TRUE(all[2].ends_with(" sec à 56,6 Kbps)")) << all[2];
+    EXPECT_EQ(all[3], broken + ": failed: Erreur JPEG #53");
+    EXPECT_NE(all[4].find(" -> 78 x 100, "), std::string::npos) << all[4];
+    EXPECT_EQ(all[7], png + ": failed: Extension de fichier graphique inconnue (.PNG)");
+    EXPECT_EQ(all[8].rfind(existing + ": skipped: ", 0), 0u) << all[8];
+    EXPECT_EQ(all[9], "2 converted, 1 skipped, 2 failed");
     EXPECT_FALSE(fs::exists(dir_.File("broken_web.jpg")));
     const auto kept = ReadWholeFile(dir_.File("c_web.jpg"));
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep me");
