@@ -29,11 +29,25 @@ void CmykRowToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, JDIMENSION width,
     }
 }
 
+// Real progressive photos have a dozen scans; a file with thousands makes the decoder go over the
+// whole picture once per scan.
+constexpr int kMaxScans = 1000;
+constexpr int kTooManyScans = -1;
+
+void WatchScans(j_common_ptr cinfo) {
+    auto* decompressor = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompressor->input_scan_number > kMaxScans) {
+        cinfo->err->msg_code = kTooManyScans;
+        (*cinfo->err->error_exit)(cinfo);
+    }
+}
+
 } // namespace
 
 struct JpegRowReader::State {
     jpeg_decompress_struct cinfo;
     JpegErrorManager errors;
+    jpeg_progress_mgr progress{};
     bool created = false;
     RowKind kind = RowKind::Bgr;
     int code = 0;
@@ -51,6 +65,8 @@ bool RunStart(JpegRowReader::State* s, const std::uint8_t* data, std::size_t siz
     }
     jpeg_create_decompress(&s->cinfo);
     s->created = true;
+    s->progress.progress_monitor = WatchScans;
+    s->cinfo.progress = &s->progress;
     SetJpegMemorySource(&s->cinfo, data, size);
     jpeg_read_header(&s->cinfo, TRUE);
     switch (s->cinfo.out_color_space) {
@@ -100,11 +116,18 @@ bool RunFinish(JpegRowReader::State* s) {
     return true;
 }
 
+[[noreturn]] void ThrowLibraryError(int code) {
+    if (code == kTooManyScans) {
+        throw EInvalidGraphic("Image JPEG incorrecte : plus de " + std::to_string(kMaxScans) + " passes");
+    }
+    throw EJPEG(code);
+}
+
 } // namespace
 
 JpegRowReader::JpegRowReader(std::span<const std::uint8_t> bytes) : state_(std::make_unique<State>()) {
     if (!RunStart(state_.get(), bytes.data(), bytes.size())) {
-        throw EJPEG(state_->code);
+        ThrowLibraryError(state_->code);
     }
     const jpeg_decompress_struct& cinfo = state_->cinfo;
     if (state_->kind == RowKind::Unsupported) {
@@ -142,7 +165,7 @@ void JpegRowReader::ReadRows(std::uint8_t* const* rows, int count) {
     for (int i = 0; i < count; ++i) {
         JSAMPROW row = cmyk ? s.scratch.data() : rows[i];
         if (!RunRead(&s, &row, 1)) {
-            throw EJPEG(s.code);
+            ThrowLibraryError(s.code);
         }
         if (cmyk) {
             CmykRowToBgr(row, rows[i], s.cinfo.output_width, s.kind == RowKind::InvertedCmyk);
@@ -173,7 +196,7 @@ void JpegRowReader::ReadBgrRows(std::uint8_t* const* rows, int count) {
 
 void JpegRowReader::Finish() {
     if (!RunFinish(state_.get())) {
-        throw EJPEG(state_->code);
+        ThrowLibraryError(state_->code);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "TJPEGImage.h"
 
 #include "JpegDecoder.h"
+#include "JpegRowReader.h"
 
 namespace varnelio {
 
@@ -22,6 +23,20 @@ const TBitmap& TJPEGImage::DecodedBitmap() {
     return *decoded_;
 }
 
-void TJPEGImage::Draw(TBitmap& canvas) { const_cast<TBitmap&>(DecodedBitmap()).Draw(canvas); }
+void TJPEGImage::Draw(TBitmap& canvas) {
+    if (!decoded_ && canvas.PixelFormat() == TPixelFormat::pf24bit && canvas.Width() == width_ &&
+        canvas.Height() == height_ && width_ > 0) {
+        // The usual draw, into a working bitmap of the photo's size: decode straight into it rather
+        // than keep a second full-size copy that nothing draws again.
+        JpegRowReader reader(bytes_);
+        for (int y = 0; y < reader.Height() && y < canvas.Height(); ++y) {
+            std::uint8_t* row = canvas.ScanLine(y);
+            reader.ReadBgrRows(&row, 1);
+        }
+        reader.Finish();
+        return;
+    }
+    const_cast<TBitmap&>(DecodedBitmap()).Draw(canvas);
+}
 
 } // namespace varnelio

@@ -1,6 +1,8 @@
 #pragma once
 // The JPEG picture class of the format table. Loading keeps the file's bytes and reads only the
-// header (size); the pixels are decoded at the first draw and kept for later draws.
+// header (size); the pixels are decoded when drawn. A draw onto a 24-bit bitmap of the photo's
+// own size (what FlattenPhoto does) decodes straight into it; other draws decode once into a
+// kept bitmap.
 //
 //   auto jpeg = TJPEGImage::Load(ReadWholeFile(path));   // EJPEG on a bad header
 //   jpeg->Draw(workBitmap);                              // decodes now

@@ -55,6 +55,20 @@ std::vector<std::uint8_t> MakeJpeg(FixtureKind kind, int width, int height, int 
     if (kind == FixtureKind::ProgressiveRgb) {
         jpeg_simple_progression(&cinfo);
     }
+    std::vector<jpeg_scan_info> scans;
+    if (kind == FixtureKind::ManyScans) {
+        scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+        for (int component = 0; component < 3; ++component) {
+            for (int k = 1; k < 64; ++k) {
+                scans.push_back({1, {component, 0, 0, 0}, k, k, 0, 10});
+                for (int bit = 9; bit >= 0; --bit) {
+                    scans.push_back({1, {component, 0, 0, 0}, k, k, bit + 1, bit});
+                }
+            }
+        }
+        cinfo.scan_info = scans.data();
+        cinfo.num_scans = static_cast<int>(scans.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(width * components));
     while (cinfo.next_scanline < cinfo.image_height) {

@@ -10,7 +10,9 @@
 
 namespace varnelio::test {
 
-enum class FixtureKind { Rgb, Grey, AdobeCmyk, TwoComponents, ProgressiveRgb };
+// ManyScans: a valid progressive file of over two thousand scans (one coefficient per scan,
+// refined bit by bit).
+enum class FixtureKind { Rgb, Grey, AdobeCmyk, TwoComponents, ProgressiveRgb, ManyScans };
 
 // Encodes width x height samples made by a fixed pattern; Grey uses the green byte of the pattern,
 // AdobeCmyk stores the pattern's red, green, blue as an inverted C, M, Y with K = 255 (no ink).

@@ -136,6 +136,21 @@ TEST_F(JpegImport, AFileCutShortStillDecodes) {
     EXPECT_EQ(work.Height(), 64);
 }
 
+TEST_F(JpegImport, AFileOfThousandsOfScansIsRefused) {
+    auto image = TJPEGImage::Load(test::MakeJpeg(test::FixtureKind::ManyScans, 16, 16));
+    TBitmap work;
+    work.SetSize(16, 16);
+    try {
+        image->Draw(work);
+        FAIL();
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(e.Message(), "Image JPEG incorrecte : plus de 1000 passes");
+    }
+    // A dozen scans is fine.
+    auto progressive = TJPEGImage::Load(test::MakeJpeg(test::FixtureKind::ProgressiveRgb, 16, 16));
+    EXPECT_NO_THROW(progressive->Draw(work));
+}
+
 TEST_F(JpegImport, AbsurdDimensionsAreRefusedAtLoad) {
     auto jpeg = test::MakeJpeg(test::FixtureKind::Rgb, 8, 8);
     const auto segments = test::JpegSegments(jpeg);
