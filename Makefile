@@ -8,7 +8,10 @@ PHOTO ?=
 
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build test run test-asan clean
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps build test run test-asan fuzz clean
 
 all: build
 
@@ -32,6 +35,14 @@ test-asan: deps $(ASAN_DIR)/build.ninja
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
+# libFuzzer with clang, every target for FUZZ_SECONDS each.
+fuzz:
+	@./scripts/install-deps.sh --extra clang libclang-rt-14-dev
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DVARNELIO_FUZZ=ON -DVARNELIO_SANITIZE=ON -DVARNELIO_TESTS=OFF -DVARNELIO_GUI=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	./scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 run: build
 	@if [ -z "$(PHOTO)" ]; then \
 	    echo "Usage: make run PHOTO=path/to/photo.jpg"; exit 2; \
@@ -40,4 +51,4 @@ run: build
 	$(BUILD_DIR)/cli/varnelio-batch --overwrite -o $(BUILD_DIR)/run-output "$(PHOTO)"
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

@@ -8,8 +8,10 @@
 
 #if defined(__x86_64__)
 // GCC 12's AVX-512 intrinsics start from an undefined vector and warn about it.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 #include <immintrin.h>
 
 namespace varnelio {

@@ -137,6 +137,72 @@ TEST_F(BatchRun, NeverWritesOverAPhotoOrTwiceToOneOutput) {
     EXPECT_EQ(ReadWholeFile(web), before);
 }
 
+// A few hundred photos, good, broken and hostile, on several threads: every good one converted,
+// every bad one reported, nothing written for a failure and nothing else touched.
+TEST_F(BatchRun, HundredsOfMixedPhotosOnSeveralThreads) {
+    const std::vector<std::uint8_t> good = [&] {
+        TBitmap bitmap = test::NoiseBitmap(23, 17, 5);
+        WriteJpegFile(bitmap, dir_.File("model.jpg"), 80);
+        return ReadWholeFile(dir_.File("model.jpg"));
+    }();
+    fs::remove(dir_.File("model.jpg"));
+    std::vector<std::uint8_t> huge = good; // frame header claiming 65500 x 65500
+    for (std::size_t at = 2; at + 9 < huge.size(); ++at) {
+        if (huge[at] == 0xFF && huge[at + 1] == 0xC0) {
+            huge[at + 5] = huge[at + 7] = 0xFF;
+            huge[at + 6] = huge[at + 8] = 0xDC;
+            break;
+        }
+    }
+    std::vector<std::uint8_t> cut(good.begin(), good.begin() + 20);
+    const std::vector<std::uint8_t> bmpHuge = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
+                                               0xA0, 0x86, 0x01, 0, 0xA0, 0x86, 0x01, 0, 1, 0, 24, 0};
+    std::vector<std::string> photos;
+    int expectedGood = 0;
+    for (int i = 0; i < 240; ++i) {
+        std::string name = "p" + std::to_string(i);
+        std::vector<std::uint8_t> bytes;
+        switch (i % 6) {
+        case 0:
+        case 1:
+        case 2:
+            name += ".jpg";
+            bytes = good;
+            ++expectedGood;
+            break;
+        case 3:
+            name += ".jpg";
+            bytes = huge;
+            break;
+        case 4:
+            name += ".jpeg";
+            bytes = cut;
+            break;
+        default:
+            name += ".bmp";
+            bytes = bmpHuge;
+        }
+        std::ofstream(dir_.File(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                               static_cast<std::streamsize>(bytes.size()));
+        photos.push_back(dir_.File(name));
+    }
+    std::ostringstream out;
+    const BatchCounts counts = RunBatch(Options(photos, 4, ""), out, out, false);
+    EXPECT_EQ(counts.converted, expectedGood);
+    EXPECT_EQ(counts.failed, 240 - expectedGood);
+    EXPECT_EQ(counts.skipped, 0);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir_.Path())) {
+        ++files;
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with("_web.jpg")) {
+            const int index = std::stoi(name.substr(1));
+            EXPECT_LT(index % 6, 3) << name << " written for a failed photo";
+        }
+    }
+    EXPECT_EQ(files, 240 + expectedGood) << "only the photos and their web versions";
+}
+
 int RunTool(const std::string& arguments) {
     const int status = std::system((std::string(VARNELIO_BATCH_EXE) + " " + arguments + " >/dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

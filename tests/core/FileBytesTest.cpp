@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace varnelio {
@@ -63,6 +66,36 @@ TEST(WriteFileReplacing, MissingFolderOrDirectoryDestinationFailsWithCreateError
     fs::create_directory(dir.File("sub"));
     EXPECT_THROW(WriteFileReplacing(dir.File("sub"), Bytes("x")), EFCreateError);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// A disk that fills up during the write, made with a file-size limit in a child process (the
+// limit would bind the whole test program otherwise).
+TEST(WriteFileReplacing, AFullDiskIsReportedAndKeepsTheFormerFile) {
+    test::TempDir dir;
+    const std::string path = dir.File("out.jpg");
+    WriteText(path, "old");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int code = 1;
+        try {
+            WriteFileReplacing(path, std::vector<std::uint8_t>(100000, 7));
+        } catch (const EWriteError& e) {
+            code = e.Message() == "Erreur d'écriture dans le flux" ? 0 : 2;
+        } catch (...) {
+            code = 3;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: wrong message, 3: wrong exception";
+    EXPECT_EQ(ReadWholeFile(path), Bytes("old"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1) << "temporary left";
 }
 
 } // namespace

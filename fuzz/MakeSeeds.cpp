@@ -1,0 +1,116 @@
+// Writes the fuzz targets' seed inputs, all made here: BMP files of every header kind, depth and
+// compression, and JPEG files of every colour kind. Run it once from the fuzz folder:
+//   build/fuzz/fuzz_seeds fuzz/corpus
+
+#include "BmpBuilder.h"
+#include "JpegFixtures.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace varnelio::test;
+using varnelio::TRGBQuad;
+
+void Save(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> Pattern(int rowBytes, int rows) {
+    std::vector<std::vector<std::uint8_t>> all;
+    for (int y = 0; y < rows; ++y) {
+        std::vector<std::uint8_t> row;
+        for (int x = 0; x < rowBytes; ++x) {
+            row.push_back(static_cast<std::uint8_t>(x * 37 + y * 11));
+        }
+        all.push_back(row);
+    }
+    return Rows(all);
+}
+
+std::vector<TRGBQuad> Palette(int entries) {
+    std::vector<TRGBQuad> palette;
+    for (int i = 0; i < entries; ++i) {
+        palette.push_back(Rgb(static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 3)));
+    }
+    return palette;
+}
+
+void WriteBmpSeeds(const fs::path& dir) {
+    const int width = 7;
+    const int height = 5;
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
+        for (std::uint32_t header : {12u, 40u, 108u}) {
+            if (header == 12 && bits > 24) {
+                continue;
+            }
+            BmpFields f;
+            f.headerSize = header;
+            f.width = width;
+            f.height = header == 12 ? height : -height;
+            f.bitCount = static_cast<std::uint16_t>(bits);
+            if (bits <= 8) {
+                f.palette = Palette(1 << bits);
+            }
+            f.pixels = Pattern((width * bits + 7) / 8, height);
+            Save(dir / ("bmp-" + std::to_string(bits) + "bit-" + std::to_string(header) + ".bmp"), BuildBmp(f));
+        }
+    }
+    BmpFields fields;
+    fields.width = width;
+    fields.height = height;
+    fields.bitCount = 16;
+    fields.compression = 3;
+    fields.masks = std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x001F};
+    fields.pixels = Pattern(width * 2, height);
+    Save(dir / "bmp-16bit-bitfields.bmp", BuildBmp(fields));
+
+    // Run-length encoded: runs, end of line, delta, absolute run with padding, end of bitmap.
+    BmpFields rle8;
+    rle8.width = 8;
+    rle8.height = 4;
+    rle8.bitCount = 8;
+    rle8.compression = 1;
+    rle8.palette = Palette(16);
+    rle8.pixels = {3, 1, 0, 3, 2, 3, 4, 0, 0, 0, 2, 2, 1, 2, 5, 0, 0, 8, 3, 0, 1};
+    Save(dir / "bmp-rle8.bmp", BuildBmp(rle8));
+    BmpFields rle4 = rle8;
+    rle4.bitCount = 4;
+    rle4.compression = 2;
+    rle4.pixels = {4, 0x12, 0, 4, 0x34, 0x56, 0, 0, 0, 2, 1, 1, 3, 0x78, 0, 1};
+    Save(dir / "bmp-rle4.bmp", BuildBmp(rle4));
+}
+
+void WriteJpegSeeds(const fs::path& dir) {
+    Save(dir / "jpeg-rgb.jpg", MakeJpeg(FixtureKind::Rgb, 33, 17, 75));
+    Save(dir / "jpeg-progressive.jpg", MakeJpeg(FixtureKind::ProgressiveRgb, 24, 40, 60));
+    Save(dir / "jpeg-grey.jpg", MakeJpeg(FixtureKind::Grey, 19, 13, 80));
+    Save(dir / "jpeg-cmyk.jpg", MakeJpeg(FixtureKind::AdobeCmyk, 16, 9, 90));
+    Save(dir / "jpeg-two-components.jpg", MakeJpeg(FixtureKind::TwoComponents, 8, 8, 90));
+    auto cut = MakeJpeg(FixtureKind::Rgb, 40, 40, 50);
+    cut.resize(cut.size() / 2);
+    Save(dir / "jpeg-cut-short.jpg", cut);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds CORPUS_FOLDER\n");
+        return 2;
+    }
+    const fs::path root = argv[1];
+    for (const char* name : {"bmp", "jpeg", "export"}) {
+        fs::create_directories(root / name);
+    }
+    WriteBmpSeeds(root / "bmp");
+    WriteJpegSeeds(root / "jpeg");
+    WriteBmpSeeds(root / "export");
+    WriteJpegSeeds(root / "export");
+    return 0;
+}

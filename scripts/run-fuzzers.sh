@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target of a fuzz build for the given number of seconds each.
+#   scripts/run-fuzzers.sh BUILD_DIR SECONDS
+# New inputs go to BUILD_DIR/corpus-<target> (not kept); crashes to BUILD_DIR/crash-<target>-*.
+# The project's seeds come first, then the shared photo corpus when it is there (read only).
+set -euo pipefail
+build=$1
+seconds=$2
+root=$(cd "$(dirname "$0")/.." && pwd)
+shared="$root/../shared/corpus"
+status=0
+for target in bmp jpeg export; do
+    work="$build/corpus-$target"
+    mkdir -p "$work"
+    extra=()
+    case $target in
+        bmp) [ -d "$shared/bmp" ] && extra+=("$shared/bmp") ;;
+        jpeg) [ -d "$shared/jpeg" ] && extra+=("$shared/jpeg") ;;
+        export) [ -d "$shared/bmp" ] && extra+=("$shared/bmp"); [ -d "$shared/jpeg" ] && extra+=("$shared/jpeg") ;;
+    esac
+    echo "== fuzz_$target for ${seconds}s"
+    if ! "$build/fuzz/fuzz_$target" "$work" "$root/fuzz/corpus/$target" "${extra[@]}" \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 -max_len=1048576 \
+        -print_final_stats=1 -artifact_prefix="$build/crash-$target-" 2>"$build/fuzz-$target.log"; then
+        status=1
+        echo "fuzz_$target found a problem: see $build/fuzz-$target.log"
+    fi
+    grep -E 'stat::number_of_executed_units|stat::peak_rss_mb' "$build/fuzz-$target.log" || true
+done
+exit $status
