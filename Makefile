@@ -8,10 +8,11 @@ PHOTO ?=
 
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+BENCH_FILTER ?= .
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test run test-asan fuzz clean
+.PHONY: all deps build test run test-asan fuzz bench clean
 
 all: build
 
@@ -34,6 +35,13 @@ test-asan: deps $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+# Google Benchmark figures, then the side-by-side comparison with other tools.
+bench: deps $(BUILD_DIR)/build.ninja
+	cmake -S . -B $(BUILD_DIR) -DVARNELIO_BENCH=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	$(BUILD_DIR)/bench/varnelio_bench --benchmark_filter='$(BENCH_FILTER)'
+	bench/compare --batch $(BUILD_DIR)/cli/varnelio-batch
 
 # libFuzzer with clang, every target for FUZZ_SECONDS each.
 fuzz:

@@ -50,6 +50,12 @@ struct JpegRowReader::State {
     jpeg_progress_mgr progress{};
     bool created = false;
     RowKind kind = RowKind::Bgr;
+    // Here rather than in the reader's destructor, which does not run when its constructor throws.
+    ~State() {
+        if (created) {
+            jpeg_destroy_decompress(&cinfo);
+        }
+    }
     int code = 0;
     std::vector<std::uint8_t> scratch; // one CMYK row
 };
@@ -148,11 +154,7 @@ JpegRowReader::JpegRowReader(std::span<const std::uint8_t> bytes) : state_(std::
     }
 }
 
-JpegRowReader::~JpegRowReader() {
-    if (state_->created) {
-        jpeg_destroy_decompress(&state_->cinfo);
-    }
-}
+JpegRowReader::~JpegRowReader() = default;
 
 int JpegRowReader::Width() const { return static_cast<int>(state_->cinfo.output_width); }
 int JpegRowReader::Height() const { return static_cast<int>(state_->cinfo.output_height); }
