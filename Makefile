@@ -12,7 +12,7 @@ BENCH_FILTER ?= .
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test run test-asan fuzz bench clean
+.PHONY: all deps build test run screenshot test-asan fuzz bench clean
 
 all: build
 
@@ -51,12 +51,20 @@ fuzz:
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	./scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
-run: build
-	@if [ -z "$(PHOTO)" ]; then \
-	    echo "Usage: make run PHOTO=path/to/photo.jpg"; exit 2; \
+# The window; PHOTO, when given, is opened and previewed at start.
+run:
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	    echo "make run opens Varnelio's window, but there is no display here (DISPLAY and WAYLAND_DISPLAY are unset)."; \
+	    echo "  On a virtual display:    xvfb-run make run PHOTO=photo.jpg"; \
+	    echo "  Without a window at all: $(BUILD_DIR)/cli/varnelio-batch photo.jpg   (after make build)"; \
+	    exit 2; \
 	fi
-	@mkdir -p $(BUILD_DIR)/run-output
-	$(BUILD_DIR)/cli/varnelio-batch --overwrite -o $(BUILD_DIR)/run-output "$(PHOTO)"
+	@$(MAKE) --no-print-directory build
+	$(BUILD_DIR)/app/varnelio $(if $(PHOTO),"$(PHOTO)")
+
+# docs/screenshot.png: the real window with a photo previewed, taken on a virtual display.
+screenshot: build
+	xvfb-run -a -s '-screen 0 1024x768x24' ./scripts/screenshot.sh $(BUILD_DIR)/app/varnelio docs/screenshot.png $(PHOTO)
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

@@ -1,0 +1,170 @@
+#include "Unit1.h"
+
+#include "Application.h"
+#include "Dialogs.h"
+#include "FilePaths.h"
+#include "Folders.h"
+#include "HandlerGuard.h"
+#include "PhotoImport.h"
+#include "Screen.h"
+#include "SizeReport.h"
+#include "WebExport.h"
+
+#include <filesystem>
+
+namespace varnelio {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int CommandLinePhotoRefused = 1;
+
+bool IsPhotoExtension(const std::string& path) {
+    const std::string extension = UpperCaseAscii(ExtractFileExt(path));
+    return extension == ".BMP" || extension == ".JPG" || extension == ".JPEG";
+}
+
+} // namespace
+
+std::string PreviewFileName() {
+    const std::string programFolder = ExtractFilePath(Application->ExeName());
+    if (FolderIsWritable(programFolder)) {
+        return programFolder + "temp.jpg";
+    }
+    const std::string cacheFolder = UserCacheFolder() + "/" + Application->Title();
+    std::error_code ignored;
+    std::filesystem::create_directories(cacheFolder, ignored);
+    return cacheFolder + "/temp.jpg";
+}
+
+TForm1::TForm1() {
+    setupUi(this);
+    DoCreate();
+}
+
+TBitmap& TForm1::WorkBitmap() {
+    return Image1->Picture().Bitmap();
+}
+
+void TForm1::FormCreate(QObject*) {
+    setCaption(Application->Title());
+    // The remembered folder is read here, then the Send To entry written.
+
+    const std::string photo = Application->ParamStr(1);
+    if (photo.empty()) {
+        return;
+    }
+    if (!IsPhotoExtension(photo)) {
+        RefuseCommandLinePhoto();
+        return;
+    }
+    Screen->setCursor(crHourGlass);
+    try {
+        Image2->Picture().LoadFromFile(photo);
+        FlattenPhoto();
+        Image4->Picture().Clear();
+        Image4->PictureChanged();
+        PhotoFileName = photo;
+        Button1Click(this);
+    } catch (...) {
+        Screen->setCursor(crDefault);
+        RefuseCommandLinePhoto();
+        return;
+    }
+    Screen->setCursor(crDefault);
+}
+
+void TForm1::RefuseCommandLinePhoto() {
+    MessageDlg("Ce type de fichier n'est pas pris en charge par " + Application->Title() + ".", mtInformation,
+               {mbOK}, 0);
+    Application->Terminate(CommandLinePhotoRefused);
+}
+
+void TForm1::FlattenPhoto() {
+    Screen->setCursor(crHourGlass);
+    varnelio::FlattenPhoto(Image2->Picture(), WorkBitmap());
+    Screen->setCursor(crDefault);
+}
+
+void TForm1::FormShow(QObject*) {
+    Label10->setCaption(std::to_string(TrackBar1->value()));
+    Label11->setCaption(std::to_string(TrackBar2->value()));
+}
+
+void TForm1::FormResize(QObject*) {
+    ScrollBox1->resize(ScrollBox1->width(), ClientHeight() / 2);
+}
+
+void TForm1::FormClose(QObject*) {}
+
+void TForm1::Button1Click(QObject*) {
+    if (WorkBitmap().Width() == 0) {
+        MessageDlg("Vous n'avez chargé aucune image !", mtWarning, {mbOK}, 0);
+        return;
+    }
+    Screen->setCursor(crHourGlass);
+    const std::string preview = PreviewFileName();
+    ExportWebJpeg(WorkBitmap(), TrackBar2->value(), TrackBar1->value(), preview);
+    Image4->Picture().LoadFromFile(preview);
+    Image4->PictureChanged();
+    Screen->setCursor(crDefault);
+    ShowSizeReport();
+}
+
+void TForm1::ShowSizeReport() {
+    const TBitmap& work = WorkBitmap();
+    MessageDlg(
+        SizeReportText(work.Width(), work.Height(), TrackBar2->value(), PhotoFileName, PreviewFileName()),
+        mtInformation, {mbOK}, 0);
+}
+
+void TForm1::Button2Click(QObject*) {}
+
+void TForm1::Button3Click(QObject*) {
+    Close();
+}
+
+void TForm1::Button4Click(QObject*) {}
+
+void TForm1::TrackBar1Change(QObject*) {
+    Label10->setCaption(std::to_string(TrackBar1->value()));
+}
+
+void TForm1::TrackBar2Change(QObject*) {
+    Label11->setCaption(std::to_string(TrackBar2->value()));
+}
+
+// The slots the window description connects, each running its handler through the guard.
+void TForm1::FormCreate() {
+    Guarded([this] { FormCreate(sender()); });
+}
+void TForm1::FormShow() {
+    Guarded([this] { FormShow(sender()); });
+}
+void TForm1::FormResize() {
+    Guarded([this] { FormResize(sender()); });
+}
+void TForm1::FormClose() {
+    Guarded([this] { FormClose(sender()); });
+}
+void TForm1::Button1Click() {
+    Guarded([this] { Button1Click(sender()); });
+}
+void TForm1::Button2Click() {
+    Guarded([this] { Button2Click(sender()); });
+}
+void TForm1::Button3Click() {
+    Guarded([this] { Button3Click(sender()); });
+}
+void TForm1::Button4Click() {
+    Guarded([this] { Button4Click(sender()); });
+}
+void TForm1::TrackBar1Change() {
+    Guarded([this] { TrackBar1Change(sender()); });
+}
+void TForm1::TrackBar2Change() {
+    Guarded([this] { TrackBar2Change(sender()); });
+}
+
+} // namespace varnelio

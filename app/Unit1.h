@@ -1,0 +1,69 @@
+#pragma once
+// The main window: a guide panel on the right with the three steps (open a photo, optional
+// settings, save for the web) and the preview of the web version on the left.
+//
+// Its controls come from the window description (resources/Unit1.ui), which also connects each
+// event to the slot of the handler's name; the slot runs the handler inside the application's
+// guard. Handlers that other actions reuse are called directly with the window as sender.
+
+#include "TForm.h"
+#include "ui_Unit1.h"
+
+#include <string>
+
+namespace varnelio {
+
+class TForm1 : public TForm, public Ui_TForm1 {
+    Q_OBJECT
+public:
+    TForm1();
+
+    // The 24-bit copy of the loaded photo, the bitmap of Image1's picture; width 0 means no photo.
+    TBitmap& WorkBitmap();
+
+    // Folder of the last photo chosen with "Parcourir...", kept between runs.
+    std::string PhotoFolder;
+    std::string SettingsKey;
+    // Full path of the photo now loaded; empty until one is.
+    std::string PhotoFileName;
+
+    void FormCreate(QObject* Sender);
+    void FormShow(QObject* Sender);
+    void FormResize(QObject* Sender);
+    void FormClose(QObject* Sender);
+    // The preview: the web version written to the preview file, shown, then the size report.
+    void Button1Click(QObject* Sender);
+    void Button2Click(QObject* Sender);
+    void Button3Click(QObject* Sender);
+    void Button4Click(QObject* Sender);
+    void TrackBar1Change(QObject* Sender);
+    void TrackBar2Change(QObject* Sender);
+
+    void ShowSizeReport();
+
+public slots:
+    void FormCreate();
+    void FormShow();
+    void FormResize();
+    void FormClose();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void TrackBar1Change();
+    void TrackBar2Change();
+
+private:
+    // Draws Image2's picture into WorkBitmap under the wait cursor.
+    void FlattenPhoto();
+    // The command-line photo cannot be used: say so and end the program.
+    void RefuseCommandLinePhoto();
+};
+
+extern TForm1* Form1;
+
+// Where previews are written: beside the program when its folder can be written, otherwise in
+// the user's cache folder ($XDG_CACHE_HOME/<title>/temp.jpg). Formed anew at each use.
+std::string PreviewFileName();
+
+} // namespace varnelio

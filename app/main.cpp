@@ -1,0 +1,14 @@
+#include "Application.h"
+#include "PhotoImport.h"
+#include "Unit1.h"
+
+using namespace varnelio;
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    Application->Initialize();
+    Application->setTitle("Varnelio");
+    RegisterPhotoFormats();
+    Application->CreateForm(Form1);
+    return Application->Run();
+}

@@ -1,0 +1,34 @@
+#include "Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace varnelio {
+
+bool DirectoryExists(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+bool FolderIsWritable(const std::string& path) {
+    return DirectoryExists(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string DefaultPhotoFolder() {
+    std::string home = QFile::encodeName(QDir::homePath()).toStdString();
+    if (home.empty() || home.back() != '/') {
+        home += '/';
+    }
+    return home;
+}
+
+std::string UserCacheFolder() {
+    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+        .toStdString();
+}
+
+} // namespace varnelio

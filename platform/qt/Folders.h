@@ -1,0 +1,17 @@
+#pragma once
+// Folders of the file system and of the user, as the program needs them.
+
+#include <string>
+
+namespace varnelio {
+
+// True for an existing folder (a file, a missing path or the empty text give false).
+bool DirectoryExists(const std::string& path);
+// True when files can be created in the folder.
+bool FolderIsWritable(const std::string& path);
+// The user's home folder with a trailing "/": where the program looks first for photos.
+std::string DefaultPhotoFolder();
+// The per-user folder for files a program can make again ($XDG_CACHE_HOME), no trailing "/".
+std::string UserCacheFolder();
+
+} // namespace varnelio

@@ -1,0 +1,59 @@
+#pragma once
+// The base of a window built from a window description. It raises the form's own events as
+// signals (OnCreate, OnShow, OnResize, OnClose) that the description connects to the form's
+// handlers, lays out the children that have an alignment, and shows itself where and how its
+// Position and WindowState say.
+//
+//   class TForm1 : public TForm, public Ui_TForm1 {
+//       TForm1() { setupUi(this); DoCreate(); }    // OnCreate runs here
+//   };
+
+#include "Align.h"
+
+#include <QWidget>
+
+namespace varnelio {
+
+enum TPosition { poDesigned, poScreenCenter };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm(QWidget* parent = nullptr);
+
+    TPosition Position() const { return position_; }
+    void setPosition(TPosition position) { position_ = position; }
+    TWindowState WindowState() const { return windowState_; }
+    void setWindowState(TWindowState state) { windowState_ = state; }
+
+    std::string Caption() const;
+    void setCaption(const std::string& caption);
+    int ClientHeight() const { return height(); }
+    int ClientWidth() const { return width(); }
+
+    // Places the restored window by Position, then shows it in its WindowState.
+    void Show();
+    // As the close box does: OnClose runs, then the window closes.
+    void Close() { close(); }
+
+signals:
+    void OnCreate();
+    void OnShow();
+    void OnResize();
+    void OnClose();
+
+protected:
+    // Ends construction: fonts in whole pixels, aligned children placed, then OnCreate.
+    void DoCreate();
+
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TPosition position_ = poDesigned;
+    TWindowState windowState_ = wsNormal;
+};
+
+} // namespace varnelio

@@ -1,0 +1,79 @@
+#include "WindowFixture.h"
+
+#include "FileBytes.h"
+#include "Folders.h"
+#include "Screen.h"
+
+#include <QGuiApplication>
+
+namespace varnelio::test {
+namespace {
+
+using Preview = WindowFixture;
+
+TEST_F(Preview, WithoutAPhotoItWarnsAndWritesNothing) {
+    TForm1& form = CreateWindow();
+    form.Button1Click(&form);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].Kind, mtWarning);
+    EXPECT_EQ(Boxes()[0].Caption, "Avertissement");
+    EXPECT_EQ(Boxes()[0].Text, "Vous n'avez chargé aucune image !");
+    EXPECT_FALSE(std::filesystem::exists(PreviewFile()));
+}
+
+TEST_F(Preview, UsesTheSlidersOfTheMomentAndShowsTheNewFile) {
+    const std::string photo = Photo("portrait.jpg", 300, 500);
+    TForm1& form = CreateWindow({photo});
+    form.TrackBar2->setValue(200);
+    form.TrackBar1->setValue(80);
+    form.Button1Click(&form);
+
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_NE(Boxes()[1].Text.find("\rAPRES : Largeur = 120, Hauteur = 200, "), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(PreviewFile()), ExpectedWebJpeg(photo, 200, 80));
+    EXPECT_EQ(form.Image4->size(), QSize(120, 200));
+    EXPECT_EQ(form.Image4->Shown().size(), QSize(120, 200));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor is gone when the report shows";
+}
+
+TEST_F(Preview, TheWaitCursorIsOnWhileWorkingAndOffForTheReport) {
+    const std::string photo = Photo("plage.jpg", 80, 60);
+    TForm1& form = CreateWindow({photo});
+    TCursor duringReport = crHourGlass;
+    boxes_.OnShow = [&](const TMessageBox&) { duringReport = Screen->Cursor(); };
+    form.Button1Click(&form);
+    EXPECT_EQ(duringReport, crDefault);
+}
+
+TEST_F(Preview, GoesToTheUsersCacheWhenTheProgramsFolderCannotBeWritten) {
+    EXPECT_EQ(PreviewFileName(), PreviewFile());
+    app_->setExeName("/nonexistent-folder/varnelio");
+    const std::string cached = (home_.CacheHome() / "Varnelio" / "temp.jpg").string();
+    EXPECT_EQ(PreviewFileName(), cached);
+
+    const std::string photo = Photo("plage.jpg", 80, 60);
+    TForm1& form = CreateWindow({photo});
+    EXPECT_FALSE(app_->Terminated());
+    EXPECT_EQ(ReadWholeFile(cached), ExpectedWebJpeg(photo, 600, 25));
+    EXPECT_EQ(form.PhotoFileName, photo);
+}
+
+TEST_F(Preview, AFailureFromTheButtonShowsTheErrorBoxAndTheProgramGoesOn) {
+    const std::string photo = Photo("plage.jpg", 80, 60);
+    TForm1& form = CreateWindow({photo});
+    // Neither beside the program nor in the cache can the preview be written now.
+    app_->setExeName("/nonexistent-folder/varnelio");
+    std::filesystem::remove_all(home_.CacheHome());
+    WriteFileReplacing(home_.CacheHome().string(), std::vector<std::uint8_t>{'x'});
+
+    form.Button1->click();
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].Kind, mtError);
+    EXPECT_EQ(Boxes()[1].Caption, "Varnelio");
+    EXPECT_EQ(Boxes()[1].Text, "Impossible de créer le fichier " + PreviewFileName() + ".");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(form.PhotoFileName, photo);
+}
+
+} // namespace
+} // namespace varnelio::test

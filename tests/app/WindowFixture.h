@@ -1,0 +1,47 @@
+#pragma once
+// A main window made the way the program makes it, in a private home, with the program's path in
+// the home's "bin" folder (so the preview file is bin/temp.jpg), every message box recorded and
+// answered, and the shell recorded.
+//
+//   TForm1& form = CreateWindow({Photo("plage.jpg", 1024, 683)});
+//   EXPECT_EQ(Boxes().size(), 1u);
+
+#include "FakeSeams.h"
+#include "TempHome.h"
+#include "TestApplication.h"
+#include "Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace varnelio::test {
+
+class WindowFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+
+    // Runs the program's start-up with these command-line arguments.
+    TForm1& CreateWindow(std::vector<std::string> params = {});
+    const std::vector<TMessageBox>& Boxes() const { return boxes_.Shown; }
+
+    // A JPEG photo of the size, written under the home's "photos" folder; its full path.
+    std::string Photo(const std::string& name, int width, int height);
+    // A 24-bit BMP photo, likewise.
+    std::string BmpPhoto(const std::string& name, int width, int height);
+    // A file holding these bytes under "photos".
+    std::string FileWith(const std::string& name, const std::vector<std::uint8_t>& bytes);
+    std::filesystem::path ProgramFolder() const { return home_.Path() / "bin"; }
+    std::string PreviewFile() const { return (ProgramFolder() / "temp.jpg").string(); }
+    // What an export of the photo writes at the size and quality.
+    std::vector<std::uint8_t> ExpectedWebJpeg(const std::string& photo, int longSide, int quality);
+
+    TempHome home_;
+    TestApplication app_{home_.Path() / "bin"};
+    RecordingMessageBoxes boxes_;
+    RecordingShell shell_;
+};
+
+} // namespace varnelio::test

@@ -1,0 +1,79 @@
+#include "Application.h"
+#include "FakeSeams.h"
+#include "HandlerGuard.h"
+#include "Screen.h"
+#include "TempHome.h"
+#include "TestApplication.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace varnelio {
+namespace {
+
+TEST(ErrorBoxText, AddsAFullStopOnlyAfterCharactersAboveIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Image bitmap incorrecte", "Image bitmap incorrecte."},
+        {"Erreur JPEG #53", "Erreur JPEG #53."},
+        {"Impossible de créer le fichier /tmp/a/", "Impossible de créer le fichier /tmp/a/."},
+        {"Déjà fini.", "Déjà fini."},
+        {"Extension de fichier graphique inconnue (.)", "Extension de fichier graphique inconnue (.)"},
+        {"Attention !", "Attention !"},
+        {"a-", "a-"},
+        {"Enregistrée", "Enregistrée."},
+        {"", ""},
+    };
+    for (const auto& [message, shown] : cases) {
+        EXPECT_EQ(ErrorBoxText(message), shown) << message;
+    }
+}
+
+class ApplicationObject : public ::testing::Test {
+protected:
+    test::TempHome home_;
+    test::TestApplication app_{home_.Path() / "bin"};
+    test::RecordingMessageBoxes boxes_;
+};
+
+TEST_F(ApplicationObject, TheGuardShowsTheDefaultErrorBoxAndTheProgramGoesOn) {
+    Screen->setCursor(crHourGlass);
+    bool after = false;
+    Guarded([] { throw std::runtime_error("Impossible d'ouvrir le fichier /photos/a.jpg"); });
+    after = true;
+    ASSERT_EQ(boxes_.Shown.size(), 1u);
+    EXPECT_EQ(boxes_.Shown[0].Kind, mtError);
+    EXPECT_EQ(boxes_.Shown[0].Caption, "Varnelio");
+    EXPECT_EQ(boxes_.Shown[0].Text, "Impossible d'ouvrir le fichier /photos/a.jpg.");
+    EXPECT_TRUE(after);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ApplicationObject, ParamStrGivesTheProgramPathThenTheArguments) {
+    app_->setParams({"/photos/a.jpg", "second"});
+    EXPECT_EQ(app_->ParamStr(0), (home_.Path() / "bin" / "varnelio").string());
+    EXPECT_EQ(app_->ParamStr(1), "/photos/a.jpg");
+    EXPECT_EQ(app_->ParamStr(2), "second");
+    EXPECT_EQ(app_->ParamStr(3), "");
+    EXPECT_EQ(app_->ParamStr(-1), "");
+}
+
+TEST_F(ApplicationObject, RunAfterTerminateReturnsItsStatusWithoutShowingAnything) {
+    TForm* form = nullptr;
+    app_->CreateForm(form);
+    ASSERT_EQ(app_->MainForm(), form);
+    app_->Terminate(3);
+    EXPECT_EQ(app_->Run(), 3);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(ApplicationObject, QtsOwnDialogsSpeakFrench) {
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
+}
+
+} // namespace
+} // namespace varnelio

@@ -1,0 +1,12 @@
+#include "TestApplication.h"
+
+namespace varnelio::test {
+
+TestApplication::TestApplication(const std::filesystem::path& programFolder) {
+    std::filesystem::create_directories(programFolder);
+    application_.Initialize();
+    application_.setTitle("Varnelio");
+    application_.setExeName((programFolder / "varnelio").string());
+}
+
+} // namespace varnelio::test
