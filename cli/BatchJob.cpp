@@ -82,9 +82,8 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
     try {
         const std::string extension = LowerCaseAscii(ExtractFileExt(job.photo));
         if (extension == ".jpg" || extension == ".jpeg") {
-            const std::vector<std::uint8_t> bytes = ReadWholeFile(job.photo);
-            result.beforeBytes = static_cast<std::int64_t>(bytes.size());
-            if (bytes.empty()) {
+            result.beforeBytes = SizeOnDisk(job.photo);
+            if (result.beforeBytes == 0 && std::filesystem::is_regular_file(job.photo)) {
                 // What the picture classes say of an empty JPEG when they draw it.
                 TPicture picture;
                 picture.LoadFromFile(job.photo);
@@ -92,7 +91,7 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
                 FlattenPhoto(picture, work);
             }
             const StreamedPhoto web =
-                ConvertJpegStreaming(bytes, options.longSide, options.quality, *options.kernel, threads);
+                ConvertJpegFileStreaming(job.photo, options.longSide, options.quality, *options.kernel, threads);
             result.before = web.before;
             result.after = web.after;
             WriteFileReplacing(job.output, web.jpeg);

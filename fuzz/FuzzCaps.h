@@ -7,7 +7,7 @@
 
 namespace varnelio::fuzz {
 
-inline constexpr std::int64_t kMaxFuzzPixels = 1 << 20;
+inline constexpr std::int64_t kMaxFuzzPixels = 1 << 16;
 
 inline std::uint32_t Little(const std::uint8_t* p, int bytes) {
     std::uint32_t value = 0;

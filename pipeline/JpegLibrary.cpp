@@ -65,6 +65,54 @@ void SkipInputData(j_decompress_ptr cinfo, long count) {
 
 void TermSource(j_decompress_ptr) {}
 
+constexpr std::size_t kFileBlock = 64 * 1024;
+
+struct FileSource {
+    jpeg_source_mgr pub;
+    std::FILE* file;
+    JOCTET* buffer;
+    bool startOfFile;
+};
+
+void InitFileSource(j_decompress_ptr cinfo) {
+    reinterpret_cast<FileSource*>(cinfo->src)->startOfFile = true;
+}
+
+boolean FillFileBuffer(j_decompress_ptr cinfo) {
+    auto* source = reinterpret_cast<FileSource*>(cinfo->src);
+    const std::size_t got = std::fread(source->buffer, 1, kFileBlock, source->file);
+    if (got == 0) {
+        if (std::ferror(source->file)) {
+            cinfo->err->msg_code = kJpegFileReadError;
+            (*cinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(cinfo));
+        }
+        if (source->startOfFile) {
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        }
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        source->pub.next_input_byte = kEndOfImage;
+        source->pub.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    source->startOfFile = false;
+    source->pub.next_input_byte = source->buffer;
+    source->pub.bytes_in_buffer = got;
+    return TRUE;
+}
+
+void SkipFileData(j_decompress_ptr cinfo, long count) {
+    if (count <= 0) {
+        return;
+    }
+    auto* source = reinterpret_cast<FileSource*>(cinfo->src);
+    while (count > static_cast<long>(source->pub.bytes_in_buffer)) {
+        count -= static_cast<long>(source->pub.bytes_in_buffer);
+        FillFileBuffer(cinfo);
+    }
+    source->pub.next_input_byte += count;
+    source->pub.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
 struct MemoryDestination {
     jpeg_destination_mgr pub;
     JpegMemoryBuffer* buffer;
@@ -131,6 +179,23 @@ void SetJpegMemorySource(j_decompress_ptr cinfo, const std::uint8_t* data, std::
     source->pub.next_input_byte = nullptr;
     source->data = data;
     source->size = size;
+    source->startOfFile = true;
+    cinfo->src = &source->pub;
+}
+
+void SetJpegFileSource(j_decompress_ptr cinfo, std::FILE* file) {
+    auto* source = static_cast<FileSource*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(FileSource)));
+    source->buffer = static_cast<JOCTET*>(
+        (*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kFileBlock));
+    source->pub.init_source = InitFileSource;
+    source->pub.fill_input_buffer = FillFileBuffer;
+    source->pub.skip_input_data = SkipFileData;
+    source->pub.resync_to_restart = jpeg_resync_to_restart;
+    source->pub.term_source = TermSource;
+    source->pub.bytes_in_buffer = 0;
+    source->pub.next_input_byte = nullptr;
+    source->file = file;
     source->startOfFile = true;
     cinfo->src = &source->pub;
 }

@@ -29,6 +29,11 @@ jpeg_error_mgr* InitJpegErrorManager(JpegErrorManager& manager);
 // JERR_INPUT_EMPTY; input cut short gets an end-of-image marker (a warning, ignored).
 void SetJpegMemorySource(j_decompress_ptr cinfo, const std::uint8_t* data, std::size_t size);
 
+// Reads from an open file, a block at a time, with the same ends as the memory source. A read
+// error escapes with kJpegFileReadError in place of a library message code.
+inline constexpr int kJpegFileReadError = -2;
+void SetJpegFileSource(j_decompress_ptr cinfo, std::FILE* file);
+
 // Collects the encoded stream in a malloc'd buffer that grows by doubling.
 struct JpegMemoryBuffer {
     std::uint8_t* data = nullptr;

@@ -63,7 +63,7 @@ struct JpegRowReader::State {
 namespace {
 
 // The calls into the library; no object with a destructor lives below setjmp.
-bool RunStart(JpegRowReader::State* s, const std::uint8_t* data, std::size_t size) {
+bool RunStart(JpegRowReader::State* s, const std::uint8_t* data, std::size_t size, std::FILE* file) {
     s->cinfo.err = InitJpegErrorManager(s->errors);
     if (setjmp(s->errors.escape)) {
         s->code = s->cinfo.err->msg_code;
@@ -73,7 +73,11 @@ bool RunStart(JpegRowReader::State* s, const std::uint8_t* data, std::size_t siz
     s->created = true;
     s->progress.progress_monitor = WatchScans;
     s->cinfo.progress = &s->progress;
-    SetJpegMemorySource(&s->cinfo, data, size);
+    if (file != nullptr) {
+        SetJpegFileSource(&s->cinfo, file);
+    } else {
+        SetJpegMemorySource(&s->cinfo, data, size);
+    }
     jpeg_read_header(&s->cinfo, TRUE);
     switch (s->cinfo.out_color_space) {
     case JCS_GRAYSCALE:
@@ -123,6 +127,9 @@ bool RunFinish(JpegRowReader::State* s) {
 }
 
 [[noreturn]] void ThrowLibraryError(int code) {
+    if (code == kJpegFileReadError) {
+        throw EReadError();
+    }
     if (code == kTooManyScans) {
         throw EInvalidGraphic("Image JPEG incorrecte : plus de " + std::to_string(kMaxScans) + " passes");
     }
@@ -132,9 +139,20 @@ bool RunFinish(JpegRowReader::State* s) {
 } // namespace
 
 JpegRowReader::JpegRowReader(std::span<const std::uint8_t> bytes) : state_(std::make_unique<State>()) {
-    if (!RunStart(state_.get(), bytes.data(), bytes.size())) {
+    if (!RunStart(state_.get(), bytes.data(), bytes.size(), nullptr)) {
         ThrowLibraryError(state_->code);
     }
+    Start();
+}
+
+JpegRowReader::JpegRowReader(std::FILE* file) : state_(std::make_unique<State>()) {
+    if (!RunStart(state_.get(), nullptr, 0, file)) {
+        ThrowLibraryError(state_->code);
+    }
+    Start();
+}
+
+void JpegRowReader::Start() {
     const jpeg_decompress_struct& cinfo = state_->cinfo;
     if (state_->kind == RowKind::Unsupported) {
         throw EJPEGColorSpace(cinfo.num_components);

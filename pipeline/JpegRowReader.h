@@ -15,6 +15,7 @@
 #include "TBitmap.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <vector>
@@ -24,6 +25,9 @@ namespace varnelio {
 class JpegRowReader {
 public:
     explicit JpegRowReader(std::span<const std::uint8_t> bytes);
+    // Reads the file a block at a time instead (the file stays open for the reader's life). A read
+    // error throws EReadError.
+    explicit JpegRowReader(std::FILE* file);
     ~JpegRowReader();
     JpegRowReader(const JpegRowReader&) = delete;
     JpegRowReader& operator=(const JpegRowReader&) = delete;
@@ -44,6 +48,8 @@ public:
     struct State;
 
 private:
+    void Start();
+
     std::unique_ptr<State> state_;
     std::vector<TRGBQuad> palette_;
     std::vector<std::uint8_t> indices_; // one row of palette indices

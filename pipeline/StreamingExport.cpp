@@ -1,6 +1,7 @@
 #include "StreamingExport.h"
 
 #include "AxisPlan.h"
+#include "Exceptions.h"
 #include "HorizontalPass.h"
 #include "JpegEncoder.h"
 #include "JpegRowReader.h"
@@ -9,7 +10,10 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -242,9 +246,9 @@ private:
 
 } // namespace
 
-StreamedPhoto ConvertJpegStreaming(std::span<const std::uint8_t> photo, int longSide, int quality,
-                                   const TKernelEntry& kernel, int threads) {
-    JpegRowReader reader(photo);
+namespace {
+
+StreamedPhoto Convert(JpegRowReader& reader, int longSide, int quality, const TKernelEntry& kernel, int threads) {
     StreamedPhoto result;
     result.before = {reader.Width(), reader.Height()};
     result.after = OutputSize(reader.Width(), reader.Height(), longSide);
@@ -257,6 +261,30 @@ StreamedPhoto ConvertJpegStreaming(std::span<const std::uint8_t> photo, int long
     reader.Finish();
     result.jpeg = EncodeJpeg(sink.Destination(), quality);
     return result;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+
+} // namespace
+
+StreamedPhoto ConvertJpegStreaming(std::span<const std::uint8_t> photo, int longSide, int quality,
+                                   const TKernelEntry& kernel, int threads) {
+    JpegRowReader reader(photo);
+    return Convert(reader, longSide, quality, kernel, threads);
+}
+
+StreamedPhoto ConvertJpegFileStreaming(const std::string& path, int longSide, int quality, const TKernelEntry& kernel,
+                                       int threads) {
+    std::error_code ec;
+    std::unique_ptr<std::FILE, FileCloser> file(
+        std::filesystem::is_directory(path, ec) ? nullptr : std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        throw EFOpenError(path);
+    }
+    JpegRowReader reader(file.get());
+    return Convert(reader, longSide, quality, kernel, threads);
 }
 
 } // namespace varnelio

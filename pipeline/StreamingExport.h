@@ -3,7 +3,7 @@
 // rows are resampled as they leave the decoder and no full-size bitmap ever exists. The bytes are
 // those of the window's route (load, FlattenPhoto, ExportWebJpeg) at the same values.
 //
-//   StreamedPhoto web = ConvertJpegStreaming(ReadWholeFile(path), 600, 25, *FindKernel("Mitchell"), 2);
+//   StreamedPhoto web = ConvertJpegFileStreaming(path, 600, 25, *FindKernel("Mitchell"), 2);
 //   WriteFileReplacing(out, web.jpeg);
 //
 // With two threads or more, one thread decodes while the other resamples.
@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace varnelio {
@@ -25,5 +26,9 @@ struct StreamedPhoto {
 
 StreamedPhoto ConvertJpegStreaming(std::span<const std::uint8_t> photo, int longSide, int quality,
                                    const TKernelEntry& kernel, int threads);
+
+// The same from the file, read a block at a time rather than whole (EFOpenError, EReadError).
+StreamedPhoto ConvertJpegFileStreaming(const std::string& path, int longSide, int quality, const TKernelEntry& kernel,
+                                       int threads);
 
 } // namespace varnelio

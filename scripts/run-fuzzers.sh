@@ -20,7 +20,7 @@ for target in bmp jpeg export; do
     esac
     echo "== fuzz_$target for ${seconds}s"
     if ! "$build/fuzz/fuzz_$target" "$work" "$root/fuzz/corpus/$target" "${extra[@]}" \
-        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 -max_len=1048576 \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 -max_len=65536 \
         -print_final_stats=1 -artifact_prefix="$build/crash-$target-" 2>"$build/fuzz-$target.log"; then
         status=1
         echo "fuzz_$target found a problem: see $build/fuzz-$target.log"

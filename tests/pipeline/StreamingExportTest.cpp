@@ -38,6 +38,9 @@ protected:
         for (int threads : {1, 2}) {
             const StreamedPhoto streamed = ConvertJpegStreaming(photo, longSide, quality, mitchell, threads);
             EXPECT_EQ(streamed.jpeg, expected) << what << " at " << longSide << ", " << threads << " threads";
+            const StreamedPhoto fromFile =
+                ConvertJpegFileStreaming(dir_.File("photo.jpg"), longSide, quality, mitchell, threads);
+            EXPECT_EQ(fromFile.jpeg, expected) << what << " from the file at " << longSide << ", " << threads;
         }
     }
 
@@ -78,6 +81,8 @@ TEST_F(StreamingExport, FailuresAreTheLoadersOnes) {
     const std::vector<std::uint8_t> notJpeg = {'B', 'M', 1, 2, 3};
     for (int threads : {1, 2}) {
         EXPECT_THROW(ConvertJpegStreaming(notJpeg, 600, 25, mitchell, threads), EJPEG);
+        EXPECT_THROW(ConvertJpegFileStreaming(dir_.File("missing.jpg"), 600, 25, mitchell, threads), EFOpenError);
+        EXPECT_THROW(ConvertJpegFileStreaming(dir_.Path().string(), 600, 25, mitchell, threads), EFOpenError);
         EXPECT_THROW(ConvertJpegStreaming(test::MakeJpeg(test::FixtureKind::TwoComponents, 8, 8), 600, 25, mitchell,
                                           threads),
                      EJPEGColorSpace);
