@@ -87,8 +87,12 @@ void Vertical(benchmark::State& state, Case c, SimdLevel level) {
     for (int y = 0; y < c.dh; ++y) {
         rows.push_back(out.ScanLine(y));
     }
+    std::vector<const std::uint8_t*> in;
+    for (int y = 0; y < c.sh; ++y) {
+        in.push_back(intermediate.ScanLine(y));
+    }
     for (auto _ : state) {
-        RunVerticalPass(plan, intermediate.ScanLine(0), intermediate.RowDistance(), c.dw, rows.data(), 0, c.dh, level);
+        RunVerticalPass(plan, in.data(), c.dw, rows.data(), 0, c.dh, level);
         benchmark::DoNotOptimize(out.ScanLine(0));
     }
     state.SetLabel(Label(c) + " vertical only");

@@ -14,6 +14,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <mutex>
 #include <thread>
 
@@ -24,8 +25,9 @@ namespace {
 constexpr int kBatchRows = 16;
 constexpr int kBatches = 6;
 
-// The resampling side: the horizontal pass of each batch of rows into the intermediate bitmap,
-// and, once the rows it reads are all in, each destination row's vertical pass.
+// The resampling side: the horizontal pass of each batch of rows into a ring of intermediate rows,
+// and, once the rows it reads are all in, each destination row's vertical pass. The ring holds
+// only the rows some destination row still needs, plus room for the batches in flight.
 class RowSink {
 public:
     RowSink(int sourceWidth, int sourceHeight, TSize size, const TKernelEntry& kernel)
@@ -33,10 +35,12 @@ public:
                                  kernel.Radius)),
           rows_(BuildTapLists(size.Height, sourceHeight, AxisScale(size.Height, sourceHeight), kernel.Kernel,
                               kernel.Radius)),
-          sourceWidth_(sourceWidth) {
-        intermediate_.SetSize(size.Width, sourceHeight);
-        destination_.SetSize(size.Width, size.Height);
-        needed_.resize(static_cast<std::size_t>(size.Height));
+          sourceWidth_(sourceWidth), sourceHeight_(sourceHeight) {
+        // Destination row i may be filtered once source rows below needed_[i] are in; rows below
+        // firstNeeded_[i] are of no use to it or to any row after it.
+        const std::size_t height = static_cast<std::size_t>(size.Height);
+        needed_.resize(height);
+        firstNeeded_.assign(height + 1, sourceHeight);
         int most = 0;
         for (int i = 0; i < size.Height; ++i) {
             const TTapList& list = rows_.List(i);
@@ -45,20 +49,40 @@ public:
             }
             needed_[static_cast<std::size_t>(i)] = most;
         }
+        for (int i = size.Height - 1; i >= 0; --i) {
+            int least = firstNeeded_[static_cast<std::size_t>(i) + 1];
+            const TTapList& list = rows_.List(i);
+            for (int t = 0; t < list.Count; ++t) {
+                least = std::min(least, list.Taps[static_cast<std::size_t>(t)].SourceIndex);
+            }
+            firstNeeded_[static_cast<std::size_t>(i)] = least;
+        }
+        int window = 0;
+        for (std::size_t i = 0; i < height; ++i) {
+            window = std::max(window, needed_[i] - firstNeeded_[i]);
+        }
+        ringRows_ = std::min(sourceHeight, window + (kBatches + 2) * kBatchRows);
+        ring_.SetSize(size.Width, ringRows_);
+        table_.assign(static_cast<std::size_t>(sourceHeight), nullptr);
+        destination_.SetSize(size.Width, size.Height);
         for (int y = 0; y < destination_.Height(); ++y) {
             out_.push_back(destination_.ScanLine(y));
         }
     }
 
-    // Any thread, each with its own pass object; rows [first, first + count) of the source.
+    // Any thread, each with its own pass object; rows [first, first + count) of the source, once
+    // SlotsFree says their ring rows are no longer needed.
     HorizontalPass MakePass() const { return HorizontalPass(columns_, sourceWidth_); }
     void Horizontal(HorizontalPass& pass, const std::uint8_t* const* rows, int first, int count) {
         std::uint8_t* targets[kBatchRows];
         for (int i = 0; i < count; ++i) {
-            targets[i] = intermediate_.ScanLine(first + i);
+            targets[i] = ring_.ScanLine((first + i) % ringRows_);
+            table_[static_cast<std::size_t>(first + i)] = targets[i];
         }
         pass.Run(rows, targets, count);
     }
+    bool SlotsFree(int first, int count) const { return first + count - ringRows_ <= FirstNeeded(); }
+    int RingRows() const { return ringRows_; }
 
     // One thread only: the destination rows that the first `complete` source rows allow.
     void Vertical(int complete) {
@@ -67,11 +91,12 @@ public:
             ++ready;
         }
         if (ready > filtered_) {
-            RunVerticalPass(rows_, intermediate_.ScanLine(0), intermediate_.RowDistance(), destination_.Width(),
-                            out_.data(), filtered_, ready);
+            RunVerticalPass(rows_, table_.data(), destination_.Width(), out_.data(), filtered_, ready);
             filtered_ = ready;
         }
     }
+    // The first source row that a destination row not yet filtered still reads.
+    int FirstNeeded() const { return firstNeeded_[static_cast<std::size_t>(filtered_)]; }
 
     const TBitmap& Destination() const { return destination_; }
 
@@ -79,9 +104,13 @@ private:
     AxisPlan columns_;
     AxisPlan rows_;
     int sourceWidth_;
-    TBitmap intermediate_;
+    int sourceHeight_;
+    int ringRows_ = 0;
+    TBitmap ring_;
+    std::vector<const std::uint8_t*> table_;
     TBitmap destination_;
     std::vector<int> needed_;
+    std::vector<int> firstNeeded_;
     std::vector<std::uint8_t*> out_;
     int filtered_ = 0;
 };
@@ -108,6 +137,9 @@ void DecodeAndResampleOnOneThread(JpegRowReader& reader, RowSink& sink) {
         const int first = reader.RowsRead();
         const int count = std::min(kBatchRows, reader.Height() - first);
         reader.ReadBgrRows(batch.rows, count);
+        if (!sink.SlotsFree(first, count)) {
+            throw std::logic_error("intermediate ring too small");
+        }
         sink.Horizontal(pass, batch.rows, first, count);
         sink.Vertical(first + count);
     }
@@ -130,25 +162,37 @@ public:
         std::thread decoder([this] { Decode(); });
         try {
             HorizontalPass pass = sink_.MakePass();
+            int filteredUpTo = 0;
             while (true) {
                 int n = -1;
                 int complete = 0;
+                bool finished = false;
                 {
                     std::unique_lock lock(mutex_);
-                    changed_.wait(lock, [&] { return taken_ < decoded_ || contiguous_ == total_ || failure_; });
+                    changed_.wait(lock, [&] {
+                        return failure_ || RowsComplete() > filteredUpTo || CanTake() || contiguous_ == total_;
+                    });
                     if (failure_) {
                         break;
                     }
                     complete = RowsComplete();
-                    if (taken_ < decoded_) {
+                    finished = contiguous_ == total_;
+                    if (CanTake()) {
                         n = taken_++;
                     }
                 }
-                sink_.Vertical(complete);
-                if (n < 0) {
-                    break; // every batch done
+                if (complete > filteredUpTo) {
+                    sink_.Vertical(complete);
+                    filteredUpTo = complete;
+                    const std::lock_guard lock(mutex_);
+                    firstNeeded_ = sink_.FirstNeeded();
+                    changed_.notify_all();
                 }
-                Process(pass, n);
+                if (n >= 0) {
+                    Process(pass, n);
+                } else if (finished) {
+                    break;
+                }
             }
         } catch (...) {
             Fail(std::current_exception());
@@ -162,6 +206,15 @@ public:
 
 private:
     int RowsComplete() const { return std::min(reader_.Height(), contiguous_ * kBatchRows); }
+    // With the mutex held: the next batch is decoded and its ring rows are no longer needed.
+    bool CanTake() const {
+        if (taken_ >= decoded_) {
+            return false;
+        }
+        const int first = taken_ * kBatchRows;
+        const int count = std::min(kBatchRows, reader_.Height() - first);
+        return first + count - sink_.RingRows() <= firstNeeded_;
+    }
 
     void Process(HorizontalPass& pass, int n) {
         RowBatch& batch = ring_[static_cast<std::size_t>(n % kBatches)];
@@ -196,7 +249,7 @@ private:
                 {
                     const std::lock_guard lock(mutex_);
                     decoded_ = n + 1;
-                    if (decoded_ - taken_ >= 2) {
+                    if (decoded_ - taken_ >= 2 && CanTake()) {
                         help = taken_++;
                     }
                     changed_.notify_all();
@@ -209,7 +262,7 @@ private:
                 int n = -1;
                 {
                     const std::lock_guard lock(mutex_);
-                    if (taken_ < decoded_ && !failure_) {
+                    if (!failure_ && CanTake()) {
                         n = taken_++;
                     }
                 }
@@ -241,6 +294,7 @@ private:
     int decoded_ = 0;
     int taken_ = 0;
     int contiguous_ = 0;
+    int firstNeeded_ = 0;
     std::exception_ptr failure_;
 };
 

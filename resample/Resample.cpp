@@ -77,14 +77,17 @@ void ResampleBitmap(TBitmap& source, TBitmap& destination, TKernelFunc kernel, f
     }
 
     const AxisPlan rows(BuildTapLists(dh, sh, sy, kernel, radius));
+    std::vector<const std::uint8_t*> in(static_cast<std::size_t>(sh));
+    for (int y = 0; y < sh; ++y) {
+        in[static_cast<std::size_t>(y)] = intermediate.ScanLine(y);
+    }
     std::vector<std::uint8_t*> out(static_cast<std::size_t>(dh));
     for (int y = 0; y < dh; ++y) {
         out[static_cast<std::size_t>(y)] = destination.ScanLine(y);
     }
     const int threads = ThreadsFor(options, static_cast<long long>(dh) * dw * 3 * rows.Stride());
     InBands(dh, threads, 1, [&](int begin, int end) {
-        RunVerticalPass(rows, intermediate.ScanLine(0), intermediate.RowDistance(), dw, out.data(), begin, end,
-                        options.simd);
+        RunVerticalPass(rows, in.data(), dw, out.data(), begin, end, options.simd);
     });
 }
 

@@ -32,8 +32,7 @@ __attribute__((target("avx2"))) inline __m128i Bytes4(__m128i bytes, int q) {
 } // namespace
 
 // Sixteen values at a time: four vectors of four doubles.
-__attribute__((target("avx2,fma"))) void VerticalSpanAvx2(const AxisPlan& plan, int row, const std::uint8_t* top,
-                                                          std::ptrdiff_t distance, std::size_t begin,
+__attribute__((target("avx2,fma"))) void VerticalSpanAvx2(const AxisPlan& plan, int row, const std::uint8_t* const* rows, std::size_t begin,
                                                           std::size_t end, std::uint8_t* out) {
     const __m256i below = _mm256_set1_epi64x(kBelowSingleBits);
     const __m256i midpoint = _mm256_set1_epi64x(kSingleMidpointBits);
@@ -47,7 +46,7 @@ __attribute__((target("avx2,fma"))) void VerticalSpanAvx2(const AxisPlan& plan, 
         __m256i flags = _mm256_setzero_si256();
         for (int t = 0; t < stride; ++t) {
             const __m128i bytes =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + indices[t] * distance + static_cast<std::ptrdiff_t>(k)));
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[indices[t]] + k));
             const __m256d w = _mm256_broadcast_sd(weights + t);
 #pragma GCC unroll 4
             for (int q = 0; q < 4; ++q) {
@@ -57,7 +56,7 @@ __attribute__((target("avx2,fma"))) void VerticalSpanAvx2(const AxisPlan& plan, 
         }
         if (!_mm256_testz_si256(flags, flags)) {
             for (std::size_t j = k; j < k + 16; ++j) {
-                out[j] = ExactColumnValue(plan.List(row), top, distance, j);
+                out[j] = ExactColumnValue(plan.List(row), rows, j);
             }
             continue;
         }
@@ -74,7 +73,7 @@ __attribute__((target("avx2,fma"))) void VerticalSpanAvx2(const AxisPlan& plan, 
 
 // Thirty-two values at a time: four vectors of eight doubles.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void
-VerticalSpanAvx512(const AxisPlan& plan, int row, const std::uint8_t* top, std::ptrdiff_t distance, std::size_t begin,
+VerticalSpanAvx512(const AxisPlan& plan, int row, const std::uint8_t* const* rows, std::size_t begin,
                    std::size_t end, std::uint8_t* out) {
     const __m512i below = _mm512_set1_epi64(kBelowSingleBits);
     const __m512i midpoint = _mm512_set1_epi64(kSingleMidpointBits);
@@ -88,7 +87,7 @@ VerticalSpanAvx512(const AxisPlan& plan, int row, const std::uint8_t* top, std::
         __mmask8 flags = 0;
         for (int t = 0; t < stride; ++t) {
             const __m256i bytes = _mm256_loadu_si256(
-                reinterpret_cast<const __m256i*>(top + indices[t] * distance + static_cast<std::ptrdiff_t>(k)));
+                reinterpret_cast<const __m256i*>(rows[indices[t]] + k));
             const __m512d w = _mm512_set1_pd(weights[t]);
             const __m128i halves[2] = {_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)};
 #pragma GCC unroll 4
@@ -99,7 +98,7 @@ VerticalSpanAvx512(const AxisPlan& plan, int row, const std::uint8_t* top, std::
         }
         if (flags != 0) {
             for (std::size_t j = k; j < k + 32; ++j) {
-                out[j] = ExactColumnValue(plan.List(row), top, distance, j);
+                out[j] = ExactColumnValue(plan.List(row), rows, j);
             }
             continue;
         }

@@ -5,11 +5,11 @@
 
 namespace varnelio {
 
-std::uint8_t ExactColumnValue(const TTapList& list, const std::uint8_t* top, std::ptrdiff_t distance, std::size_t k) {
+std::uint8_t ExactColumnValue(const TTapList& list, const std::uint8_t* const* rows, std::size_t k) {
     float sum = 0;
     for (std::int32_t t = 0; t < list.Count; ++t) {
         const TTap& tap = list.Taps[static_cast<std::size_t>(t)];
-        sum = single(top[tap.SourceIndex * distance + static_cast<std::ptrdiff_t>(k)] *
+        sum = single(rows[tap.SourceIndex][k] *
                          static_cast<Extended>(tap.Weight) +
                      sum);
     }
@@ -18,18 +18,18 @@ std::uint8_t ExactColumnValue(const TTapList& list, const std::uint8_t* top, std
 
 namespace {
 
-void VerticalSpanScalar(const AxisPlan& plan, int row, const std::uint8_t* top, std::ptrdiff_t distance,
+void VerticalSpanScalar(const AxisPlan& plan, int row, const std::uint8_t* const* rows,
                         std::size_t begin, std::size_t end, std::uint8_t* out) {
     const TTapList& list = plan.List(row);
     for (std::size_t k = begin; k < end; ++k) {
         if (!plan.FastPathExact()) {
-            out[k] = ExactColumnValue(list, top, distance, k);
+            out[k] = ExactColumnValue(list, rows, k);
             continue;
         }
         float sum = 0;
         for (std::int32_t t = 0; t < list.Count; ++t) {
             const TTap& tap = list.Taps[static_cast<std::size_t>(t)];
-            sum = AddProduct(sum, top[tap.SourceIndex * distance + static_cast<std::ptrdiff_t>(k)], tap.Weight);
+            sum = AddProduct(sum, rows[tap.SourceIndex][k], tap.Weight);
         }
         out[k] = SumToByte(sum);
     }
@@ -37,7 +37,7 @@ void VerticalSpanScalar(const AxisPlan& plan, int row, const std::uint8_t* top, 
 
 } // namespace
 
-void RunVerticalPass(const AxisPlan& plan, const std::uint8_t* top, std::ptrdiff_t distance, int width,
+void RunVerticalPass(const AxisPlan& plan, const std::uint8_t* const* rows, int width,
                      std::uint8_t* const* out, int firstRow, int lastRow, SimdLevel level) {
     const std::size_t values = static_cast<std::size_t>(width) * 3;
     if (!plan.FastPathExact()) {
@@ -48,13 +48,13 @@ void RunVerticalPass(const AxisPlan& plan, const std::uint8_t* top, std::ptrdiff
 #if defined(__x86_64__)
         if (level == SimdLevel::Avx512) {
             done = values / 32 * 32;
-            VerticalSpanAvx512(plan, i, top, distance, 0, done, out[i]);
+            VerticalSpanAvx512(plan, i, rows, 0, done, out[i]);
         } else if (level == SimdLevel::Avx2) {
             done = values / 16 * 16;
-            VerticalSpanAvx2(plan, i, top, distance, 0, done, out[i]);
+            VerticalSpanAvx2(plan, i, rows, 0, done, out[i]);
         }
 #endif
-        VerticalSpanScalar(plan, i, top, distance, done, values, out[i]);
+        VerticalSpanScalar(plan, i, rows, done, values, out[i]);
     }
 }
 

@@ -61,6 +61,9 @@ TEST_F(StreamingExport, GivesTheWindowsBytesForEveryKindOfJpeg) {
         {FixtureKind::Rgb, 1, 1, "one pixel"},
         {FixtureKind::Rgb, 1000, 1, "one row"},
         {FixtureKind::Rgb, 2, 61, "two columns"},
+        // Tall enough that the ring of intermediate rows wraps around many times.
+        {FixtureKind::Rgb, 64, 1500, "tall"},
+        {FixtureKind::ProgressiveRgb, 700, 900, "large progressive"},
     };
     for (const auto& c : cases) {
         const auto photo = test::MakeJpeg(c.kind, c.width, c.height);

@@ -70,7 +70,8 @@ TEST(ExactSum, EveryVerticalLevelTakesTheExactRouteOnAMidpoint) {
         }
         TBitmap out = test::SolidBitmap(40, 1, 0, 0, 0);
         std::uint8_t* row = out.ScanLine(0);
-        RunVerticalPass(plan, intermediate.ScanLine(0), intermediate.RowDistance(), 40, &row, 0, 1, level);
+        const std::uint8_t* rows[2] = {intermediate.ScanLine(0), intermediate.ScanLine(1)};
+        RunVerticalPass(plan, rows, 40, &row, 0, 1, level);
         for (int k = 0; k < 120; ++k) {
             ASSERT_EQ(row[k], 3) << "level " << static_cast<int>(level) << " value " << k;
         }
