@@ -7,7 +7,9 @@
 #include "HandlerGuard.h"
 #include "PhotoImport.h"
 #include "Screen.h"
+#include "ShellLinks.h"
 #include "SizeReport.h"
+#include "TRegIniFile.h"
 #include "WebExport.h"
 
 #include <filesystem>
@@ -19,6 +21,8 @@ TForm1* Form1 = nullptr;
 namespace {
 
 constexpr int CommandLinePhotoRefused = 1;
+const std::string OptionsSection = "Options";
+const std::string PhotoFolderValue = "CheminImagesPerso";
 
 bool IsPhotoExtension(const std::string& path) {
     const std::string extension = UpperCaseAscii(ExtractFileExt(path));
@@ -38,6 +42,20 @@ std::string PreviewFileName() {
     return cacheFolder + "/temp.jpg";
 }
 
+void InstallSendToShortcut(const std::string& name, const std::string& target) {
+    // The file manager's "Send To" menu, and the "Open With" menus, which list the user's programs.
+    for (const int csidl : {CSIDL_SENDTO, CSIDL_PROGRAMS}) {
+        std::string folder = GetSpecialFolderPath(csidl);
+        if (folder.empty()) {
+            continue;
+        }
+        if (folder.back() != '/') {
+            folder += '/';
+        }
+        CreateShellLink(target, folder + name);
+    }
+}
+
 TForm1::TForm1() {
     setupUi(this);
     DoCreate();
@@ -49,7 +67,9 @@ TBitmap& TForm1::WorkBitmap() {
 
 void TForm1::FormCreate(QObject*) {
     setCaption(Application->Title());
-    // The remembered folder is read here, then the Send To entry written.
+    SettingsKey = "Software\\QUINTRA\\" + Application->Title();
+    PhotoFolder = TRegIniFile(SettingsKey).ReadString(OptionsSection, PhotoFolderValue, DefaultPhotoFolder());
+    InstallSendToShortcut(Application->Title(), "\"" + Application->ExeName() + "\"");
 
     const std::string photo = Application->ParamStr(1);
     if (photo.empty()) {
@@ -83,7 +103,14 @@ void TForm1::RefuseCommandLinePhoto() {
 
 void TForm1::FlattenPhoto() {
     Screen->setCursor(crHourGlass);
-    varnelio::FlattenPhoto(Image2->Picture(), WorkBitmap());
+    try {
+        varnelio::FlattenPhoto(Image2->Picture(), WorkBitmap());
+    } catch (...) {
+        // Half a photo is no photo: a preview now says that none is loaded rather than showing
+        // black pixels under the former photo's name.
+        WorkBitmap().SetSize(0, 0);
+        throw;
+    }
     Screen->setCursor(crDefault);
 }
 
@@ -96,7 +123,9 @@ void TForm1::FormResize(QObject*) {
     ScrollBox1->resize(ScrollBox1->width(), ClientHeight() / 2);
 }
 
-void TForm1::FormClose(QObject*) {}
+void TForm1::FormClose(QObject*) {
+    TRegIniFile(SettingsKey).WriteString(OptionsSection, PhotoFolderValue, PhotoFolder);
+}
 
 void TForm1::Button1Click(QObject*) {
     if (WorkBitmap().Width() == 0) {
@@ -119,13 +148,43 @@ void TForm1::ShowSizeReport() {
         mtInformation, {mbOK}, 0);
 }
 
-void TForm1::Button2Click(QObject*) {}
+void TForm1::Button2Click(QObject*) {
+    OpenPictureDialog1->setInitialDir(DirectoryExists(PhotoFolder) ? PhotoFolder : DefaultPhotoFolder());
+    if (!OpenPictureDialog1->Execute()) {
+        return;
+    }
+    const std::string chosen = OpenPictureDialog1->FileName();
+    PhotoFolder = ExtractFilePath(chosen);
+    Screen->setCursor(crHourGlass);
+    Image2->Picture().LoadFromFile(chosen);
+    FlattenPhoto();
+    Image4->Picture().Clear();
+    Image4->PictureChanged();
+    Screen->setCursor(crDefault);
+    PhotoFileName = chosen;
+    Button1Click(this);
+}
 
 void TForm1::Button3Click(QObject*) {
     Close();
 }
 
-void TForm1::Button4Click(QObject*) {}
+void TForm1::Button4Click(QObject*) {
+    if (WorkBitmap().Width() == 0) {
+        MessageDlg("Vous n'avez chargé aucune image !", mtWarning, {mbOK}, 0);
+        return;
+    }
+    SaveDialog1->setFileName(ChangeFileExt(PhotoFileName, "_web.jpg"));
+    if (!SaveDialog1->Execute()) {
+        return;
+    }
+    // The user sees the report of what is about to be saved first; the save then writes the
+    // same bytes as the preview file.
+    Button1Click(this);
+    Screen->setCursor(crHourGlass);
+    ExportWebJpeg(WorkBitmap(), TrackBar2->value(), TrackBar1->value(), SaveDialog1->FileName());
+    Screen->setCursor(crDefault);
+}
 
 void TForm1::TrackBar1Change(QObject*) {
     Label10->setCaption(std::to_string(TrackBar1->value()));

@@ -21,7 +21,7 @@ public:
     // The 24-bit copy of the loaded photo, the bitmap of Image1's picture; width 0 means no photo.
     TBitmap& WorkBitmap();
 
-    // Folder of the last photo chosen with "Parcourir...", kept between runs.
+    // Folder of the last photo chosen with "Parcourir...", kept between runs under SettingsKey.
     std::string PhotoFolder;
     std::string SettingsKey;
     // Full path of the photo now loaded; empty until one is.
@@ -33,8 +33,11 @@ public:
     void FormClose(QObject* Sender);
     // The preview: the web version written to the preview file, shown, then the size report.
     void Button1Click(QObject* Sender);
+    // Browse for a photo, then preview it.
     void Button2Click(QObject* Sender);
+    // Quit, as the close box does.
     void Button3Click(QObject* Sender);
+    // Save the web version under a chosen name, after a preview.
     void Button4Click(QObject* Sender);
     void TrackBar1Change(QObject* Sender);
     void TrackBar2Change(QObject* Sender);
@@ -54,13 +57,17 @@ public slots:
     void TrackBar2Change();
 
 private:
-    // Draws Image2's picture into WorkBitmap under the wait cursor.
+    // Draws Image2's picture into WorkBitmap under the wait cursor; empties it when that fails.
     void FlattenPhoto();
     // The command-line photo cannot be used: say so and end the program.
     void RefuseCommandLinePhoto();
 };
 
 extern TForm1* Form1;
+
+// Puts the program's launcher, named name, into the file manager's "Send To" menu and among the
+// user's programs ("Open With"), replacing the one a former start left there.
+void InstallSendToShortcut(const std::string& name, const std::string& target);
 
 // Where previews are written: beside the program when its folder can be written, otherwise in
 // the user's cache folder ($XDG_CACHE_HOME/<title>/temp.jpg). Formed anew at each use.

@@ -1,5 +1,6 @@
 #include "TForm.h"
 
+#include "Align.h"
 #include "TLabel.h"
 
 #include <QCloseEvent>

@@ -8,9 +8,9 @@
 //       TForm1() { setupUi(this); DoCreate(); }    // OnCreate runs here
 //   };
 
-#include "Align.h"
-
 #include <QWidget>
+
+#include <string>
 
 namespace varnelio {
 

@@ -21,9 +21,15 @@ TForm1& WindowFixture::CreateWindow(std::vector<std::string> params) {
     return *form;
 }
 
+void WindowFixture::Close(TForm1& form) {
+    form.show();
+    form.Close();
+}
+
 std::string WindowFixture::Photo(const std::string& name, int width, int height) {
-    std::filesystem::create_directories(home_.Path() / "photos");
-    const std::string path = (home_.Path() / "photos" / name).string();
+    const std::filesystem::path file = home_.Path() / "photos" / name;
+    std::filesystem::create_directories(file.parent_path());
+    const std::string path = file.string();
     WriteJpegFile(GradientBitmap(width, height), path, 90);
     return path;
 }
@@ -53,8 +59,9 @@ std::string WindowFixture::BmpPhoto(const std::string& name, int width, int heig
 }
 
 std::string WindowFixture::FileWith(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    std::filesystem::create_directories(home_.Path() / "photos");
-    const std::string path = (home_.Path() / "photos" / name).string();
+    const std::filesystem::path file = home_.Path() / "photos" / name;
+    std::filesystem::create_directories(file.parent_path());
+    const std::string path = file.string();
     WriteFileReplacing(path, bytes);
     return path;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A main window made the way the program makes it, in a private home, with the program's path in
 // the home's "bin" folder (so the preview file is bin/temp.jpg), every message box recorded and
-// answered, and the shell recorded.
+// answered, file dialogs answered from a script (a dialog the test did not script fails it) and
+// the shell recorded.
 //
 //   TForm1& form = CreateWindow({Photo("plage.jpg", 1024, 683)});
 //   EXPECT_EQ(Boxes().size(), 1u);
@@ -35,12 +36,18 @@ protected:
     std::string FileWith(const std::string& name, const std::vector<std::uint8_t>& bytes);
     std::filesystem::path ProgramFolder() const { return home_.Path() / "bin"; }
     std::string PreviewFile() const { return (ProgramFolder() / "temp.jpg").string(); }
+    // The user's home folder, where the open dialog starts when no folder is remembered.
+    std::string HomeFolder() const { return (home_.Path() / "home").string() + "/"; }
+    std::filesystem::path SettingsFile() const { return home_.ConfigHome() / "QUINTRA" / "Varnelio.conf"; }
+    // Shows the window and closes it as its close box does.
+    void Close(TForm1& form);
     // What an export of the photo writes at the size and quality.
     std::vector<std::uint8_t> ExpectedWebJpeg(const std::string& photo, int longSide, int quality);
 
     TempHome home_;
     TestApplication app_{home_.Path() / "bin"};
     RecordingMessageBoxes boxes_;
+    ScriptedFileDialogs dialogs_;
     RecordingShell shell_;
 };
 

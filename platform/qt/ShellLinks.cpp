@@ -1,0 +1,113 @@
+#include "ShellLinks.h"
+
+#include "Exceptions.h"
+#include "FileBytes.h"
+#include "FilePaths.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include <filesystem>
+
+namespace varnelio {
+
+namespace {
+
+std::string DataFolder() {
+    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .toStdString();
+}
+
+// The escapes of a string value: a reader undoes them before anything else.
+std::string EscapeValue(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// One argument of an Exec line: in double quotes, where only '"', '`', '$' and '\' need a
+// backslash; '%' is doubled so that it is no field code.
+std::string QuotedArgument(const std::string& argument) {
+    std::string quoted = "\"";
+    for (const char c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+        if (c == '%') {
+            quoted += '%';
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string Unquoted(const std::string& target) {
+    if (target.size() >= 2 && target.front() == '"' && target.back() == '"') {
+        return target.substr(1, target.size() - 2);
+    }
+    return target;
+}
+
+} // namespace
+
+std::string GetSpecialFolderPath(int csidl) {
+    const std::string data = DataFolder();
+    if (data.empty()) {
+        return {};
+    }
+    switch (csidl) {
+    case CSIDL_PROGRAMS:
+        return data + "/applications";
+    case CSIDL_SENDTO:
+        return data + "/Thunar/sendto";
+    default:
+        return {};
+    }
+}
+
+std::string DesktopEntryText(const std::string& name, const std::string& program) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=" +
+           EscapeValue(name) +
+           "\n"
+           "Exec=" +
+           EscapeValue(QuotedArgument(program)) +
+           " %f\n"
+           "MimeType=image/jpeg;image/bmp;\n";
+}
+
+void CreateShellLink(const std::string& target, std::string linkPath) {
+    if (UpperCaseAscii(ExtractFileExt(linkPath)) != ".DESKTOP") {
+        linkPath += ".desktop";
+    }
+    const std::filesystem::path link(linkPath);
+    const std::string text = DesktopEntryText(link.stem().string(), Unquoted(target));
+    try {
+        std::error_code ignored;
+        std::filesystem::create_directories(link.parent_path(), ignored);
+        WriteFileReplacing(linkPath,
+                           std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    } catch (const Exception&) {
+        // A menu entry is a convenience: the program runs as well without it.
+    }
+}
+
+} // namespace varnelio

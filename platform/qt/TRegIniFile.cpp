@@ -1,0 +1,57 @@
+#include "TRegIniFile.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace varnelio {
+
+namespace {
+
+QString Key(const std::string& section, const std::string& name) {
+    return QString::fromStdString(section) + QLatin1Char('/') + QString::fromStdString(name);
+}
+
+} // namespace
+
+TRegIniFile::TRegIniFile(std::string keyPath) : keyPath_(std::move(keyPath)) {}
+
+std::string TRegIniFile::Location() const {
+    const QString key = QString::fromStdString(keyPath_);
+#ifdef _WIN32
+    return ("HKEY_CURRENT_USER\\" + key).toStdString();
+#else
+    QStringList parts = key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    if (!parts.isEmpty() && parts.front().compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0) {
+        parts.removeFirst();
+    }
+    // Read afresh each time: the configuration folder is the one of the moment.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return (folder + QLatin1Char('/') + parts.join(QLatin1Char('/')) + QStringLiteral(".conf")).toStdString();
+#endif
+}
+
+std::string TRegIniFile::ReadString(const std::string& section, const std::string& name,
+                                    const std::string& def) const {
+    const QSettings settings(QString::fromStdString(Location()), QSettings::NativeFormat);
+    const QString key = Key(section, name);
+    if (!settings.contains(key)) {
+        return def;
+    }
+    const QVariant value = settings.value(key);
+    if (value.typeId() != QMetaType::QString) {
+        throw ERegistryException("Type de données incorrect pour '" + name + "'");
+    }
+    return value.toString().toStdString();
+}
+
+void TRegIniFile::WriteString(const std::string& section, const std::string& name, const std::string& value) {
+    QSettings settings(QString::fromStdString(Location()), QSettings::NativeFormat);
+    settings.setValue(Key(section, name), QString::fromStdString(value));
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        throw ERegistryException("Erreur à définition des données pour '" + name + "'");
+    }
+}
+
+} // namespace varnelio

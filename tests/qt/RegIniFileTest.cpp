@@ -1,0 +1,77 @@
+#include "FileBytes.h"
+#include "TRegIniFile.h"
+#include "TempHome.h"
+
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace varnelio {
+namespace {
+
+class RegIniFile : public ::testing::Test {
+protected:
+    std::filesystem::path SettingsFile() const { return home_.ConfigHome() / "QUINTRA" / "Varnelio.conf"; }
+    void Store(const std::string& text) {
+        std::filesystem::create_directories(SettingsFile().parent_path());
+        std::ofstream(SettingsFile()) << text;
+    }
+
+    test::TempHome home_;
+    TRegIniFile settings_{"Software\\QUINTRA\\Varnelio"};
+};
+
+TEST_F(RegIniFile, TheKeyIsAFileInTheUsersConfigurationFolder) {
+    EXPECT_EQ(settings_.Location(), SettingsFile().string());
+}
+
+TEST_F(RegIniFile, AMissingFileSectionOrValueGivesTheDefaultAndCreatesNothing) {
+    EXPECT_EQ(settings_.ReadString("Options", "CheminImagesPerso", "/défaut/"), "/défaut/");
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+    Store("[Autre]\nCheminImagesPerso=/ailleurs/\n");
+    EXPECT_EQ(settings_.ReadString("Options", "CheminImagesPerso", "/défaut/"), "/défaut/");
+    Store("[Options]\nAutreValeur=/ailleurs/\n");
+    EXPECT_EQ(settings_.ReadString("Options", "CheminImagesPerso", "/défaut/"), "/défaut/");
+}
+
+TEST_F(RegIniFile, StoredTextComesBackAsWrittenEvenEmptyOrOdd) {
+    for (const std::string folder : {"/photos/2004/", "", "/a, b/c=d;e/", "/été #1/", "$HOME/photos/"}) {
+        settings_.WriteString("Options", "CheminImagesPerso", folder);
+        EXPECT_EQ(settings_.ReadString("Options", "CheminImagesPerso", "/défaut/"), folder);
+    }
+    const QSettings raw(QString::fromStdString(SettingsFile().string()), QSettings::IniFormat);
+    EXPECT_EQ(raw.value("Options/CheminImagesPerso").toString(), QStringLiteral("$HOME/photos/"));
+}
+
+TEST_F(RegIniFile, AValueThatIsNotTextIsATypeError) {
+    for (const std::string stored :
+         {"@ByteArray(/photos/)", "@Variant(\\0\\0\\0\\x2\\0\\0\\0*)", "/a/, /b/"}) {
+        Store("[Options]\nCheminImagesPerso=" + stored + "\n");
+        try {
+            settings_.ReadString("Options", "CheminImagesPerso", "/défaut/");
+            ADD_FAILURE() << "no error for " << stored;
+        } catch (const ERegistryException& e) {
+            EXPECT_EQ(e.Message(), "Type de données incorrect pour 'CheminImagesPerso'");
+        }
+    }
+    // Written as text again, it reads again.
+    settings_.WriteString("Options", "CheminImagesPerso", "/photos/");
+    EXPECT_EQ(settings_.ReadString("Options", "CheminImagesPerso", "/défaut/"), "/photos/");
+}
+
+TEST_F(RegIniFile, AWriteThatCannotBeStoredSaysSo) {
+    // The configuration folder is a file: nothing can be created under it.
+    std::filesystem::remove_all(home_.ConfigHome());
+    WriteFileReplacing(home_.ConfigHome().string(), std::vector<std::uint8_t>{'x'});
+    try {
+        settings_.WriteString("Options", "CheminImagesPerso", "/photos/");
+        ADD_FAILURE() << "no error";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.Message(), "Erreur à définition des données pour 'CheminImagesPerso'");
+    }
+}
+
+} // namespace
+} // namespace varnelio
