@@ -12,6 +12,8 @@
 #include "TRegIniFile.h"
 #include "WebExport.h"
 
+#include <QLocale>
+
 #include <filesystem>
 
 namespace varnelio {
@@ -144,7 +146,8 @@ void TForm1::Button1Click(QObject*) {
 void TForm1::ShowSizeReport() {
     const TBitmap& work = WorkBitmap();
     MessageDlg(
-        SizeReportText(work.Width(), work.Height(), TrackBar2->value(), PhotoFileName, PreviewFileName()),
+        SizeReportText(work.Width(), work.Height(), TrackBar2->value(), PhotoFileName, PreviewFileName(),
+                       QLocale().decimalPoint().toStdString()),
         mtInformation, {mbOK}, 0);
 }
 

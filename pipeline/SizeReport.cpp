@@ -72,10 +72,10 @@ std::string FixedTwoDecimals(Extended value, std::string_view separator) {
     return result;
 }
 
-std::string ReportLine(const char* label, int width, int height, std::int64_t bytes) {
+std::string ReportLine(const char* label, int width, int height, std::int64_t bytes, std::string_view separator) {
     return std::string(label) + " : Largeur = " + std::to_string(width) +
            ", Hauteur = " + std::to_string(height) +
-           ", Poids = " + FormatByteSize(static_cast<double>(bytes)) + " (" +
+           ", Poids = " + FormatByteSize(static_cast<double>(bytes), separator) + " (" +
            std::to_string(TransferSeconds(bytes)) + " sec à 56,6 Kbps)";
 }
 
@@ -90,10 +90,12 @@ std::int64_t FileSizeOf(const std::string& path) {
     return ec ? 0 : static_cast<std::int64_t>(size);
 }
 
-std::string FormatByteSize(double bytes) {
+std::string LocaleDecimalSeparator() {
     const char* point = std::localeconv()->decimal_point;
-    return FormatByteSize(bytes, point != nullptr && *point != '\0' ? point : ".");
+    return point != nullptr && *point != '\0' ? point : ".";
 }
+
+std::string FormatByteSize(double bytes) { return FormatByteSize(bytes, LocaleDecimalSeparator()); }
 
 std::string FormatByteSize(double bytes, std::string_view decimalSeparator) {
     const Extended x = bytes;
@@ -117,9 +119,14 @@ std::int64_t TransferSeconds(std::int64_t bytes) {
 
 std::string SizeReportText(int beforeWidth, int beforeHeight, int longSide, const std::string& photoPath,
                            const std::string& previewPath) {
+    return SizeReportText(beforeWidth, beforeHeight, longSide, photoPath, previewPath, LocaleDecimalSeparator());
+}
+
+std::string SizeReportText(int beforeWidth, int beforeHeight, int longSide, const std::string& photoPath,
+                           const std::string& previewPath, std::string_view decimalSeparator) {
     const TSize after = OutputSize(beforeWidth, beforeHeight, longSide);
-    return ReportLine("AVANT", beforeWidth, beforeHeight, FileSizeOf(photoPath)) + "\r" +
-           ReportLine("APRES", after.Width, after.Height, FileSizeOf(previewPath));
+    return ReportLine("AVANT", beforeWidth, beforeHeight, FileSizeOf(photoPath), decimalSeparator) + "\r" +
+           ReportLine("APRES", after.Width, after.Height, FileSizeOf(previewPath), decimalSeparator);
 }
 
 } // namespace varnelio

@@ -28,5 +28,12 @@ std::int64_t TransferSeconds(std::int64_t bytes);
 // export's own size rule for the longer side.
 std::string SizeReportText(int beforeWidth, int beforeHeight, int longSide, const std::string& photoPath,
                            const std::string& previewPath);
+// The same with the decimal separator given (the window passes its user interface locale's, which
+// does not depend on the C library having that locale installed).
+std::string SizeReportText(int beforeWidth, int beforeHeight, int longSide, const std::string& photoPath,
+                           const std::string& previewPath, std::string_view decimalSeparator);
+
+// The C locale's decimal separator ("." when it has none).
+std::string LocaleDecimalSeparator();
 
 } // namespace varnelio

@@ -5,6 +5,9 @@
 #include "Screen.h"
 
 #include <QGuiApplication>
+#include <QLocale>
+
+#include <filesystem>
 
 namespace varnelio::test {
 namespace {
@@ -34,6 +37,21 @@ TEST_F(Preview, UsesTheSlidersOfTheMomentAndShowsTheNewFile) {
     EXPECT_EQ(form.Image4->size(), QSize(120, 200));
     EXPECT_EQ(form.Image4->Shown().size(), QSize(120, 200));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor is gone when the report shows";
+}
+
+// Sizes from 1 Mo on show two decimals with the interface language's separator, whether or not
+// the C library has that locale.
+TEST_F(Preview, TheReportWritesDecimalsTheFrenchWay) {
+    const std::string photo = Photo("grande.jpg", 80, 60);
+    std::filesystem::resize_file(photo, std::filesystem::file_size(photo) + 1536 * 1024); // still decodes
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    TForm1& form = CreateWindow({photo});
+    QLocale::setDefault(before);
+    (void)form;
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_NE(Boxes()[0].Text.find(" Mo ("), std::string::npos) << Boxes()[0].Text;
+    EXPECT_NE(Boxes()[0].Text.find(",5"), std::string::npos) << Boxes()[0].Text;
 }
 
 TEST_F(Preview, TheWaitCursorIsOnWhileWorkingAndOffForTheReport) {
