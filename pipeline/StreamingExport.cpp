@@ -206,6 +206,8 @@ public:
 
 private:
     int RowsComplete() const { return std::min(reader_.Height(), contiguous_ * kBatchRows); }
+    // With the mutex held: the decoding ring's slot for batch n can be filled.
+    bool SlotFree(int n) const { return n < kBatches || done_[static_cast<std::size_t>(n - kBatches)]; }
     // With the mutex held: the next batch is decoded and its ring rows are no longer needed.
     bool CanTake() const {
         if (taken_ >= decoded_) {
@@ -233,13 +235,22 @@ private:
         try {
             HorizontalPass pass = sink_.MakePass();
             for (int n = 0; n < total_; ++n) {
-                {
-                    std::unique_lock lock(mutex_);
-                    // Slot n % kBatches is free once batch n - kBatches went through its pass.
-                    changed_.wait(lock, [&] { return n < kBatches || done_[static_cast<std::size_t>(n - kBatches)] || failure_; });
-                    if (failure_) {
-                        return;
+                // Slot n % kBatches is free once batch n - kBatches went through its pass; until
+                // then, rather than wait, take a batch through the pass when one is ready.
+                while (true) {
+                    int help = -1;
+                    {
+                        std::unique_lock lock(mutex_);
+                        changed_.wait(lock, [&] { return failure_ || SlotFree(n) || CanTake(); });
+                        if (failure_) {
+                            return;
+                        }
+                        if (SlotFree(n)) {
+                            break;
+                        }
+                        help = taken_++;
                     }
+                    Process(pass, help);
                 }
                 RowBatch& batch = ring_[static_cast<std::size_t>(n % kBatches)];
                 batch.first = reader_.RowsRead();
