@@ -35,7 +35,7 @@ public:
                                  kernel.Radius)),
           rows_(BuildTapLists(size.Height, sourceHeight, AxisScale(size.Height, sourceHeight), kernel.Kernel,
                               kernel.Radius)),
-          sourceWidth_(sourceWidth), sourceHeight_(sourceHeight) {
+          sourceWidth_(sourceWidth) {
         // Destination row i may be filtered once source rows below needed_[i] are in; rows below
         // firstNeeded_[i] are of no use to it or to any row after it.
         const std::size_t height = static_cast<std::size_t>(size.Height);
@@ -104,7 +104,6 @@ private:
     AxisPlan columns_;
     AxisPlan rows_;
     int sourceWidth_;
-    int sourceHeight_;
     int ringRows_ = 0;
     TBitmap ring_;
     std::vector<const std::uint8_t*> table_;
