@@ -107,8 +107,10 @@ Options:
                         Lanczos3 or Mitchell (default Mitchell)
   -o, --output-dir DIR  write the web versions into DIR instead of beside each photo
       --overwrite       replace existing web versions (otherwise they are skipped)
-  -j, --jobs N          convert N photos at once (default: one per processor core);
-                        the output bytes never depend on it
+  -j, --jobs N          use N threads in all (default: one per processor core): photos
+                        are converted side by side, and a photo with a thread to spare
+                        decodes on one while resampling on the other; the output bytes
+                        never depend on it
   -h, --help            show this help
 
 For each photo one line gives the width, height and size before and after, followed by the
