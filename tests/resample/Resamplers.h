@@ -7,6 +7,7 @@
 #include "ResampleReference.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct NamedResampler {
     std::string name;
     std::function<void(TBitmap&, TBitmap&, TKernelFunc, float)> run;
 };
+
+// How GoogleTest names the parameter in test lists.
+inline void PrintTo(const NamedResampler& resampler, std::ostream* out) { *out << resampler.name; }
 
 inline std::vector<NamedResampler> FastResamplers() {
     std::vector<NamedResampler> all;
