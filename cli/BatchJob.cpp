@@ -107,7 +107,7 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
             if (work.Width() == 0 || work.Height() == 0) {
                 throw Exception("the photo is empty (0 x 0 pixels)");
             }
-            ExportWebJpeg(work, options.longSide, options.quality, job.output, *options.kernel);
+            ExportWebJpeg(work, options.longSide, options.quality, job.output, *options.kernel, threads);
             result.after = OutputSize(work.Width(), work.Height(), options.longSide);
         }
         result.afterBytes = SizeOnDisk(job.output);

@@ -29,13 +29,14 @@ void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string
     ExportWebJpeg(source, longSide, quality, path, *FindKernel("Mitchell"));
 }
 
-void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path, const TKernelEntry& kernel) {
+void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path, const TKernelEntry& kernel,
+                   int threads) {
     const TSize size = OutputSize(source.Width(), source.Height(), longSide);
     TBitmap web;
     web.SetPixelFormat(TPixelFormat::pf24bit);
     web.SetWidth(size.Width);
     web.SetHeight(size.Height);
-    ResampleBitmap(source, web, kernel.Kernel, kernel.Radius);
+    ResampleBitmap(source, web, kernel.Kernel, kernel.Radius, ResampleOptions{threads});
     WriteJpegFile(web, path, quality);
 }
 

@@ -27,8 +27,10 @@ TSize OutputSize(int width, int height, int longSide);
 // Resamples the source (left unchanged, already pf24bit) to OutputSize with the Mitchell kernel
 // and writes it at the quality. Exceptions: the resampler's, EJPEG, EFCreateError, EWriteError.
 void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path);
-// The same with another kernel of the table (the batch tool's --filter).
-void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path, const TKernelEntry& kernel);
+// The same with another kernel of the table (the batch tool's --filter), resampling on at most
+// `threads` threads (0: one per processor core).
+void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path, const TKernelEntry& kernel,
+                   int threads = 0);
 
 // Encodes the bitmap and writes the stream to the path in one write.
 void WriteJpegFile(const TBitmap& bitmap, const std::string& path, int quality);
