@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -71,8 +72,23 @@ BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostrea
         }
     };
 
+    // Largest files first, so that the last photos to finish are small ones and no thread waits
+    // long for a big one at the end; the lines still come out in the order given.
+    std::vector<int> order(static_cast<std::size_t>(total));
+    std::vector<std::uintmax_t> sizes(static_cast<std::size_t>(total));
+    for (int i = 0; i < total; ++i) {
+        std::error_code ec;
+        order[static_cast<std::size_t>(i)] = i;
+        const auto size = std::filesystem::file_size(jobs[static_cast<std::size_t>(i)].photo, ec);
+        sizes[static_cast<std::size_t>(i)] = ec ? 0 : size;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return sizes[static_cast<std::size_t>(a)] > sizes[static_cast<std::size_t>(b)];
+    });
+
     const auto work = [&] {
-        for (int i = next++; i < total; i = next++) {
+        for (int n = next++; n < total; n = next++) {
+            const int i = order[static_cast<std::size_t>(n)];
             BatchResult result = ConvertPhoto(jobs[static_cast<std::size_t>(i)], options, threadsPerPhoto);
             const std::lock_guard lock(mutex);
             results[static_cast<std::size_t>(i)] = std::move(result);
