@@ -1,7 +1,7 @@
 #include "Resample.h"
 
 #include "AxisPlan.h"
-#include "Exceptions.h"
+#include "ResampleSetup.h"
 #include "HorizontalPass.h"
 #include "VerticalPass.h"
 
@@ -43,26 +43,18 @@ template <typename Body> void InBands(int count, int threads, int grain, Body bo
 
 void ResampleBitmap(TBitmap& source, TBitmap& destination, TKernelFunc kernel, float radius,
                     const ResampleOptions& options) {
-    const int dw = destination.Width();
-    const int dh = destination.Height();
-    const int sw = source.Width();
-    const int sh = source.Height();
-    if (sw < 1 || sh < 1) {
-        throw Exception("Source bitmap too small");
-    }
-    TBitmap intermediate;
-    intermediate.SetSize(dw, sh);
-    const float sx = AxisScale(dw, sw);
-    const float sy = AxisScale(dh, sh);
-    source.SetPixelFormat(TPixelFormat::pf24bit);
-    destination.SetPixelFormat(source.PixelFormat());
-    intermediate.SetPixelFormat(source.PixelFormat());
-    if (dw < 1 || dh < 1) {
+    ResampleSetup setup = PrepareResample(source, destination);
+    if (setup.NothingToWrite()) {
         return;
     }
+    const int dw = setup.dw;
+    const int dh = setup.dh;
+    const int sw = setup.sw;
+    const int sh = setup.sh;
+    TBitmap& intermediate = setup.intermediate;
 
     {
-        const AxisPlan columns(BuildTapLists(dw, sw, sx, kernel, radius));
+        const AxisPlan columns(BuildTapLists(dw, sw, setup.sx, kernel, radius));
         std::vector<const std::uint8_t*> in(static_cast<std::size_t>(sh));
         std::vector<std::uint8_t*> out(static_cast<std::size_t>(sh));
         for (int y = 0; y < sh; ++y) {
@@ -76,7 +68,7 @@ void ResampleBitmap(TBitmap& source, TBitmap& destination, TKernelFunc kernel, f
         });
     }
 
-    const AxisPlan rows(BuildTapLists(dh, sh, sy, kernel, radius));
+    const AxisPlan rows(BuildTapLists(dh, sh, setup.sy, kernel, radius));
     std::vector<const std::uint8_t*> in(static_cast<std::size_t>(sh));
     for (int y = 0; y < sh; ++y) {
         in[static_cast<std::size_t>(y)] = intermediate.ScanLine(y);

@@ -1,6 +1,6 @@
 #include "ResampleReference.h"
 
-#include "Exceptions.h"
+#include "ResampleSetup.h"
 #include "ExtendedMath.h"
 
 namespace varnelio {
@@ -37,26 +37,18 @@ void FilterPixel(const std::uint8_t* line, std::ptrdiff_t step, const TTapList& 
 }
 
 void ResampleBitmapReference(TBitmap& source, TBitmap& destination, TKernelFunc kernel, float radius) {
-    const int dw = destination.Width();
-    const int dh = destination.Height();
-    const int sw = source.Width();
-    const int sh = source.Height();
-    if (sw < 1 || sh < 1) {
-        throw Exception("Source bitmap too small");
-    }
-    TBitmap intermediate;
-    intermediate.SetSize(dw, sh);
-    const float sx = AxisScale(dw, sw);
-    const float sy = AxisScale(dh, sh);
-    source.SetPixelFormat(TPixelFormat::pf24bit);
-    destination.SetPixelFormat(source.PixelFormat());
-    intermediate.SetPixelFormat(source.PixelFormat());
-    if (dw < 1 || dh < 1) {
+    ResampleSetup setup = PrepareResample(source, destination);
+    if (setup.NothingToWrite()) {
         return;
     }
+    const int dw = setup.dw;
+    const int dh = setup.dh;
+    const int sw = setup.sw;
+    const int sh = setup.sh;
+    TBitmap& intermediate = setup.intermediate;
 
     {
-        const std::vector<TTapList> columns = BuildTapLists(dw, sw, sx, kernel, radius);
+        const std::vector<TTapList> columns = BuildTapLists(dw, sw, setup.sx, kernel, radius);
         for (int y = 0; y < sh; ++y) {
             const std::uint8_t* in = source.ScanLine(y);
             std::uint8_t* out = intermediate.ScanLine(y);
@@ -66,7 +58,7 @@ void ResampleBitmapReference(TBitmap& source, TBitmap& destination, TKernelFunc 
         }
     }
 
-    const std::vector<TTapList> rows = BuildTapLists(dh, sh, sy, kernel, radius);
+    const std::vector<TTapList> rows = BuildTapLists(dh, sh, setup.sy, kernel, radius);
     const std::uint8_t* top = intermediate.ScanLine(0);
     const std::ptrdiff_t distance = intermediate.RowDistance();
     for (int i = 0; i < dh; ++i) {
