@@ -1,6 +1,7 @@
 #include "BmpBuilder.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace varnelio::test {
 
@@ -104,6 +105,29 @@ std::vector<std::uint8_t> Words32(const std::vector<std::uint32_t>& words) {
 std::uint32_t PixelRgb(const TBitmap& bitmap, int x, int y) {
     const std::uint8_t* p = bitmap.ScanLine(y) + 3 * x;
     return (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
+}
+
+Grid GridOf(const TBitmap& work) {
+    Grid grid(static_cast<std::size_t>(work.Height()));
+    for (int y = 0; y < work.Height(); ++y) {
+        for (int x = 0; x < work.Width(); ++x) {
+            grid[y].push_back(PixelRgb(work, x, y));
+        }
+    }
+    return grid;
+}
+
+std::string GridText(const Grid& grid) {
+    std::string text;
+    char cell[16];
+    for (const auto& row : grid) {
+        for (std::uint32_t p : row) {
+            std::snprintf(cell, sizeof cell, "%06X ", p);
+            text += cell;
+        }
+        text += "\n";
+    }
+    return text;
 }
 
 } // namespace varnelio::test

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace varnelio::test {
@@ -47,5 +48,10 @@ std::vector<std::uint8_t> Words32(const std::vector<std::uint32_t>& words);
 
 // The 24-bit pixel at (x, y) of a bitmap as 0xRRGGBB.
 std::uint32_t PixelRgb(const TBitmap& bitmap, int x, int y);
+
+// A 24-bit bitmap's pixels as 0xRRGGBB, top row first, and as text for failure messages.
+using Grid = std::vector<std::vector<std::uint32_t>>;
+Grid GridOf(const TBitmap& bitmap);
+std::string GridText(const Grid& grid);
 
 } // namespace varnelio::test

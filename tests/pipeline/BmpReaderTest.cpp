@@ -22,7 +22,9 @@ using test::Rows;
 using test::Words16;
 using test::Words32;
 
-using Grid = std::vector<std::vector<std::uint32_t>>; // 0xRRGGBB, top row first
+using test::Grid;
+using test::GridOf;
+using test::GridText;
 
 // The picture as FlattenPhoto hands it to the export.
 TBitmap Flatten(const TBitmap& bitmap) {
@@ -31,29 +33,6 @@ TBitmap Flatten(const TBitmap& bitmap) {
     TBitmap work;
     FlattenPhoto(picture, work);
     return work;
-}
-
-Grid GridOf(const TBitmap& work) {
-    Grid grid(static_cast<std::size_t>(work.Height()));
-    for (int y = 0; y < work.Height(); ++y) {
-        for (int x = 0; x < work.Width(); ++x) {
-            grid[y].push_back(PixelRgb(work, x, y));
-        }
-    }
-    return grid;
-}
-
-std::string GridText(const Grid& grid) {
-    std::string text;
-    char cell[16];
-    for (const auto& row : grid) {
-        for (std::uint32_t p : row) {
-            std::snprintf(cell, sizeof cell, "%06X ", p);
-            text += cell;
-        }
-        text += "\n";
-    }
-    return text;
 }
 
 // The message and the class of what reading the bytes raised ("" when it did not raise).

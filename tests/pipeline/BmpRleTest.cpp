@@ -10,10 +10,11 @@ namespace {
 
 using test::BmpFields;
 using test::BuildBmp;
-using test::PixelRgb;
 using test::Rgb;
 
-using Grid = std::vector<std::vector<std::uint32_t>>; // 0xRRGGBB, top row first
+using test::Grid;
+using test::GridOf;
+using test::GridText;
 
 constexpr std::uint32_t kRle8 = 1;
 constexpr std::uint32_t kRle4 = 2;
@@ -25,19 +26,6 @@ constexpr std::uint32_t C3 = 0xA0B0C0;
 
 const std::vector<TRGBQuad> kPalette = {Rgb(0x10, 0x20, 0x30), Rgb(0x40, 0x50, 0x60), Rgb(0x70, 0x80, 0x90),
                                         Rgb(0xA0, 0xB0, 0xC0)};
-
-std::string GridText(const Grid& grid) {
-    std::string text;
-    char cell[16];
-    for (const auto& row : grid) {
-        for (std::uint32_t p : row) {
-            std::snprintf(cell, sizeof cell, "%06X ", p);
-            text += cell;
-        }
-        text += "\n";
-    }
-    return text;
-}
 
 struct RleCase {
     std::string name;
@@ -64,12 +52,7 @@ void Check(const RleCase& k) {
     ASSERT_EQ(bitmap.Width(), k.width);
     ASSERT_EQ(bitmap.Height(), k.height < 0 ? -k.height : k.height);
     bitmap.SetPixelFormat(TPixelFormat::pf24bit);
-    Grid have(static_cast<std::size_t>(bitmap.Height()));
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        for (int x = 0; x < bitmap.Width(); ++x) {
-            have[y].push_back(PixelRgb(bitmap, x, y));
-        }
-    }
+    const Grid have = GridOf(bitmap);
     EXPECT_EQ(have, k.expected) << "have\n" << GridText(have) << "expected\n" << GridText(k.expected);
 }
 
