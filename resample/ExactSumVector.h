@@ -11,6 +11,11 @@
 // and only lanes where they differ (an inexact sum next to a midpoint) are flagged.
 
 #if defined(__x86_64__)
+// GCC 12's AVX-512 intrinsics start from an undefined vector and warn about it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 #include <immintrin.h>
 
 namespace varnelio {
@@ -18,8 +23,9 @@ namespace varnelio {
 inline constexpr long long kBelowSingleBits = 0x1FFFFFFF;
 inline constexpr long long kSingleMidpointBits = 0x10000000;
 
-__attribute__((target("avx2,fma"), always_inline)) inline __m256i Step(__m256d v, __m256d w, __m256d& sum, __m256i below,
-                                                       __m256i midpoint) {
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i Step(__m256d v, __m256d w, __m256d& sum) {
+    const __m256i below = _mm256_set1_epi64x(kBelowSingleBits);
+    const __m256i midpoint = _mm256_set1_epi64x(kSingleMidpointBits);
     const __m256d product = _mm256_mul_pd(v, w); // exact
     const __m256d d = _mm256_add_pd(product, sum);
     const __m256i mid = _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(d), below), midpoint);
@@ -36,7 +42,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i Step(__m256d v
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"), always_inline)) inline __mmask8
-Step(__m512d v, __m512d w, __m512d& sum, __m512i, __m512i) {
+Step(__m512d v, __m512d w, __m512d& sum) {
     const __m512d product = _mm512_mul_pd(v, w); // exact
     const __m512d down = _mm512_add_round_pd(product, sum, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
     const __m512d up = _mm512_add_round_pd(product, sum, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);

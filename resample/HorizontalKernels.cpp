@@ -7,18 +7,9 @@
 #include <algorithm>
 
 #if defined(__x86_64__)
-// GCC 12's AVX-512 intrinsics start from an undefined vector and warn about it.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
 #include <immintrin.h>
 
 namespace varnelio {
-
-namespace {
-
-} // namespace
 
 void InterleaveRows4(const std::uint8_t* const* rows, std::size_t bytes, std::uint32_t* out) {
     std::size_t k = 0;
@@ -85,8 +76,6 @@ namespace {
 template <int G>
 __attribute__((target("avx2,fma"))) void PixelsAvx2(const AxisPlan& plan, int first, const double* interleaved,
                                                     const std::uint8_t* const* rows, std::uint8_t* const* out) {
-    const __m256i below = _mm256_set1_epi64x(kBelowSingleBits);
-    const __m256i midpoint = _mm256_set1_epi64x(kSingleMidpointBits);
     const __m256d zero = _mm256_setzero_pd();
     int taps = 0;
     for (int g = 0; g < G; ++g) {
@@ -114,7 +103,7 @@ __attribute__((target("avx2,fma"))) void PixelsAvx2(const AxisPlan& plan, int fi
             const __m256d w = _mm256_broadcast_sd(plan.Weights(first + g) + t);
 #pragma GCC unroll 3
             for (int c = 0; c < 3; ++c) {
-                flags = _mm256_or_si256(flags, Step(_mm256_load_pd(p + 4 * c), w, sum[g][c], below, midpoint));
+                flags = _mm256_or_si256(flags, Step(_mm256_load_pd(p + 4 * c), w, sum[g][c]));
             }
         }
     }
@@ -144,8 +133,6 @@ template <int G>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void
 PixelsAvx512(const AxisPlan& plan, int first, const double* interleaved, const std::uint8_t* const* rows,
              std::uint8_t* const* out) {
-    const __m512i below = _mm512_set1_epi64(kBelowSingleBits);
-    const __m512i midpoint = _mm512_set1_epi64(kSingleMidpointBits);
     const __m512d zero = _mm512_setzero_pd();
     int taps = 0;
     for (int g = 0; g < G; ++g) {
@@ -173,7 +160,7 @@ PixelsAvx512(const AxisPlan& plan, int first, const double* interleaved, const s
             const __m512d w = _mm512_set1_pd(plan.Weights(first + g)[t]);
 #pragma GCC unroll 3
             for (int c = 0; c < 3; ++c) {
-                flags |= Step(_mm512_load_pd(p + 8 * c), w, sum[g][c], below, midpoint);
+                flags |= Step(_mm512_load_pd(p + 8 * c), w, sum[g][c]);
             }
         }
     }

@@ -4,11 +4,6 @@
 #include "VerticalPass.h"
 
 #if defined(__x86_64__)
-// GCC 12's AVX-512 intrinsics start from an undefined vector and warn about it.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
 #include <immintrin.h>
 
 namespace varnelio {
@@ -34,8 +29,6 @@ __attribute__((target("avx2"))) inline __m128i Bytes4(__m128i bytes, int q) {
 // Sixteen values at a time: four vectors of four doubles.
 __attribute__((target("avx2,fma"))) void VerticalSpanAvx2(const AxisPlan& plan, int row, const std::uint8_t* const* rows, std::size_t begin,
                                                           std::size_t end, std::uint8_t* out) {
-    const __m256i below = _mm256_set1_epi64x(kBelowSingleBits);
-    const __m256i midpoint = _mm256_set1_epi64x(kSingleMidpointBits);
     const __m256d zero = _mm256_setzero_pd();
     const __m256d high = _mm256_set1_pd(255.0);
     const std::int32_t* indices = plan.Indices(row);
@@ -51,7 +44,7 @@ __attribute__((target("avx2,fma"))) void VerticalSpanAvx2(const AxisPlan& plan, 
 #pragma GCC unroll 4
             for (int q = 0; q < 4; ++q) {
                 const __m128i part = _mm_cvtepu8_epi32(Bytes4(bytes, q));
-                flags = _mm256_or_si256(flags, Step(_mm256_cvtepi32_pd(part), w, sum[q], below, midpoint));
+                flags = _mm256_or_si256(flags, Step(_mm256_cvtepi32_pd(part), w, sum[q]));
             }
         }
         if (!_mm256_testz_si256(flags, flags)) {
@@ -75,8 +68,6 @@ __attribute__((target("avx2,fma"))) void VerticalSpanAvx2(const AxisPlan& plan, 
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void
 VerticalSpanAvx512(const AxisPlan& plan, int row, const std::uint8_t* const* rows, std::size_t begin,
                    std::size_t end, std::uint8_t* out) {
-    const __m512i below = _mm512_set1_epi64(kBelowSingleBits);
-    const __m512i midpoint = _mm512_set1_epi64(kSingleMidpointBits);
     const __m512d zero = _mm512_setzero_pd();
     const __m512d high = _mm512_set1_pd(255.0);
     const std::int32_t* indices = plan.Indices(row);
@@ -93,7 +84,7 @@ VerticalSpanAvx512(const AxisPlan& plan, int row, const std::uint8_t* const* row
 #pragma GCC unroll 4
             for (int q = 0; q < 4; ++q) {
                 const __m128i source = q % 2 == 0 ? halves[q / 2] : _mm_srli_si128(halves[q / 2], 8);
-                flags |= Step(_mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(source)), w, sum[q], below, midpoint);
+                flags |= Step(_mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(source)), w, sum[q]);
             }
         }
         if (flags != 0) {
