@@ -145,10 +145,9 @@ void TForm1::Button1Click(QObject*) {
 
 void TForm1::ShowSizeReport() {
     const TBitmap& work = WorkBitmap();
-    MessageDlg(
-        SizeReportText(work.Width(), work.Height(), TrackBar2->value(), PhotoFileName, PreviewFileName(),
-                       QLocale().decimalPoint().toStdString()),
-        mtInformation, {mbOK}, 0);
+    MessageDlg(SizeReportText(work.Width(), work.Height(), TrackBar2->value(), PhotoFileName,
+                              PreviewFileName(), QLocale().decimalPoint().toStdString()),
+               mtInformation, {mbOK}, 0);
 }
 
 void TForm1::Button2Click(QObject*) {

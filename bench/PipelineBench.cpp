@@ -18,7 +18,9 @@
 namespace varnelio {
 namespace {
 
-std::string Corpus(const std::string& name) { return std::string(VARNELIO_CORPUS_DIR) + "/large/" + name; }
+std::string Corpus(const std::string& name) {
+    return std::string(VARNELIO_CORPUS_DIR) + "/large/" + name;
+}
 
 bool Present(benchmark::State& state, const std::string& path) {
     if (!std::filesystem::exists(path)) {
@@ -80,7 +82,8 @@ void Preview(benchmark::State& state, std::string path) {
     photo.LoadFromFile(path);
     TBitmap work;
     FlattenPhoto(photo, work);
-    const std::string preview = (std::filesystem::temp_directory_path() / "varnelio-bench-preview.jpg").string();
+    const std::string preview =
+        (std::filesystem::temp_directory_path() / "varnelio-bench-preview.jpg").string();
     for (auto _ : state) {
         ExportWebJpeg(work, 600, 25, preview);
         TPicture view;
@@ -116,7 +119,8 @@ void Convert(benchmark::State& state, std::string path) {
 }
 
 BENCHMARK_CAPTURE(Decode, olympus12MP, Corpus("olympus-ep3_4032x3024.jpg"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Decode, elephants18MPprogressive, Corpus("elephants_5640x3172.jpg"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, elephants18MPprogressive, Corpus("elephants_5640x3172.jpg"))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Encode, web600, 600, 450)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Encode, web800, 800, 600)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadBmpPhoto, jolla8MP, Corpus("jolla_3264x2448.bmp"))->Unit(benchmark::kMillisecond);

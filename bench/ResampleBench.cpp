@@ -33,7 +33,8 @@ struct Case {
 const Case kCases[] = {{4032, 3024, 600, 450}, {1600, 1200, 600, 450}, {400, 300, 800, 600}};
 
 std::string Label(const Case& c) {
-    return std::to_string(c.sw) + "x" + std::to_string(c.sh) + "->" + std::to_string(c.dw) + "x" + std::to_string(c.dh);
+    return std::to_string(c.sw) + "x" + std::to_string(c.sh) + "->" + std::to_string(c.dw) + "x" +
+           std::to_string(c.dh);
 }
 
 void Resample(benchmark::State& state, Case c, const char* kernelName, int threads, SimdLevel level) {
@@ -110,19 +111,22 @@ void RegisterAll() {
                 continue;
             }
             for (int threads : {1, 2}) {
-                benchmark::RegisterBenchmark(
-                    ("Resample/" + std::string(name) + "/threads:" + std::to_string(threads) + "/Mitchell/" + size).c_str(),
-                    Resample, c, "Mitchell", threads, level)
+                benchmark::RegisterBenchmark(("Resample/" + std::string(name) +
+                                              "/threads:" + std::to_string(threads) + "/Mitchell/" + size)
+                                                 .c_str(),
+                                             Resample, c, "Mitchell", threads, level)
                     ->Unit(benchmark::kMillisecond);
             }
-            benchmark::RegisterBenchmark(("Horizontal/" + std::string(name) + "/" + size).c_str(), Horizontal, c, level)
+            benchmark::RegisterBenchmark(("Horizontal/" + std::string(name) + "/" + size).c_str(), Horizontal,
+                                         c, level)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("Vertical/" + std::string(name) + "/" + size).c_str(), Vertical, c, level)
+            benchmark::RegisterBenchmark(("Vertical/" + std::string(name) + "/" + size).c_str(), Vertical, c,
+                                         level)
                 ->Unit(benchmark::kMillisecond);
         }
         for (const TKernelEntry& kernel : KernelTable) {
-            benchmark::RegisterBenchmark(("Resample/kernel:" + std::string(kernel.Name) + "/" + size).c_str(), Resample,
-                                         c, kernel.Name, 1, DefaultSimdLevel())
+            benchmark::RegisterBenchmark(("Resample/kernel:" + std::string(kernel.Name) + "/" + size).c_str(),
+                                         Resample, c, kernel.Name, 1, DefaultSimdLevel())
                 ->Unit(benchmark::kMillisecond);
         }
     }

@@ -90,8 +90,8 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
                 TBitmap work;
                 FlattenPhoto(picture, work);
             }
-            const StreamedPhoto web =
-                ConvertJpegFileStreaming(job.photo, options.longSide, options.quality, *options.kernel, threads);
+            const StreamedPhoto web = ConvertJpegFileStreaming(job.photo, options.longSide, options.quality,
+                                                               *options.kernel, threads);
             result.before = web.before;
             result.after = web.after;
             WriteFileReplacing(job.output, web.jpeg);

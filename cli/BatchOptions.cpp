@@ -76,7 +76,8 @@ BatchOptions ParseBatchOptions(int argc, const char* const* argv) {
         } else if (name == "--filter") {
             options.kernel = FindKernel(value);
             if (options.kernel == nullptr) {
-                throw UsageError("unknown filter \"" + std::string(value) + "\"; valid filters: " + KernelNames());
+                throw UsageError("unknown filter \"" + std::string(value) +
+                                 "\"; valid filters: " + KernelNames());
             }
         } else if (name == "-o" || name == "--output-dir") {
             if (value.empty()) {

@@ -15,9 +15,9 @@ struct BatchOptions {
     int longSide = 600;
     int quality = 25;
     const TKernelEntry* kernel = nullptr; // Mitchell unless --filter
-    std::string outputDir;               // empty: beside each photo
+    std::string outputDir;                // empty: beside each photo
     bool overwrite = false;
-    int jobs = 0;                        // 0: one per core
+    int jobs = 0; // 0: one per core
     bool help = false;
     std::vector<std::string> photos;
 };

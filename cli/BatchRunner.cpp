@@ -14,7 +14,9 @@ namespace varnelio {
 
 namespace {
 
-std::string Dimensions(const TSize& size) { return std::to_string(size.Width) + " x " + std::to_string(size.Height); }
+std::string Dimensions(const TSize& size) {
+    return std::to_string(size.Width) + " x " + std::to_string(size.Height);
+}
 
 } // namespace
 
@@ -37,10 +39,12 @@ std::string SummaryText(const BatchCounts& counts) {
            std::to_string(counts.failed) + " failed\n";
 }
 
-BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& progress, bool showProgress) {
+BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& progress,
+                     bool showProgress) {
     const std::vector<BatchJob> jobs = PlanBatch(options);
     const int total = static_cast<int>(jobs.size());
-    int threads = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int threads =
+        options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     // Threads go to photos first; a photo left with a spare thread decodes on one and resamples
     // on the other.
     const int workers = std::min(threads, std::max(total, 1));

@@ -24,6 +24,7 @@ std::string ResultText(const BatchJob& job, const BatchResult& result);
 std::string SummaryText(const BatchCounts& counts);
 
 // Progress goes to `progress` when it is a terminal.
-BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& progress, bool showProgress);
+BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& progress,
+                     bool showProgress);
 
 } // namespace varnelio

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     try {
         options = ParseBatchOptions(argc, argv);
     } catch (const UsageError& e) {
-        std::cerr << "varnelio-batch: " << e.what() << "\nTry 'varnelio-batch --help' for more information.\n";
+        std::cerr << "varnelio-batch: " << e.what()
+                  << "\nTry 'varnelio-batch --help' for more information.\n";
         return 2;
     }
     if (options.help) {

@@ -18,7 +18,8 @@ inline std::uint32_t Little(const std::uint8_t* p, int bytes) {
 }
 
 // The width and height a BMP header claims (absolute values), or false when it is too short to say.
-inline bool PeekBmpSize(const std::uint8_t* data, std::size_t size, std::int64_t* width, std::int64_t* height) {
+inline bool PeekBmpSize(const std::uint8_t* data, std::size_t size, std::int64_t* width,
+                        std::int64_t* height) {
     if (size < 26) {
         return false;
     }

@@ -17,8 +17,8 @@ using namespace varnelio::test;
 using varnelio::TRGBQuad;
 
 void Save(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::uint8_t> Pattern(int rowBytes, int rows) {
@@ -36,7 +36,8 @@ std::vector<std::uint8_t> Pattern(int rowBytes, int rows) {
 std::vector<TRGBQuad> Palette(int entries) {
     std::vector<TRGBQuad> palette;
     for (int i = 0; i < entries; ++i) {
-        palette.push_back(Rgb(static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 3)));
+        palette.push_back(Rgb(static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i),
+                              static_cast<std::uint8_t>(i * 3)));
     }
     return palette;
 }
@@ -58,7 +59,8 @@ void WriteBmpSeeds(const fs::path& dir) {
                 f.palette = Palette(1 << bits);
             }
             f.pixels = Pattern((width * bits + 7) / 8, height);
-            Save(dir / ("bmp-" + std::to_string(bits) + "bit-" + std::to_string(header) + ".bmp"), BuildBmp(f));
+            Save(dir / ("bmp-" + std::to_string(bits) + "bit-" + std::to_string(header) + ".bmp"),
+                 BuildBmp(f));
         }
     }
     BmpFields fields;

@@ -14,7 +14,9 @@ void ErrorExit(j_common_ptr cinfo) {
 
 void EmitMessage(j_common_ptr, int) {}
 void OutputMessage(j_common_ptr) {}
-void FormatMessage(j_common_ptr, char* buffer) { buffer[0] = '\0'; }
+void FormatMessage(j_common_ptr, char* buffer) {
+    buffer[0] = '\0';
+}
 
 void ResetErrorManager(j_common_ptr cinfo) {
     cinfo->err->num_warnings = 0;
@@ -168,8 +170,8 @@ jpeg_error_mgr* InitJpegErrorManager(JpegErrorManager& manager) {
 }
 
 void SetJpegMemorySource(j_decompress_ptr cinfo, const std::uint8_t* data, std::size_t size) {
-    auto* source = static_cast<MemorySource*>(
-        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(MemorySource)));
+    auto* source = static_cast<MemorySource*>((*cinfo->mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(MemorySource)));
     source->pub.init_source = InitSource;
     source->pub.fill_input_buffer = FillInputBuffer;
     source->pub.skip_input_data = SkipInputData;
@@ -184,8 +186,8 @@ void SetJpegMemorySource(j_decompress_ptr cinfo, const std::uint8_t* data, std::
 }
 
 void SetJpegFileSource(j_decompress_ptr cinfo, std::FILE* file) {
-    auto* source = static_cast<FileSource*>(
-        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(FileSource)));
+    auto* source = static_cast<FileSource*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo),
+                                                                       JPOOL_PERMANENT, sizeof(FileSource)));
     source->buffer = static_cast<JOCTET*>(
         (*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kFileBlock));
     source->pub.init_source = InitFileSource;
@@ -201,8 +203,8 @@ void SetJpegFileSource(j_decompress_ptr cinfo, std::FILE* file) {
 }
 
 void SetJpegMemoryDestination(j_compress_ptr cinfo, JpegMemoryBuffer* buffer) {
-    auto* destination = static_cast<MemoryDestination*>(
-        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(MemoryDestination)));
+    auto* destination = static_cast<MemoryDestination*>((*cinfo->mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(MemoryDestination)));
     destination->pub.init_destination = InitDestination;
     destination->pub.empty_output_buffer = EmptyOutputBuffer;
     destination->pub.term_destination = TermDestination;

@@ -7,13 +7,13 @@
 // hold no C++ object needing destruction below that point; after the library's frames are gone
 // they destroy the jpeg_*_struct and throw EJPEG(code).
 
+#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
-#include <csetjmp>
 #include <cstdio>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace varnelio {
 

@@ -174,10 +174,18 @@ void JpegRowReader::Start() {
 
 JpegRowReader::~JpegRowReader() = default;
 
-int JpegRowReader::Width() const { return static_cast<int>(state_->cinfo.output_width); }
-int JpegRowReader::Height() const { return static_cast<int>(state_->cinfo.output_height); }
-int JpegRowReader::RowsRead() const { return static_cast<int>(state_->cinfo.output_scanline); }
-bool JpegRowReader::Quantised() const { return state_->kind == RowKind::PaletteIndex; }
+int JpegRowReader::Width() const {
+    return static_cast<int>(state_->cinfo.output_width);
+}
+int JpegRowReader::Height() const {
+    return static_cast<int>(state_->cinfo.output_height);
+}
+int JpegRowReader::RowsRead() const {
+    return static_cast<int>(state_->cinfo.output_scanline);
+}
+bool JpegRowReader::Quantised() const {
+    return state_->kind == RowKind::PaletteIndex;
+}
 
 void JpegRowReader::ReadRows(std::uint8_t* const* rows, int count) {
     State& s = *state_;

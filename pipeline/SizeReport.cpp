@@ -72,7 +72,8 @@ std::string FixedTwoDecimals(Extended value, std::string_view separator) {
     return result;
 }
 
-std::string ReportLine(const char* label, int width, int height, std::int64_t bytes, std::string_view separator) {
+std::string ReportLine(const char* label, int width, int height, std::int64_t bytes,
+                       std::string_view separator) {
     return std::string(label) + " : Largeur = " + std::to_string(width) +
            ", Hauteur = " + std::to_string(height) +
            ", Poids = " + FormatByteSize(static_cast<double>(bytes), separator) + " (" +
@@ -95,7 +96,9 @@ std::string LocaleDecimalSeparator() {
     return point != nullptr && *point != '\0' ? point : ".";
 }
 
-std::string FormatByteSize(double bytes) { return FormatByteSize(bytes, LocaleDecimalSeparator()); }
+std::string FormatByteSize(double bytes) {
+    return FormatByteSize(bytes, LocaleDecimalSeparator());
+}
 
 std::string FormatByteSize(double bytes, std::string_view decimalSeparator) {
     const Extended x = bytes;
@@ -119,7 +122,8 @@ std::int64_t TransferSeconds(std::int64_t bytes) {
 
 std::string SizeReportText(int beforeWidth, int beforeHeight, int longSide, const std::string& photoPath,
                            const std::string& previewPath) {
-    return SizeReportText(beforeWidth, beforeHeight, longSide, photoPath, previewPath, LocaleDecimalSeparator());
+    return SizeReportText(beforeWidth, beforeHeight, longSide, photoPath, previewPath,
+                          LocaleDecimalSeparator());
 }
 
 std::string SizeReportText(int beforeWidth, int beforeHeight, int longSide, const std::string& photoPath,

@@ -14,8 +14,8 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace varnelio {
@@ -169,7 +169,8 @@ public:
                 {
                     std::unique_lock lock(mutex_);
                     changed_.wait(lock, [&] {
-                        return failure_ || RowsComplete() > filteredUpTo || CanTake() || contiguous_ == total_;
+                        return failure_ || RowsComplete() > filteredUpTo || CanTake() ||
+                               contiguous_ == total_;
                     });
                     if (failure_) {
                         break;
@@ -312,7 +313,8 @@ private:
 
 namespace {
 
-StreamedPhoto Convert(JpegRowReader& reader, int longSide, int quality, const TKernelEntry& kernel, int threads) {
+StreamedPhoto Convert(JpegRowReader& reader, int longSide, int quality, const TKernelEntry& kernel,
+                      int threads) {
     StreamedPhoto result;
     result.before = {reader.Width(), reader.Height()};
     result.after = OutputSize(reader.Width(), reader.Height(), longSide);
@@ -339,8 +341,8 @@ StreamedPhoto ConvertJpegStreaming(std::span<const std::uint8_t> photo, int long
     return Convert(reader, longSide, quality, kernel, threads);
 }
 
-StreamedPhoto ConvertJpegFileStreaming(const std::string& path, int longSide, int quality, const TKernelEntry& kernel,
-                                       int threads) {
+StreamedPhoto ConvertJpegFileStreaming(const std::string& path, int longSide, int quality,
+                                       const TKernelEntry& kernel, int threads) {
     std::error_code ec;
     std::unique_ptr<std::FILE, FileCloser> file(
         std::filesystem::is_directory(path, ec) ? nullptr : std::fopen(path.c_str(), "rb"));

@@ -28,7 +28,7 @@ StreamedPhoto ConvertJpegStreaming(std::span<const std::uint8_t> photo, int long
                                    const TKernelEntry& kernel, int threads);
 
 // The same from the file, read a block at a time rather than whole (EFOpenError, EReadError).
-StreamedPhoto ConvertJpegFileStreaming(const std::string& path, int longSide, int quality, const TKernelEntry& kernel,
-                                       int threads);
+StreamedPhoto ConvertJpegFileStreaming(const std::string& path, int longSide, int quality,
+                                       const TKernelEntry& kernel, int threads);
 
 } // namespace varnelio

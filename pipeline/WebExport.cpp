@@ -18,7 +18,9 @@ TSize OutputSize(int width, int height, int longSide) {
         size.Height = longSide;
     } else {
         size.Width = longSide;
-        size.Height = width == 0 ? 0 : static_cast<int>(std::nearbyint(static_cast<Extended>(height) / width * longSide));
+        size.Height =
+            width == 0 ? 0
+                       : static_cast<int>(std::nearbyint(static_cast<Extended>(height) / width * longSide));
     }
     size.Width = std::max(size.Width, 1);
     size.Height = std::max(size.Height, 1);
@@ -29,8 +31,8 @@ void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string
     ExportWebJpeg(source, longSide, quality, path, *FindKernel("Mitchell"));
 }
 
-void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path, const TKernelEntry& kernel,
-                   int threads) {
+void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path,
+                   const TKernelEntry& kernel, int threads) {
     const TSize size = OutputSize(source.Width(), source.Height(), longSide);
     TBitmap web;
     web.SetPixelFormat(TPixelFormat::pf24bit);

@@ -29,8 +29,8 @@ TSize OutputSize(int width, int height, int longSide);
 void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path);
 // The same with another kernel of the table (the batch tool's --filter), resampling on at most
 // `threads` threads (0: one per processor core).
-void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path, const TKernelEntry& kernel,
-                   int threads = 0);
+void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path,
+                   const TKernelEntry& kernel, int threads = 0);
 
 // Encodes the bitmap and writes the stream to the path in one write.
 void WriteJpegFile(const TBitmap& bitmap, const std::string& path, int quality);

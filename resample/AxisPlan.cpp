@@ -5,7 +5,8 @@
 
 namespace varnelio {
 
-AxisPlan::AxisPlan(const std::vector<TTapList>& lists) : lists_(lists), size_(static_cast<int>(lists.size())) {
+AxisPlan::AxisPlan(const std::vector<TTapList>& lists)
+    : lists_(lists), size_(static_cast<int>(lists.size())) {
     for (const TTapList& list : lists_) {
         stride_ = std::max(stride_, list.Count);
     }

@@ -19,7 +19,9 @@ public:
 
     int Size() const { return size_; }
     int Stride() const { return stride_; }
-    const std::int32_t* Indices(int i) const { return indices_.data() + static_cast<std::size_t>(i) * stride_; }
+    const std::int32_t* Indices(int i) const {
+        return indices_.data() + static_cast<std::size_t>(i) * stride_;
+    }
     const double* Weights(int i) const { return weights_.data() + static_cast<std::size_t>(i) * stride_; }
     const TTapList& List(int i) const { return lists_[static_cast<std::size_t>(i)]; }
 

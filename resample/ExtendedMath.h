@@ -13,9 +13,13 @@ using Extended = long double;
 
 static_assert(std::numeric_limits<Extended>::digits == 64, "the resampler needs 80-bit extended precision");
 
-inline float single(Extended value) { return static_cast<float>(value); }
+inline float single(Extended value) {
+    return static_cast<float>(value);
+}
 
 // Round half to even in the default rounding mode.
-inline Extended RoundEven(Extended value) { return std::nearbyint(value); }
+inline Extended RoundEven(Extended value) {
+    return std::nearbyint(value);
+}
 
 } // namespace varnelio

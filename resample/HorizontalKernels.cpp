@@ -29,7 +29,8 @@ void InterleaveRows4(const std::uint8_t* const* rows, std::size_t bytes, std::ui
         _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(abHigh, cdHigh));
     }
     for (; k < bytes; ++k) {
-        out[k] = rows[0][k] | (rows[1][k] << 8) | (rows[2][k] << 16) | (static_cast<std::uint32_t>(rows[3][k]) << 24);
+        out[k] = rows[0][k] | (rows[1][k] << 8) | (rows[2][k] << 16) |
+                 (static_cast<std::uint32_t>(rows[3][k]) << 24);
     }
 }
 
@@ -74,8 +75,9 @@ namespace {
 // latency of each sum's chain of steps. Taps past a list's own end carry weight 0 and change
 // nothing.
 template <int G>
-__attribute__((target("avx2,fma"))) void PixelsAvx2(const AxisPlan& plan, int first, const double* interleaved,
-                                                    const std::uint8_t* const* rows, std::uint8_t* const* out) {
+__attribute__((target("avx2,fma"))) void
+PixelsAvx2(const AxisPlan& plan, int first, const double* interleaved, const std::uint8_t* const* rows,
+           std::uint8_t* const* out) {
     const __m256d zero = _mm256_setzero_pd();
     int taps = 0;
     for (int g = 0; g < G; ++g) {
@@ -176,7 +178,8 @@ PixelsAvx512(const AxisPlan& plan, int first, const double* interleaved, const s
     for (int g = 0; g < G; ++g) {
         for (int c = 0; c < 3; ++c) {
             const __m512d clamped = _mm512_min_pd(_mm512_max_pd(sum[g][c], zero), top);
-            const __m512d rounded = _mm512_roundscale_pd(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+            const __m512d rounded =
+                _mm512_roundscale_pd(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
             alignas(32) std::int32_t bytes[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), _mm512_cvtpd_epi32(rounded));
             for (int lane = 0; lane < 8; ++lane) {
@@ -210,15 +213,16 @@ void HorizontalRowsAvx512(const AxisPlan& plan, const double* interleaved, const
     }
 }
 
-__attribute__((target("avx2"))) void WidenInterleaved4(const std::uint32_t* words, std::size_t count, double* out) {
+__attribute__((target("avx2"))) void WidenInterleaved4(const std::uint32_t* words, std::size_t count,
+                                                       double* out) {
     for (std::size_t k = 0; k < count; ++k) {
         _mm256_store_pd(out + 4 * k,
                         _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(words[k])))));
     }
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void WidenInterleaved8(const std::uint64_t* quads,
-                                                                                   std::size_t count, double* out) {
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void
+WidenInterleaved8(const std::uint64_t* quads, std::size_t count, double* out) {
     for (std::size_t k = 0; k < count; ++k) {
         const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(quads[k]));
         _mm512_store_pd(out + 8 * k, _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(bytes)));

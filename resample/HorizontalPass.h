@@ -25,7 +25,8 @@ class AlignedDoubles {
 public:
     void Reserve(std::size_t count) {
         if (count > capacity_) {
-            data_.reset(static_cast<double*>(std::aligned_alloc(64, (count * sizeof(double) + 63) / 64 * 64)));
+            data_.reset(
+                static_cast<double*>(std::aligned_alloc(64, (count * sizeof(double) + 63) / 64 * 64)));
             if (!data_) {
                 throw std::bad_alloc();
             }

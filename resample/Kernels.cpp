@@ -16,7 +16,9 @@ constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 
 } // namespace
 
-float BoxKernel(float x) { return (x > -0.5f && x <= 0.5f) ? 1.0f : 0.0f; }
+float BoxKernel(float x) {
+    return (x > -0.5f && x <= 0.5f) ? 1.0f : 0.0f;
+}
 
 float TriangleKernel(float x) {
     const Extended a = std::fabs(static_cast<Extended>(x));
@@ -110,6 +112,8 @@ const TKernelEntry* FindKernel(std::string_view name) {
     return nullptr;
 }
 
-const char* KernelNames() { return "Box, Triangle, Hermite, Bell, B-Spline, Lanczos3, Mitchell"; }
+const char* KernelNames() {
+    return "Box, Triangle, Hermite, Bell, B-Spline, Lanczos3, Mitchell";
+}
 
 } // namespace varnelio

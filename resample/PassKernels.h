@@ -25,9 +25,9 @@ void HorizontalRowsAvx512(const AxisPlan& plan, const double* interleaved, const
                           std::uint8_t* const* out);
 
 // Destination values [begin, end) of one output row (bytes of the intermediate rows).
-void VerticalSpanAvx2(const AxisPlan& plan, int row, const std::uint8_t* const* rows,
-                      std::size_t begin, std::size_t end, std::uint8_t* out);
-void VerticalSpanAvx512(const AxisPlan& plan, int row, const std::uint8_t* const* rows,
-                        std::size_t begin, std::size_t end, std::uint8_t* out);
+void VerticalSpanAvx2(const AxisPlan& plan, int row, const std::uint8_t* const* rows, std::size_t begin,
+                      std::size_t end, std::uint8_t* out);
+void VerticalSpanAvx512(const AxisPlan& plan, int row, const std::uint8_t* const* rows, std::size_t begin,
+                        std::size_t end, std::uint8_t* out);
 
 } // namespace varnelio

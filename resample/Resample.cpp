@@ -1,8 +1,8 @@
 #include "Resample.h"
 
 #include "AxisPlan.h"
-#include "ResampleSetup.h"
 #include "HorizontalPass.h"
+#include "ResampleSetup.h"
 #include "VerticalPass.h"
 
 #include <algorithm>
@@ -17,7 +17,8 @@ namespace {
 constexpr long long kValuesPerThread = 2'000'000;
 
 int ThreadsFor(const ResampleOptions& options, long long work) {
-    int threads = options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
+    int threads =
+        options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
     threads = std::max(threads, 1);
     return static_cast<int>(std::clamp<long long>(work / kValuesPerThread, 1, threads));
 }

@@ -1,7 +1,7 @@
 #include "ResampleReference.h"
 
-#include "ResampleSetup.h"
 #include "ExtendedMath.h"
+#include "ResampleSetup.h"
 
 namespace varnelio {
 

@@ -74,7 +74,8 @@ TTapList BuildList(float centre, const AxisGeometry& axis, int source, TKernelFu
 
 } // namespace
 
-std::vector<TTapList> BuildTapLists(int destination, int source, float scale, TKernelFunc kernel, float radius) {
+std::vector<TTapList> BuildTapLists(int destination, int source, float scale, TKernelFunc kernel,
+                                    float radius) {
     std::vector<TTapList> lists;
     if (destination <= 0 || source <= 0) {
         return lists;

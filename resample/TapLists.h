@@ -39,6 +39,7 @@ float AxisScale(int destination, int source);
 // Trunc(R * 2 + 1) when enlarging (s >= 1), Trunc(single(R / s) * 2 + 1) when reducing.
 int TapCapacity(float scale, float radius);
 
-std::vector<TTapList> BuildTapLists(int destination, int source, float scale, TKernelFunc kernel, float radius);
+std::vector<TTapList> BuildTapLists(int destination, int source, float scale, TKernelFunc kernel,
+                                    float radius);
 
 } // namespace varnelio

@@ -27,7 +27,8 @@ __attribute__((target("avx2"))) inline __m128i Bytes4(__m128i bytes, int q) {
 } // namespace
 
 // Sixteen values at a time: four vectors of four doubles.
-__attribute__((target("avx2,fma"))) void VerticalSpanAvx2(const AxisPlan& plan, int row, const std::uint8_t* const* rows, std::size_t begin,
+__attribute__((target("avx2,fma"))) void VerticalSpanAvx2(const AxisPlan& plan, int row,
+                                                          const std::uint8_t* const* rows, std::size_t begin,
                                                           std::size_t end, std::uint8_t* out) {
     const __m256d zero = _mm256_setzero_pd();
     const __m256d high = _mm256_set1_pd(255.0);
@@ -38,8 +39,7 @@ __attribute__((target("avx2,fma"))) void VerticalSpanAvx2(const AxisPlan& plan, 
         __m256d sum[4] = {zero, zero, zero, zero};
         __m256i flags = _mm256_setzero_si256();
         for (int t = 0; t < stride; ++t) {
-            const __m128i bytes =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[indices[t]] + k));
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[indices[t]] + k));
             const __m256d w = _mm256_broadcast_sd(weights + t);
 #pragma GCC unroll 4
             for (int q = 0; q < 4; ++q) {
@@ -56,7 +56,8 @@ __attribute__((target("avx2,fma"))) void VerticalSpanAvx2(const AxisPlan& plan, 
         __m128i packed[4];
         for (int q = 0; q < 4; ++q) {
             const __m256d clamped = _mm256_min_pd(_mm256_max_pd(sum[q], zero), high);
-            packed[q] = _mm256_cvtpd_epi32(_mm256_round_pd(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+            packed[q] =
+                _mm256_cvtpd_epi32(_mm256_round_pd(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
         }
         const __m128i low = _mm_packs_epi32(packed[0], packed[1]);
         const __m128i highWords = _mm_packs_epi32(packed[2], packed[3]);
@@ -77,8 +78,7 @@ VerticalSpanAvx512(const AxisPlan& plan, int row, const std::uint8_t* const* row
         __m512d sum[4] = {zero, zero, zero, zero};
         __mmask8 flags = 0;
         for (int t = 0; t < stride; ++t) {
-            const __m256i bytes = _mm256_loadu_si256(
-                reinterpret_cast<const __m256i*>(rows[indices[t]] + k));
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[indices[t]] + k));
             const __m512d w = _mm512_set1_pd(weights[t]);
             const __m128i halves[2] = {_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)};
 #pragma GCC unroll 4
@@ -95,7 +95,8 @@ VerticalSpanAvx512(const AxisPlan& plan, int row, const std::uint8_t* const* row
         }
         for (int q = 0; q < 4; ++q) {
             const __m512d clamped = _mm512_min_pd(_mm512_max_pd(sum[q], zero), high);
-            const __m256i ints = _mm512_cvtpd_epi32(_mm512_roundscale_pd(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+            const __m256i ints = _mm512_cvtpd_epi32(
+                _mm512_roundscale_pd(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k + 8 * q), _mm256_cvtepi32_epi8(ints));
         }
     }

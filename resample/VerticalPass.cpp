@@ -9,17 +9,15 @@ std::uint8_t ExactColumnValue(const TTapList& list, const std::uint8_t* const* r
     float sum = 0;
     for (std::int32_t t = 0; t < list.Count; ++t) {
         const TTap& tap = list.Taps[static_cast<std::size_t>(t)];
-        sum = single(rows[tap.SourceIndex][k] *
-                         static_cast<Extended>(tap.Weight) +
-                     sum);
+        sum = single(rows[tap.SourceIndex][k] * static_cast<Extended>(tap.Weight) + sum);
     }
     return SumToByte(sum);
 }
 
 namespace {
 
-void VerticalSpanScalar(const AxisPlan& plan, int row, const std::uint8_t* const* rows,
-                        std::size_t begin, std::size_t end, std::uint8_t* out) {
+void VerticalSpanScalar(const AxisPlan& plan, int row, const std::uint8_t* const* rows, std::size_t begin,
+                        std::size_t end, std::uint8_t* out) {
     const TTapList& list = plan.List(row);
     for (std::size_t k = begin; k < end; ++k) {
         if (!plan.FastPathExact()) {

@@ -18,7 +18,8 @@ namespace varnelio {
 
 // Writes destination rows [firstRow, lastRow); out[i] is row i, `width` pixels.
 void RunVerticalPass(const AxisPlan& plan, const std::uint8_t* const* rows, int width,
-                     std::uint8_t* const* out, int firstRow, int lastRow, SimdLevel level = DefaultSimdLevel());
+                     std::uint8_t* const* out, int firstRow, int lastRow,
+                     SimdLevel level = DefaultSimdLevel());
 
 // The exact sum of one value of a destination row, for values flagged as midpoints.
 std::uint8_t ExactColumnValue(const TTapList& list, const std::uint8_t* const* rows, std::size_t k);

@@ -11,8 +11,7 @@ namespace varnelio {
 
 class ChannelWidening {
 public:
-    explicit ChannelWidening(TChannelMasks masks)
-        : red_(masks.Red), green_(masks.Green), blue_(masks.Blue) {}
+    explicit ChannelWidening(TChannelMasks masks) : red_(masks.Red), green_(masks.Green), blue_(masks.Blue) {}
 
     void Apply(std::uint32_t pixel, std::uint8_t* bgr) const {
         bgr[0] = blue_.Widen(pixel);

@@ -20,7 +20,9 @@ EInvalidGraphic EInvalidGraphic::UnknownExtension(std::string_view extension) {
     return EInvalidGraphic(FormatMessageText("Extension de fichier graphique inconnue (.%s)", extension));
 }
 
-EInvalidGraphic EInvalidGraphic::InvalidBitmap() { return EInvalidGraphic("Image bitmap incorrecte"); }
+EInvalidGraphic EInvalidGraphic::InvalidBitmap() {
+    return EInvalidGraphic("Image bitmap incorrecte");
+}
 
 EImageTooLarge::EImageTooLarge(long long width, long long height)
     : EInvalidGraphic("Image trop grande (" + std::to_string(width) + " x " + std::to_string(height) +

@@ -39,15 +39,16 @@ TChannelMasks DefaultMasks(TPixelFormat format) {
     return {};
 }
 
-void TBitmap::FreeDeleter::operator()(std::uint8_t* p) const noexcept { std::free(p); }
+void TBitmap::FreeDeleter::operator()(std::uint8_t* p) const noexcept {
+    std::free(p);
+}
 
 std::ptrdiff_t TBitmap::StrideFor(int width, TPixelFormat format) {
     const std::int64_t bits = static_cast<std::int64_t>(width) * BitsPerPixel(format);
     return static_cast<std::ptrdiff_t>((bits + 31) / 32 * 4);
 }
 
-TBitmap::TBitmap(const TBitmap& other)
-    : TGraphic(other), palette_(other.palette_), masks_(other.masks_) {
+TBitmap::TBitmap(const TBitmap& other) : TGraphic(other), palette_(other.palette_), masks_(other.masks_) {
     Allocate(other.width_, other.height_, other.format_);
     if (data_) {
         std::memcpy(data_.get(), other.data_.get(), static_cast<std::size_t>(stride_) * height_);

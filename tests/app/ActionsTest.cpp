@@ -66,9 +66,10 @@ TEST_F(Actions, TheOpenDialogKeepsTheLastChosenFileAndACancelChangesNothing) {
 
 TEST_F(Actions, APhotoThatCannotBeDecodedLeavesNoPhotoRatherThanHalfOne) {
     static const bool registered = [] {
-        TPicture::RegisterFileFormat("undecodable", [](std::vector<std::uint8_t>) -> std::unique_ptr<TGraphic> {
-            return std::make_unique<UndecodablePicture>();
-        });
+        TPicture::RegisterFileFormat("undecodable",
+                                     [](std::vector<std::uint8_t>) -> std::unique_ptr<TGraphic> {
+                                         return std::make_unique<UndecodablePicture>();
+                                     });
         return true;
     }();
     ASSERT_TRUE(registered);

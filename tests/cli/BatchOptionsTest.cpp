@@ -1,5 +1,5 @@
-#include "BatchJob.h"
 #include "BatchOptions.h"
+#include "BatchJob.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ TEST(BatchOptions, DefaultsAndEveryOptionForm) {
     EXPECT_FALSE(defaults.overwrite);
     EXPECT_EQ(defaults.jobs, 0);
 
-    const BatchOptions o = Parse({"-s", "50", "--quality=0", "--filter", "B-Spline", "-o", "out", "--overwrite",
-                                  "-j", "3", "a.jpg", "--", "-b.bmp"});
+    const BatchOptions o = Parse({"-s", "50", "--quality=0", "--filter", "B-Spline", "-o", "out",
+                                  "--overwrite", "-j", "3", "a.jpg", "--", "-b.bmp"});
     EXPECT_EQ(o.longSide, 50);
     EXPECT_EQ(o.quality, 0);
     EXPECT_STREQ(o.kernel->Name, "B-Spline");

@@ -49,7 +49,8 @@ protected:
 };
 
 // What the window saves: load, flatten, export at the same values.
-std::vector<std::uint8_t> WindowExport(const std::string& photo, int longSide, int quality, const std::string& path) {
+std::vector<std::uint8_t> WindowExport(const std::string& photo, int longSide, int quality,
+                                       const std::string& path) {
     TPicture picture;
     picture.LoadFromFile(photo);
     TBitmap work;
@@ -83,8 +84,9 @@ TEST_F(BatchRun, ConvertsSkipsAndFailsPerPhotoInInputOrder) {
     }
     ASSERT_EQ(all.size(), 10u) << out.str();
     const auto webBytes = fs::file_size(dir_.File("a_web.jpg"));
-    EXPECT_EQ(all[0], a + " -> " + dir_.File("a_web.jpg") + ": 120 x 80, " + std::to_string(fs::file_size(a)) +
-                          " bytes -> 100 x 67, " + std::to_string(webBytes) + " bytes");
+    EXPECT_EQ(all[0], a + " -> " + dir_.File("a_web.jpg") + ": 120 x 80, " +
+                          std::to_string(fs::file_size(a)) + " bytes -> 100 x 67, " +
+                          std::to_string(webBytes) + " bytes");
     // The size report follows, one line each for before and after.
     EXPECT_EQ(all[1].rfind("AVANT : Largeur = 120, Hauteur = 80, Poids = ", 0), 0u) << all[1];
     EXPECT_EQ(all[2].rfind("APRES : Largeur = 100, Hauteur = 67, Poids = ", 0), 0u) << all[2];
@@ -155,8 +157,9 @@ TEST_F(BatchRun, HundredsOfMixedPhotosOnSeveralThreads) {
         }
     }
     std::vector<std::uint8_t> cut(good.begin(), good.begin() + 20);
-    const std::vector<std::uint8_t> bmpHuge = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
-                                               0xA0, 0x86, 0x01, 0, 0xA0, 0x86, 0x01, 0, 1, 0, 24, 0};
+    const std::vector<std::uint8_t> bmpHuge = {'B',  'M', 0,    0,    0,    0, 0, 0, 0,    0,
+                                               54,   0,   0,    0,    40,   0, 0, 0, 0xA0, 0x86,
+                                               0x01, 0,   0xA0, 0x86, 0x01, 0, 1, 0, 24,   0};
     std::vector<std::string> photos;
     int expectedGood = 0;
     for (int i = 0; i < 240; ++i) {
@@ -182,8 +185,8 @@ TEST_F(BatchRun, HundredsOfMixedPhotosOnSeveralThreads) {
             name += ".bmp";
             bytes = bmpHuge;
         }
-        std::ofstream(dir_.File(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                               static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(dir_.File(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         photos.push_back(dir_.File(name));
     }
     std::ostringstream out;
@@ -204,7 +207,8 @@ TEST_F(BatchRun, HundredsOfMixedPhotosOnSeveralThreads) {
 }
 
 int RunTool(const std::string& arguments) {
-    const int status = std::system((std::string(VARNELIO_BATCH_EXE) + " " + arguments + " >/dev/null 2>&1").c_str());
+    const int status =
+        std::system((std::string(VARNELIO_BATCH_EXE) + " " + arguments + " >/dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

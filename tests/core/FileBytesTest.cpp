@@ -1,5 +1,5 @@
-#include "Exceptions.h"
 #include "FileBytes.h"
+#include "Exceptions.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 TEST(ReadWholeFile, ReadsEveryByteAndReportsMissingFiles) {
     test::TempDir dir;
@@ -95,7 +99,8 @@ TEST(WriteFileReplacing, AFullDiskIsReportedAndKeepsTheFormerFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: wrong message, 3: wrong exception";
     EXPECT_EQ(ReadWholeFile(path), Bytes("old"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1) << "temporary left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
+        << "temporary left";
 }
 
 } // namespace

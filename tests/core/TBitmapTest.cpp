@@ -1,6 +1,6 @@
+#include "TBitmap.h"
 #include "Exceptions.h"
 #include "SyntheticImages.h"
-#include "TBitmap.h"
 
 #include <gtest/gtest.h>
 

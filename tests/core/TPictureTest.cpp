@@ -1,5 +1,5 @@
-#include "Exceptions.h"
 #include "TPicture.h"
+#include "Exceptions.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

@@ -122,7 +122,8 @@ std::vector<std::uint8_t> ReferenceEncode(const TBitmap& bitmap, int quality) {
     return out.Bytes();
 }
 
-std::vector<std::uint8_t> ReferenceDecodeRgbFile(const std::vector<std::uint8_t>& jpeg, int* width, int* height) {
+std::vector<std::uint8_t> ReferenceDecodeRgbFile(const std::vector<std::uint8_t>& jpeg, int* width,
+                                                 int* height) {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr errors;
     cinfo.err = jpeg_std_error(&errors);
@@ -160,8 +161,9 @@ std::vector<JpegSegment> JpegSegments(const std::vector<std::uint8_t>& jpeg) {
         }
         const int marker = jpeg[at + 1];
         const std::size_t length = (static_cast<std::size_t>(jpeg[at + 2]) << 8) | jpeg[at + 3];
-        segments.push_back({marker, {jpeg.begin() + static_cast<long>(at + 4),
-                                     jpeg.begin() + static_cast<long>(at + 2 + length)}});
+        segments.push_back(
+            {marker,
+             {jpeg.begin() + static_cast<long>(at + 4), jpeg.begin() + static_cast<long>(at + 2 + length)}});
         if (marker == 0xDA) {
             break;
         }

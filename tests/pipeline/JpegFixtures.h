@@ -22,7 +22,8 @@ std::vector<std::uint8_t> MakeJpeg(FixtureKind kind, int width, int height, int 
 std::vector<std::uint8_t> ReferenceEncode(const TBitmap& bitmap, int quality);
 
 // JPEG -> BGR pixels through JCS_RGB output reordered by hand, full size, block smoothing on.
-std::vector<std::uint8_t> ReferenceDecodeRgbFile(const std::vector<std::uint8_t>& jpeg, int* width, int* height);
+std::vector<std::uint8_t> ReferenceDecodeRgbFile(const std::vector<std::uint8_t>& jpeg, int* width,
+                                                 int* height);
 
 // The segments of a JPEG stream up to the first scan: marker code and payload.
 struct JpegSegment {

@@ -24,8 +24,8 @@ protected:
 
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const std::string path = dir_.File(name);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 
@@ -80,7 +80,9 @@ TEST_F(JpegImport, ColourRowsMatchTheLibrarysRgbOutput) {
         FlattenPhoto(picture, work);
         ASSERT_EQ(work.Width(), width);
         for (int y = 0; y < height; ++y) {
-            ASSERT_EQ(std::memcmp(work.ScanLine(y), expected.data() + static_cast<std::size_t>(y) * width * 3, width * 3), 0)
+            ASSERT_EQ(std::memcmp(work.ScanLine(y), expected.data() + static_cast<std::size_t>(y) * width * 3,
+                                  width * 3),
+                      0)
                 << "row " << y;
         }
     }

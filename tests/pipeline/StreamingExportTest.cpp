@@ -1,9 +1,9 @@
+#include "StreamingExport.h"
 #include "Corpus.h"
 #include "Exceptions.h"
 #include "FileBytes.h"
 #include "JpegFixtures.h"
 #include "PhotoImport.h"
-#include "StreamingExport.h"
 #include "TempDir.h"
 #include "WebExport.h"
 
@@ -22,8 +22,8 @@ protected:
     std::vector<std::uint8_t> WindowRoute(const std::vector<std::uint8_t>& photo, int longSide, int quality,
                                           const TKernelEntry& kernel) {
         const std::string path = dir_.File("photo.jpg");
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(photo.data()),
-                                                    static_cast<std::streamsize>(photo.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(photo.data()), static_cast<std::streamsize>(photo.size()));
         TPicture picture;
         picture.LoadFromFile(path);
         TBitmap work;
@@ -32,7 +32,8 @@ protected:
         return ReadWholeFile(dir_.File("web.jpg"));
     }
 
-    void ExpectSameBytes(const std::vector<std::uint8_t>& photo, int longSide, int quality, const char* what) {
+    void ExpectSameBytes(const std::vector<std::uint8_t>& photo, int longSide, int quality,
+                         const char* what) {
         const TKernelEntry& mitchell = *FindKernel("Mitchell");
         const auto expected = WindowRoute(photo, longSide, quality, mitchell);
         for (int threads : {1, 2}) {
@@ -84,10 +85,11 @@ TEST_F(StreamingExport, FailuresAreTheLoadersOnes) {
     const std::vector<std::uint8_t> notJpeg = {'B', 'M', 1, 2, 3};
     for (int threads : {1, 2}) {
         EXPECT_THROW(ConvertJpegStreaming(notJpeg, 600, 25, mitchell, threads), EJPEG);
-        EXPECT_THROW(ConvertJpegFileStreaming(dir_.File("missing.jpg"), 600, 25, mitchell, threads), EFOpenError);
+        EXPECT_THROW(ConvertJpegFileStreaming(dir_.File("missing.jpg"), 600, 25, mitchell, threads),
+                     EFOpenError);
         EXPECT_THROW(ConvertJpegFileStreaming(dir_.Path().string(), 600, 25, mitchell, threads), EFOpenError);
-        EXPECT_THROW(ConvertJpegStreaming(test::MakeJpeg(test::FixtureKind::TwoComponents, 8, 8), 600, 25, mitchell,
-                                          threads),
+        EXPECT_THROW(ConvertJpegStreaming(test::MakeJpeg(test::FixtureKind::TwoComponents, 8, 8), 600, 25,
+                                          mitchell, threads),
                      EJPEGColorSpace);
     }
 }

@@ -1,3 +1,4 @@
+#include "WebExport.h"
 #include "Exceptions.h"
 #include "FileBytes.h"
 #include "JpegEncoder.h"
@@ -5,7 +6,6 @@
 #include "PhotoImport.h"
 #include "SyntheticImages.h"
 #include "TempDir.h"
-#include "WebExport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +21,21 @@ TEST(OutputSize, LongerSideBecomesNAndTheOtherRoundsHalfToEven) {
         TSize expected;
     };
     const Case cases[] = {
-        {600, 800, 600, {450, 600}}, {800, 600, 600, {600, 450}},  {500, 500, 321, {321, 321}},
-        {1024, 683, 600, {600, 400}}, {8, 3, 60, {60, 22}},        {8, 3, 100, {100, 38}},
-        {3, 8, 60, {22, 60}},         {200, 100, 600, {600, 300}}, {1, 1, 600, {600, 600}},
-        {1000, 1, 600, {600, 1}},     {1000, 333, 600, {600, 200}}, {1000, 1500, 600, {400, 600}},
+        {600, 800, 600, {450, 600}},
+        {800, 600, 600, {600, 450}},
+        {500, 500, 321, {321, 321}},
+        {1024, 683, 600, {600, 400}},
+        {8, 3, 60, {60, 22}},
+        {8, 3, 100, {100, 38}},
+        {3, 8, 60, {22, 60}},
+        {200, 100, 600, {600, 300}},
+        {1, 1, 600, {600, 600}},
+        {1000, 1, 600, {600, 1}},
+        {1000, 333, 600, {600, 200}},
+        {1000, 1500, 600, {400, 600}},
         // Sides the rule brings to 0 are raised to 1.
-        {100, 1, 50, {50, 1}},        {1, 5000, 800, {1, 800}},
+        {100, 1, 50, {50, 1}},
+        {1, 5000, 800, {1, 800}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(OutputSize(c.w, c.h, c.n), c.expected) << c.w << "x" << c.h << " at " << c.n;
@@ -70,7 +79,8 @@ TEST_F(WebExport, QualityZeroIsQualityOneAndHundredIsAllOnes) {
         if (s.marker == 0xDB) {
             ASSERT_EQ(s.payload.size(), 65u);
             EXPECT_EQ(s.payload[0] >> 4, 0) << "8-bit precision";
-            EXPECT_TRUE(std::all_of(s.payload.begin() + 1, s.payload.end(), [](std::uint8_t v) { return v == 1; }));
+            EXPECT_TRUE(
+                std::all_of(s.payload.begin() + 1, s.payload.end(), [](std::uint8_t v) { return v == 1; }));
             ++tables;
         }
     }
@@ -89,8 +99,8 @@ TEST_F(WebExport, EncodingEqualsTheLibrarysRgbRouteAndIsRepeatable) {
 TEST_F(WebExport, GreyPhotoExportsAsAThreeComponentJpeg) {
     const std::string photoPath = dir_.File("grey.jpg");
     const auto grey = test::MakeJpeg(test::FixtureKind::Grey, 40, 30);
-    std::ofstream(photoPath, std::ios::binary).write(reinterpret_cast<const char*>(grey.data()),
-                                                     static_cast<std::streamsize>(grey.size()));
+    std::ofstream(photoPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(grey.data()), static_cast<std::streamsize>(grey.size()));
     TPicture picture;
     picture.LoadFromFile(photoPath);
     TBitmap work;

@@ -55,7 +55,8 @@ TEST(ExactSum, EveryHorizontalLevelTakesTheExactRouteOnAMidpoint) {
         }
         HorizontalPass(plan, 2, level).Run(in.data(), rows.data(), 9);
         for (int y = 0; y < 9; ++y) {
-            EXPECT_EQ(test::RowText(out, y), "(3,3,3) ") << "level " << static_cast<int>(level) << " row " << y;
+            EXPECT_EQ(test::RowText(out, y), "(3,3,3) ")
+                << "level " << static_cast<int>(level) << " row " << y;
         }
     }
 }
@@ -81,10 +82,10 @@ TEST(ExactSum, EveryVerticalLevelTakesTheExactRouteOnAMidpoint) {
 // Random pictures of many shapes, every kernel, enlarging and reducing, sides of 1, 2 and 3: the
 // fast resampler gives the reference's bytes.
 TEST(FastResample, MatchesTheReferenceByteForByte) {
-    const std::vector<std::pair<int, int>> sources = {{1, 1}, {2, 3}, {3, 2}, {1, 40}, {37, 1}, {17, 23},
-                                                      {64, 48}, {129, 33}, {250, 170}};
-    const std::vector<std::pair<int, int>> destinations = {{1, 1}, {2, 2}, {3, 5}, {1, 9}, {16, 3}, {33, 17},
-                                                           {60, 45}, {300, 200}, {5, 120}};
+    const std::vector<std::pair<int, int>> sources = {{1, 1},   {2, 3},   {3, 2},    {1, 40},   {37, 1},
+                                                      {17, 23}, {64, 48}, {129, 33}, {250, 170}};
+    const std::vector<std::pair<int, int>> destinations = {{1, 1},   {2, 2},   {3, 5},     {1, 9},  {16, 3},
+                                                           {33, 17}, {60, 45}, {300, 200}, {5, 120}};
     std::mt19937 random(42);
     for (const TKernelEntry& entry : KernelTable) {
         for (const auto& [sw, sh] : sources) {
@@ -100,9 +101,11 @@ TEST(FastResample, MatchesTheReferenceByteForByte) {
                     TBitmap copy = source;
                     fast.run(copy, out, entry.Kernel, entry.Radius);
                     for (int y = 0; y < dh; ++y) {
-                        ASSERT_EQ(std::memcmp(out.ScanLine(y), reference.ScanLine(y), static_cast<std::size_t>(dw) * 3), 0)
-                            << fast.name << " " << entry.Name << " " << sw << "x" << sh << " -> " << dw << "x" << dh
-                            << " row " << y << "\n have     " << test::RowText(out, y) << "\n expected "
+                        ASSERT_EQ(std::memcmp(out.ScanLine(y), reference.ScanLine(y),
+                                              static_cast<std::size_t>(dw) * 3),
+                                  0)
+                            << fast.name << " " << entry.Name << " " << sw << "x" << sh << " -> " << dw << "x"
+                            << dh << " row " << y << "\n have     " << test::RowText(out, y) << "\n expected "
                             << test::RowText(reference, y);
                     }
                 }
@@ -124,7 +127,8 @@ TEST(FastResample, MatchesTheReferenceOnATypicalReduction) {
         TBitmap copy = source;
         fast.run(copy, out, MitchellKernel, 2.0f);
         for (int y = 0; y < 405; ++y) {
-            ASSERT_EQ(std::memcmp(out.ScanLine(y), reference.ScanLine(y), 1800), 0) << fast.name << " row " << y;
+            ASSERT_EQ(std::memcmp(out.ScanLine(y), reference.ScanLine(y), 1800), 0)
+                << fast.name << " row " << y;
         }
     }
 }

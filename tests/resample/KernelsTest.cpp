@@ -16,14 +16,22 @@ struct KernelValue {
 
 TEST(Kernels, GiveTheDocumentedSingleValues) {
     const KernelValue cases[] = {
-        {MitchellKernel, "Mitchell", 0.0f, 0.8888889f},   {MitchellKernel, "Mitchell", 0.5f, 0.5347222f},
-        {MitchellKernel, "Mitchell", 1.0f, 0.055555556f}, {MitchellKernel, "Mitchell", 1.5f, -0.03472222f},
-        {MitchellKernel, "Mitchell", 2.0f, 0.0f},         {MitchellKernel, "Mitchell", -0.5f, 0.5347222f},
-        {BSplineKernel, "B-Spline", 0.0f, 0.6666667f},    {BSplineKernel, "B-Spline", 1.0f, 0.16666667f},
-        {BellKernel, "Bell", 1.0f, 0.125f},               {BellKernel, "Bell", 1.5f, 0.0f},
-        {HermiteKernel, "Hermite", 0.25f, 0.84375f},      {BoxKernel, "Box", -0.5f, 0.0f},
-        {BoxKernel, "Box", 0.5f, 1.0f},                   {SincPi, "SincPi", 0.0f, 1.0f},
-        {TriangleKernel, "Triangle", 0.25f, 0.75f},       {TriangleKernel, "Triangle", 1.0f, 0.0f},
+        {MitchellKernel, "Mitchell", 0.0f, 0.8888889f},
+        {MitchellKernel, "Mitchell", 0.5f, 0.5347222f},
+        {MitchellKernel, "Mitchell", 1.0f, 0.055555556f},
+        {MitchellKernel, "Mitchell", 1.5f, -0.03472222f},
+        {MitchellKernel, "Mitchell", 2.0f, 0.0f},
+        {MitchellKernel, "Mitchell", -0.5f, 0.5347222f},
+        {BSplineKernel, "B-Spline", 0.0f, 0.6666667f},
+        {BSplineKernel, "B-Spline", 1.0f, 0.16666667f},
+        {BellKernel, "Bell", 1.0f, 0.125f},
+        {BellKernel, "Bell", 1.5f, 0.0f},
+        {HermiteKernel, "Hermite", 0.25f, 0.84375f},
+        {BoxKernel, "Box", -0.5f, 0.0f},
+        {BoxKernel, "Box", 0.5f, 1.0f},
+        {SincPi, "SincPi", 0.0f, 1.0f},
+        {TriangleKernel, "Triangle", 0.25f, 0.75f},
+        {TriangleKernel, "Triangle", 1.0f, 0.0f},
     };
     for (const KernelValue& c : cases) {
         const float have = c.kernel(c.argument);

@@ -121,14 +121,15 @@ TEST_P(ResampleBitmapTest, TinySidesWithEveryKernel) {
             for (int sh : sides) {
                 for (int dw : {0, 1, 2, 3, 20}) {
                     for (int dh : {0, 1, 2, 3}) {
-                        const TBitmap out = Resampled(SolidBitmap(sw, sh, 100, 150, 200), dw, dh, entry.Kernel,
-                                                      entry.Radius);
+                        const TBitmap out =
+                            Resampled(SolidBitmap(sw, sh, 100, 150, 200), dw, dh, entry.Kernel, entry.Radius);
                         ASSERT_EQ(out.Width(), dw);
                         ASSERT_EQ(out.Height(), dh);
                         for (int y = 0; y < dh; ++y) {
                             for (int x = 0; x < dw; ++x) {
                                 const std::uint8_t* p = out.ScanLine(y) + 3 * x;
-                                ASSERT_NEAR(p[0], 100, 3) << entry.Name << " " << sw << "x" << sh << "->" << dw << "x" << dh;
+                                ASSERT_NEAR(p[0], 100, 3)
+                                    << entry.Name << " " << sw << "x" << sh << "->" << dw << "x" << dh;
                                 ASSERT_NEAR(p[1], 150, 4) << entry.Name;
                                 ASSERT_NEAR(p[2], 200, 5) << entry.Name;
                             }

@@ -19,7 +19,9 @@ struct NamedResampler {
 };
 
 // How GoogleTest names the parameter in test lists.
-inline void PrintTo(const NamedResampler& resampler, std::ostream* out) { *out << resampler.name; }
+inline void PrintTo(const NamedResampler& resampler, std::ostream* out) {
+    *out << resampler.name;
+}
 
 inline std::vector<NamedResampler> FastResamplers() {
     std::vector<NamedResampler> all;

@@ -12,7 +12,8 @@ namespace {
 std::string Describe(const TTapList& list) {
     std::string text;
     for (int t = 0; t < list.Count; ++t) {
-        text += "(" + std::to_string(list.Taps[t].SourceIndex) + ", " + std::to_string(list.Taps[t].Weight) + ") ";
+        text += "(" + std::to_string(list.Taps[t].SourceIndex) + ", " + std::to_string(list.Taps[t].Weight) +
+                ") ";
     }
     return text;
 }
@@ -20,7 +21,8 @@ std::string Describe(const TTapList& list) {
 void ExpectTaps(const TTapList& list, const std::vector<TTap>& expected) {
     ASSERT_EQ(list.Count, static_cast<int>(expected.size())) << "have " << Describe(list);
     for (std::size_t t = 0; t < expected.size(); ++t) {
-        EXPECT_EQ(list.Taps[t].SourceIndex, expected[t].SourceIndex) << "tap " << t << " of " << Describe(list);
+        EXPECT_EQ(list.Taps[t].SourceIndex, expected[t].SourceIndex)
+            << "tap " << t << " of " << Describe(list);
         EXPECT_EQ(list.Taps[t].Weight, expected[t].Weight) << "tap " << t << " of " << Describe(list);
     }
 }

@@ -20,7 +20,8 @@ std::optional<std::filesystem::path> CorpusDir(const std::string& sub) {
     return dir;
 }
 
-std::vector<std::filesystem::path> CorpusFiles(const std::string& sub, const std::vector<std::string>& extensions) {
+std::vector<std::filesystem::path> CorpusFiles(const std::string& sub,
+                                               const std::vector<std::string>& extensions) {
     std::vector<std::filesystem::path> files;
     const auto dir = CorpusDir(sub);
     if (!dir) {
@@ -28,7 +29,8 @@ std::vector<std::filesystem::path> CorpusFiles(const std::string& sub, const std
     }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(*dir)) {
         const std::string ext = LowerCaseAscii(entry.path().extension().string());
-        if (entry.is_regular_file() && std::find(extensions.begin(), extensions.end(), ext) != extensions.end()) {
+        if (entry.is_regular_file() &&
+            std::find(extensions.begin(), extensions.end(), ext) != extensions.end()) {
             files.push_back(entry.path());
         }
     }

@@ -13,6 +13,7 @@ namespace varnelio::test {
 
 std::optional<std::filesystem::path> CorpusDir(const std::string& sub);
 // Files of a corpus folder (recursive) with one of the extensions (lower case, with dot), sorted.
-std::vector<std::filesystem::path> CorpusFiles(const std::string& sub, const std::vector<std::string>& extensions);
+std::vector<std::filesystem::path> CorpusFiles(const std::string& sub,
+                                               const std::vector<std::string>& extensions);
 
 } // namespace varnelio::test
