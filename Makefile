@@ -1,15 +1,16 @@
 # The commands of the README. Each one installs what is missing first, so a fresh Debian 12
 # machine needs nothing else.
 
-BUILD_DIR ?= build
-ASAN_DIR ?= build-asan
+# The build folders are those of CMakePresets.json; CMAKE_FLAGS adds to the preset (CI turns
+# VARNELIO_WERROR on).
+BUILD_DIR := build
+ASAN_DIR := build-asan
+FUZZ_DIR := build-fuzz
 JOBS ?= $(shell nproc)
 PHOTO ?=
-
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CMAKE_FLAGS ?=
 
 BENCH_FILTER ?= .
-FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build test run screenshot test-asan fuzz bench clean
@@ -20,7 +21,7 @@ deps:
 	@./scripts/install-deps.sh
 
 $(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+	cmake --preset default $(CMAKE_FLAGS)
 
 build: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -29,7 +30,7 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 $(ASAN_DIR)/build.ninja:
-	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNELIO_SANITIZE=ON
+	cmake --preset asan $(CMAKE_FLAGS)
 
 test-asan: deps $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR) -j $(JOBS)
@@ -46,8 +47,7 @@ bench: deps $(BUILD_DIR)/build.ninja
 # libFuzzer with clang, every target for FUZZ_SECONDS each.
 fuzz:
 	@./scripts/install-deps.sh --extra clang libclang-rt-14-dev
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DVARNELIO_FUZZ=ON -DVARNELIO_SANITIZE=ON -DVARNELIO_TESTS=OFF -DVARNELIO_GUI=OFF
+	cmake --preset fuzz $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	./scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 

@@ -1,4 +1,11 @@
-# Warnings are errors on our own code; third-party headers come in as system includes.
+# Warnings on our own code in every build; third-party headers come in as system includes.
+# They are errors only where VARNELIO_WERROR is on (CI), so that a newer compiler's new warning
+# never breaks a user's or a packager's build.
+option(VARNELIO_WERROR "Treat warnings on the project's own code as errors" OFF)
+
 function(varnelio_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(VARNELIO_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
 endfunction()

@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     libgtest-dev libbenchmark-dev libpng-dev
     xvfb xauth x11-apps imagemagick xdotool fonts-liberation2
-    desktop-file-utils
+    desktop-file-utils clang-format
 )
 if [ "${1:-}" = "--extra" ]; then
     shift
