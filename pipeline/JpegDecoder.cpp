@@ -1,8 +1,8 @@
 #include "JpegDecoder.h"
 
 #include "Exceptions.h"
-#include "JpegLibrary.h"
 #include "JpegRowReader.h"
+#include "JpegSources.h"
 #include "PixelLimits.h"
 
 namespace varnelio {

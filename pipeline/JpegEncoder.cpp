@@ -1,7 +1,7 @@
 #include "JpegEncoder.h"
 
 #include "Exceptions.h"
-#include "JpegLibrary.h"
+#include "JpegMemoryDestination.h"
 
 namespace varnelio {
 
@@ -52,21 +52,11 @@ std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality) {
     }
     JpegMemoryBuffer buffer;
     int code = 0;
-    const bool ok = RunEncoder(source, quality, &buffer, &code);
-    std::vector<std::uint8_t> stream;
-    if (ok && buffer.size > 0) {
-        try {
-            stream.assign(buffer.data, buffer.data + buffer.size);
-        } catch (...) {
-            FreeJpegMemoryBuffer(buffer);
-            throw;
-        }
-    }
-    FreeJpegMemoryBuffer(buffer);
-    if (!ok) {
+    if (!RunEncoder(source, quality, &buffer, &code)) {
         throw EJPEG(code);
     }
-    return stream;
+    const std::span<const std::uint8_t> stream = buffer.Bytes();
+    return {stream.begin(), stream.end()};
 }
 
 } // namespace varnelio

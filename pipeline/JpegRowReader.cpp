@@ -1,7 +1,7 @@
 #include "JpegRowReader.h"
 
 #include "Exceptions.h"
-#include "JpegLibrary.h"
+#include "JpegSources.h"
 #include "PixelLimits.h"
 
 namespace varnelio {
@@ -32,13 +32,11 @@ void CmykRowToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, JDIMENSION width,
 // Real progressive photos have a dozen scans; a file with thousands makes the decoder go over the
 // whole picture once per scan.
 constexpr int kMaxScans = 1000;
-constexpr int kTooManyScans = -1;
 
 void WatchScans(j_common_ptr cinfo) {
     auto* decompressor = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (decompressor->input_scan_number > kMaxScans) {
-        cinfo->err->msg_code = kTooManyScans;
-        (*cinfo->err->error_exit)(cinfo);
+        JpegEscape(cinfo, kJpegTooManyScans);
     }
 }
 
@@ -130,7 +128,7 @@ bool RunFinish(JpegRowReader::State* s) {
     if (code == kJpegFileReadError) {
         throw EReadError();
     }
-    if (code == kTooManyScans) {
+    if (code == kJpegTooManyScans) {
         throw EInvalidGraphic("Image JPEG incorrecte : plus de " + std::to_string(kMaxScans) + " passes");
     }
     throw EJPEG(code);

@@ -5,11 +5,7 @@
 namespace varnelio {
 
 bool IsPathDelimiter(char c) {
-#ifdef _WIN32
-    return c == '\\' || c == ':' || c == '/';
-#else
     return c == '/';
-#endif
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
 // Path rules shared by the loader, the save proposal and the remembered folder. A path delimiter
-// is "/" here ("\" and ":" on Windows); an extension is the part from the last "." that comes after
-// the last delimiter.
+// is "/"; an extension is the part from the last "." that comes after the last delimiter.
 //
 //   ExtractFileExt("/photos/a.b.JPG") == ".JPG"     ExtractFileExt("/vacances.2004/plage") == ""
 //   ExtractFilePath("/photos/a.jpg") == "/photos/"  ChangeFileExt("/photos/a.jpg", "_web.jpg")

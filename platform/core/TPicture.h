@@ -1,7 +1,7 @@
 #pragma once
 // A view's picture: holds one picture object, chosen by file extension from the format table.
 //
-//   TPicture::RegisterFileFormat("bmp", ReadBmpGraphic);   // once, at start
+//   TPicture::RegisterFileFormat("bmp", loader);   // once, at start (RegisterPhotoFormats does it)
 //   TPicture picture;
 //   picture.LoadFromFile("/photos/plage.JPG");  // throws; on failure the former object stays
 //   picture.Graphic()->Draw(canvas);

@@ -40,8 +40,9 @@ private:
 
 extern TScreen* const Screen;
 
-// A 32 x 32 monochrome cursor of the program's resources (image ":/cursors/NAME.xbm", mask
-// ":/cursors/NAME-mask.xbm", hot spot in ":/cursors/NAME.hotspot" as "x y"); nullopt when missing.
+// A 32 x 32 monochrome cursor of the program's resources: image ":/cursors/NAME.xbm" (its hot spot
+// is the XBM's own NAME_x_hot and NAME_y_hot), mask ":/cursors/NAME-mask.xbm"; nullopt when
+// missing or inconsistent.
 std::optional<QCursor> LoadCursorResource(const std::string& name);
 
 } // namespace varnelio

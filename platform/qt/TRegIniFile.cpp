@@ -18,9 +18,6 @@ TRegIniFile::TRegIniFile(std::string keyPath) : keyPath_(std::move(keyPath)) {}
 
 std::string TRegIniFile::Location() const {
     const QString key = QString::fromStdString(keyPath_);
-#ifdef _WIN32
-    return ("HKEY_CURRENT_USER\\" + key).toStdString();
-#else
     QStringList parts = key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     if (!parts.isEmpty() && parts.front().compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0) {
         parts.removeFirst();
@@ -28,7 +25,6 @@ std::string TRegIniFile::Location() const {
     // Read afresh each time: the configuration folder is the one of the moment.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return (folder + QLatin1Char('/') + parts.join(QLatin1Char('/')) + QStringLiteral(".conf")).toStdString();
-#endif
 }
 
 std::string TRegIniFile::ReadString(const std::string& section, const std::string& name,

@@ -5,9 +5,9 @@
 //   TRegIniFile settings("Software\\QUINTRA\\Varnelio");
 //   std::string folder = settings.ReadString("Options", "CheminImagesPerso", DefaultPhotoFolder());
 //
-// On Windows the key path is the registry key under HKEY_CURRENT_USER; elsewhere the part after
-// "Software\" names an INI file in the user's configuration folder: $XDG_CONFIG_HOME/QUINTRA/
-// Varnelio.conf, one [section] per section.
+// The part of the key path after "Software\" names an INI file in the user's configuration folder:
+// $XDG_CONFIG_HOME/QUINTRA/Varnelio.conf, one [section] per section. (The registry that holds
+// these values on Windows comes with a Windows build.)
 
 #include "Exceptions.h"
 
@@ -31,7 +31,7 @@ public:
     // "Erreur à définition des données pour '<name>'".
     void WriteString(const std::string& section, const std::string& name, const std::string& value);
 
-    // Where the settings of the key path live (a file, or a registry path on Windows).
+    // The file that holds the settings of the key path.
     std::string Location() const;
 
 private:

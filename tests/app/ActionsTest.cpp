@@ -6,6 +6,8 @@
 #include "TGraphic.h"
 #include "TPicture.h"
 
+#include <mutex>
+
 namespace varnelio::test {
 namespace {
 
@@ -16,6 +18,17 @@ public:
     int Height() const override { return 480; }
     void Draw(TBitmap&) override { throw EJPEG(0); }
 };
+
+// Files named "*.undecodable" load as an UndecodablePicture.
+void RegisterUndecodableFormat() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TPicture::RegisterFileFormat("undecodable",
+                                     [](std::vector<std::uint8_t>) -> std::unique_ptr<TGraphic> {
+                                         return std::make_unique<UndecodablePicture>();
+                                     });
+    });
+}
 
 using Actions = WindowFixture;
 
@@ -65,14 +78,7 @@ TEST_F(Actions, TheOpenDialogKeepsTheLastChosenFileAndACancelChangesNothing) {
 }
 
 TEST_F(Actions, APhotoThatCannotBeDecodedLeavesNoPhotoRatherThanHalfOne) {
-    static const bool registered = [] {
-        TPicture::RegisterFileFormat("undecodable",
-                                     [](std::vector<std::uint8_t>) -> std::unique_ptr<TGraphic> {
-                                         return std::make_unique<UndecodablePicture>();
-                                     });
-        return true;
-    }();
-    ASSERT_TRUE(registered);
+    RegisterUndecodableFormat();
     const std::string photo = Photo("plage.jpg", 64, 48);
     TForm1& form = CreateWindow({photo});
     dialogs_.Answers.push_back(FileWith("casse.undecodable", {1, 2, 3}));

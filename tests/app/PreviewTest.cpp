@@ -3,16 +3,34 @@
 #include "FileBytes.h"
 #include "Folders.h"
 #include "Screen.h"
+#include "TPicture.h"
 
 #include <QGuiApplication>
 #include <QLocale>
 
 #include <filesystem>
+#include <mutex>
+#include <vector>
 
 namespace varnelio::test {
 namespace {
 
 using Preview = WindowFixture;
+
+// The screen cursor at each JPEG load: a loader put in front of the program's own records it and
+// hands over, so loading works as before.
+std::vector<TCursor>& CursorsAtJpegLoads() {
+    static std::vector<TCursor> seen;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const TGraphicLoader program = *TPicture::FindFileFormat("jpg");
+        TPicture::RegisterFileFormat("jpg", [program](std::vector<std::uint8_t> bytes) {
+            seen.push_back(Screen->Cursor());
+            return program(std::move(bytes));
+        });
+    });
+    return seen;
+}
 
 TEST_F(Preview, WithoutAPhotoItWarnsAndWritesNothing) {
     TForm1& form = CreateWindow();
@@ -57,9 +75,12 @@ TEST_F(Preview, TheReportWritesDecimalsTheFrenchWay) {
 TEST_F(Preview, TheWaitCursorIsOnWhileWorkingAndOffForTheReport) {
     const std::string photo = Photo("plage.jpg", 80, 60);
     TForm1& form = CreateWindow({photo});
+    std::vector<TCursor>& loads = CursorsAtJpegLoads();
+    loads.clear();
     TCursor duringReport = crHourGlass;
     boxes_.OnShow = [&](const TMessageBox&) { duringReport = Screen->Cursor(); };
     form.Button1Click(&form);
+    EXPECT_EQ(loads, std::vector<TCursor>{crHourGlass}) << "the preview file is loaded under the wait cursor";
     EXPECT_EQ(duringReport, crDefault);
 }
 

@@ -1,9 +1,11 @@
 #include "BatchRunner.h"
 #include "FileBytes.h"
+#include "JpegFixtures.h"
 #include "PhotoImport.h"
 #include "SyntheticImages.h"
 #include "TempDir.h"
 #include "WebExport.h"
+#include "WindowRoute.h"
 
 #include <gtest/gtest.h>
 
@@ -47,17 +49,6 @@ protected:
 
     test::TempDir dir_;
 };
-
-// What the window saves: load, flatten, export at the same values.
-std::vector<std::uint8_t> WindowExport(const std::string& photo, int longSide, int quality,
-                                       const std::string& path) {
-    TPicture picture;
-    picture.LoadFromFile(photo);
-    TBitmap work;
-    FlattenPhoto(picture, work);
-    ExportWebJpeg(work, longSide, quality, path);
-    return ReadWholeFile(path);
-}
 
 TEST_F(BatchRun, ConvertsSkipsAndFailsPerPhotoInInputOrder) {
     const std::string a = Photo("a.jpg", 120, 80, 1);
@@ -115,7 +106,7 @@ TEST_F(BatchRun, OutputEqualsTheWindowsExportWhateverTheJobsAndFilter) {
         const std::string name = "p" + std::to_string(i) + "_web.jpg";
         const auto one = ReadWholeFile(dir_.File("one/" + name));
         EXPECT_EQ(one, ReadWholeFile(dir_.File("two/" + name))) << name;
-        EXPECT_EQ(one, WindowExport(photos[i], 600, 25, dir_.File("window.jpg"))) << name;
+        EXPECT_EQ(one, test::WindowRouteExport(photos[i], 600, 25, dir_.File("window.jpg"))) << name;
     }
 
     BatchOptions lanczos = Options({photos[0]}, 1, dir_.File("one"));
@@ -148,14 +139,7 @@ TEST_F(BatchRun, HundredsOfMixedPhotosOnSeveralThreads) {
         return ReadWholeFile(dir_.File("model.jpg"));
     }();
     fs::remove(dir_.File("model.jpg"));
-    std::vector<std::uint8_t> huge = good; // frame header claiming 65500 x 65500
-    for (std::size_t at = 2; at + 9 < huge.size(); ++at) {
-        if (huge[at] == 0xFF && huge[at + 1] == 0xC0) {
-            huge[at + 5] = huge[at + 7] = 0xFF;
-            huge[at + 6] = huge[at + 8] = 0xDC;
-            break;
-        }
-    }
+    const std::vector<std::uint8_t> huge = test::WithClaimedSize(good, 65500, 65500);
     std::vector<std::uint8_t> cut(good.begin(), good.begin() + 20);
     const std::vector<std::uint8_t> bmpHuge = {'B',  'M', 0,    0,    0,    0, 0, 0, 0,    0,
                                                54,   0,   0,    0,    40,   0, 0, 0, 0xA0, 0x86,

@@ -154,18 +154,7 @@ TEST_F(JpegImport, AFileOfThousandsOfScansIsRefused) {
 }
 
 TEST_F(JpegImport, AbsurdDimensionsAreRefusedAtLoad) {
-    auto jpeg = test::MakeJpeg(test::FixtureKind::Rgb, 8, 8);
-    const auto segments = test::JpegSegments(jpeg);
-    // Patch the frame header to claim 65500 x 65500.
-    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
-        if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0) {
-            jpeg[at + 5] = 0xFF;
-            jpeg[at + 6] = 0xDC;
-            jpeg[at + 7] = 0xFF;
-            jpeg[at + 8] = 0xDC;
-            break;
-        }
-    }
+    const auto jpeg = test::WithClaimedSize(test::MakeJpeg(test::FixtureKind::Rgb, 8, 8), 65500, 65500);
     TPicture picture;
     EXPECT_THROW(picture.LoadFromFile(Write("huge.jpg", jpeg)), EImageTooLarge);
 }

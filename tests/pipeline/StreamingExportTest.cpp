@@ -6,6 +6,7 @@
 #include "PhotoImport.h"
 #include "TempDir.h"
 #include "WebExport.h"
+#include "WindowRoute.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,7 @@ protected:
         const std::string path = dir_.File("photo.jpg");
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(photo.data()), static_cast<std::streamsize>(photo.size()));
-        TPicture picture;
-        picture.LoadFromFile(path);
-        TBitmap work;
-        FlattenPhoto(picture, work);
-        ExportWebJpeg(work, longSide, quality, dir_.File("web.jpg"), kernel);
-        return ReadWholeFile(dir_.File("web.jpg"));
+        return test::WindowRouteExport(path, longSide, quality, dir_.File("web.jpg"), kernel);
     }
 
     void ExpectSameBytes(const std::vector<std::uint8_t>& photo, int longSide, int quality,

@@ -39,18 +39,22 @@ protected:
     test::RecordingMessageBoxes boxes_;
 };
 
-TEST_F(ApplicationObject, TheGuardShowsTheDefaultErrorBoxAndTheProgramGoesOn) {
+TEST_F(ApplicationObject, TheGuardShowsTheDefaultErrorBoxWithTheWaitCursorOff) {
     Screen->setCursor(crHourGlass);
-    bool after = false;
+    TCursor duringBox = crHourGlass;
+    boxes_.OnShow = [&](const TMessageBox&) { duringBox = Screen->Cursor(); };
     Guarded([] { throw std::runtime_error("Impossible d'ouvrir le fichier /photos/a.jpg"); });
-    after = true;
     ASSERT_EQ(boxes_.Shown.size(), 1u);
     EXPECT_EQ(boxes_.Shown[0].Kind, mtError);
     EXPECT_EQ(boxes_.Shown[0].Caption, "Varnelio");
     EXPECT_EQ(boxes_.Shown[0].Text, "Impossible d'ouvrir le fichier /photos/a.jpg.");
-    EXPECT_TRUE(after);
-    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_EQ(duringBox, crDefault);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // Something that is not an exception class still reaches the box.
+    Guarded([] { throw 42; });
+    ASSERT_EQ(boxes_.Shown.size(), 2u);
+    EXPECT_EQ(boxes_.Shown[1].Text, "Exception inconnue.");
 }
 
 TEST_F(ApplicationObject, ParamStrGivesTheProgramPathThenTheArguments) {

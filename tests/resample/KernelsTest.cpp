@@ -14,7 +14,7 @@ struct KernelValue {
     float expected;
 };
 
-TEST(Kernels, GiveTheDocumentedSingleValues) {
+TEST(Kernels, GiveTheirSinglePrecisionValuesAtKnownDistances) {
     const KernelValue cases[] = {
         {MitchellKernel, "Mitchell", 0.0f, 0.8888889f},
         {MitchellKernel, "Mitchell", 0.5f, 0.5347222f},

@@ -27,7 +27,7 @@ TBitmap GreyRows(const std::vector<std::uint8_t>& values, int height) {
     return bitmap;
 }
 
-// Every resampler must give the documented bytes: the reference and each fast variant.
+// Every resampler gives these hand-computed bytes: the reference and each fast variant.
 class ResampleBitmapTest : public ::testing::TestWithParam<test::NamedResampler> {
 protected:
     TBitmap Resampled(TBitmap source, int width, int height, TKernelFunc kernel = MitchellKernel,
@@ -46,7 +46,7 @@ void ExpectEveryRow(const TBitmap& bitmap, const std::vector<std::uint8_t>& valu
     }
 }
 
-TEST_P(ResampleBitmapTest, SameSizeMitchellBlursAsDocumented) {
+TEST_P(ResampleBitmapTest, SameSizeMitchellBlursAnImpulseIntoItsNeighbours) {
     ExpectEveryRow(Resampled(GreyRows({0, 255, 0}, 3), 3, 3), {28, 227, 14});
 }
 

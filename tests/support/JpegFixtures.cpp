@@ -1,5 +1,7 @@
 #include "JpegFixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -170,6 +172,22 @@ std::vector<JpegSegment> JpegSegments(const std::vector<std::uint8_t>& jpeg) {
         at += 2 + length;
     }
     return segments;
+}
+
+std::vector<std::uint8_t> WithClaimedSize(std::vector<std::uint8_t> jpeg, std::uint16_t width,
+                                          std::uint16_t height) {
+    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0) {
+            // Marker, length, precision, then height and width, big-endian.
+            jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[at + 6] = static_cast<std::uint8_t>(height & 0xFF);
+            jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[at + 8] = static_cast<std::uint8_t>(width & 0xFF);
+            return jpeg;
+        }
+    }
+    ADD_FAILURE() << "no baseline frame header";
+    return jpeg;
 }
 
 } // namespace varnelio::test

@@ -32,4 +32,9 @@ struct JpegSegment {
 };
 std::vector<JpegSegment> JpegSegments(const std::vector<std::uint8_t>& jpeg);
 
+// The stream with its baseline frame header (SOF0) claiming another size; the scans stay as they
+// are, so only what reads the header first sees the claim.
+std::vector<std::uint8_t> WithClaimedSize(std::vector<std::uint8_t> jpeg, std::uint16_t width,
+                                          std::uint16_t height);
+
 } // namespace varnelio::test
