@@ -7,5 +7,10 @@ function(varnelio_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
     if(VARNELIO_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
+        # GCC 12 at -O3 warns of overlapping copies inside std::string's own operator+ (a known
+        # false positive of its -Wrestrict); it stays a warning.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+            target_compile_options(${target} PRIVATE -Wno-error=restrict)
+        endif()
     endif()
 endfunction()
