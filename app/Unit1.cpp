@@ -81,20 +81,23 @@ void TForm1::FormCreate(QObject*) {
         RefuseCommandLinePhoto();
         return;
     }
-    Screen->setCursor(crHourGlass);
     try {
-        Image2->Picture().LoadFromFile(photo);
-        FlattenPhoto();
-        Image4->Picture().Clear();
-        Image4->PictureChanged();
-        PhotoFileName = photo;
-        Button1Click(this);
+        OpenPhoto(photo);
     } catch (...) {
         Screen->setCursor(crDefault);
         RefuseCommandLinePhoto();
-        return;
     }
+}
+
+void TForm1::OpenPhoto(const std::string& path) {
+    Screen->setCursor(crHourGlass);
+    Image2->Picture().LoadFromFile(path);
+    FlattenPhoto();
+    Image4->Picture().Clear();
+    Image4->PictureChanged();
     Screen->setCursor(crDefault);
+    PhotoFileName = path;
+    Button1Click(this);
 }
 
 void TForm1::RefuseCommandLinePhoto() {
@@ -117,8 +120,8 @@ void TForm1::FlattenPhoto() {
 }
 
 void TForm1::FormShow(QObject*) {
-    Label10->setCaption(std::to_string(TrackBar1->value()));
-    Label11->setCaption(std::to_string(TrackBar2->value()));
+    Label10->setCaption(std::to_string(Quality()));
+    Label11->setCaption(std::to_string(LongSide()));
 }
 
 void TForm1::FormResize(QObject*) {
@@ -129,14 +132,21 @@ void TForm1::FormClose(QObject*) {
     TRegIniFile(SettingsKey).WriteString(OptionsSection, PhotoFolderValue, PhotoFolder);
 }
 
+bool TForm1::PhotoLoadedOrWarn() {
+    if (WorkBitmap().Width() != 0) {
+        return true;
+    }
+    MessageDlg("Vous n'avez chargé aucune image !", mtWarning, {mbOK}, 0);
+    return false;
+}
+
 void TForm1::Button1Click(QObject*) {
-    if (WorkBitmap().Width() == 0) {
-        MessageDlg("Vous n'avez chargé aucune image !", mtWarning, {mbOK}, 0);
+    if (!PhotoLoadedOrWarn()) {
         return;
     }
     Screen->setCursor(crHourGlass);
     const std::string preview = PreviewFileName();
-    ExportWebJpeg(WorkBitmap(), TrackBar2->value(), TrackBar1->value(), preview);
+    ExportWebJpeg(WorkBitmap(), LongSide(), Quality(), preview);
     Image4->Picture().LoadFromFile(preview);
     Image4->PictureChanged();
     Screen->setCursor(crDefault);
@@ -145,8 +155,8 @@ void TForm1::Button1Click(QObject*) {
 
 void TForm1::ShowSizeReport() {
     const TBitmap& work = WorkBitmap();
-    MessageDlg(SizeReportText(work.Width(), work.Height(), TrackBar2->value(), PhotoFileName,
-                              PreviewFileName(), QLocale().decimalPoint().toStdString()),
+    MessageDlg(SizeReportText(work.Width(), work.Height(), LongSide(), PhotoFileName, PreviewFileName(),
+                              QLocale().decimalPoint().toStdString()),
                mtInformation, {mbOK}, 0);
 }
 
@@ -157,14 +167,7 @@ void TForm1::Button2Click(QObject*) {
     }
     const std::string chosen = OpenPictureDialog1->FileName();
     PhotoFolder = ExtractFilePath(chosen);
-    Screen->setCursor(crHourGlass);
-    Image2->Picture().LoadFromFile(chosen);
-    FlattenPhoto();
-    Image4->Picture().Clear();
-    Image4->PictureChanged();
-    Screen->setCursor(crDefault);
-    PhotoFileName = chosen;
-    Button1Click(this);
+    OpenPhoto(chosen);
 }
 
 void TForm1::Button3Click(QObject*) {
@@ -172,8 +175,7 @@ void TForm1::Button3Click(QObject*) {
 }
 
 void TForm1::Button4Click(QObject*) {
-    if (WorkBitmap().Width() == 0) {
-        MessageDlg("Vous n'avez chargé aucune image !", mtWarning, {mbOK}, 0);
+    if (!PhotoLoadedOrWarn()) {
         return;
     }
     SaveDialog1->setFileName(ChangeFileExt(PhotoFileName, "_web.jpg"));
@@ -184,16 +186,16 @@ void TForm1::Button4Click(QObject*) {
     // same bytes as the preview file.
     Button1Click(this);
     Screen->setCursor(crHourGlass);
-    ExportWebJpeg(WorkBitmap(), TrackBar2->value(), TrackBar1->value(), SaveDialog1->FileName());
+    ExportWebJpeg(WorkBitmap(), LongSide(), Quality(), SaveDialog1->FileName());
     Screen->setCursor(crDefault);
 }
 
 void TForm1::TrackBar1Change(QObject*) {
-    Label10->setCaption(std::to_string(TrackBar1->value()));
+    Label10->setCaption(std::to_string(Quality()));
 }
 
 void TForm1::TrackBar2Change(QObject*) {
-    Label11->setCaption(std::to_string(TrackBar2->value()));
+    Label11->setCaption(std::to_string(LongSide()));
 }
 
 // The slots the window description connects, each running its handler through the guard.

@@ -5,6 +5,14 @@
 // Its controls come from the window description (resources/Unit1.ui), which also connects each
 // event to the slot of the handler's name; the slot runs the handler inside the application's
 // guard. Handlers that other actions reuse are called directly with the window as sender.
+//
+// The controls keep the fixed names of the window description:
+//   Button1 "Prévisualiser"   Button2 "Parcourir..."   Button3 "Quitter"   Button4 "Enregistrer..."
+//   TrackBar2 the longer side (50-800), shown by Label11; TrackBar1 the quality (0-100), by Label10
+//   Image1 (hidden) holds WorkBitmap; Image2 (hidden) the photo as loaded from its file;
+//   Image3 the logo; Image4 the preview, in ScrollBox2 (ScrollBox1, holding Image1, is never shown)
+//   Label1, Label4, Label6 the step numbers; Label12 the introduction; UrlLabel1 the author credit
+//   Panel2 the guide on the right, Panel1 the preview side; Bevel1, Bevel2 the rules
 
 #include "TForm.h"
 #include "ui_Unit1.h"
@@ -20,6 +28,9 @@ public:
 
     // The 24-bit copy of the loaded photo, the bitmap of Image1's picture; width 0 means no photo.
     TBitmap& WorkBitmap();
+    // The slider values of the moment: the web version's longer side in pixels, its JPEG quality.
+    int LongSide() const { return TrackBar2->value(); }
+    int Quality() const { return TrackBar1->value(); }
 
     // Folder of the last photo chosen with "Parcourir...", kept between runs under SettingsKey.
     std::string PhotoFolder;
@@ -57,8 +68,14 @@ public slots:
     void TrackBar2Change();
 
 private:
+    // Every way of opening a photo ends here: load it into Image2, flatten it into WorkBitmap,
+    // empty the former preview, take its name, then preview it. A failing step throws and leaves
+    // the name and the preview as they were.
+    void OpenPhoto(const std::string& path);
     // Draws Image2's picture into WorkBitmap under the wait cursor; empties it when that fails.
     void FlattenPhoto();
+    // True when a photo is loaded; otherwise says that none is and gives false.
+    bool PhotoLoadedOrWarn();
     // The command-line photo cannot be used: say so and end the program.
     void RefuseCommandLinePhoto();
 };
