@@ -1,6 +1,7 @@
 #include "BatchJob.h"
 
 #include "Exceptions.h"
+#include "FailureText.h"
 #include "FileBytes.h"
 #include "FilePaths.h"
 #include "PhotoImport.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <new>
 #include <set>
 
 namespace varnelio {
@@ -36,10 +36,15 @@ bool SameFile(const std::string& a, const std::string& b) {
     return fs::equivalent(a, b, ea) && !ea;
 }
 
+bool IsRegularFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
 } // namespace
 
-std::string WebOutputPath(const std::string& photo, const std::string& outputDir) {
-    const std::string web = ChangeFileExt(photo, "_web.jpg");
+std::string WebOutputPath(const std::string& photo, const std::string& outputDir, const std::string& suffix) {
+    const std::string web = ChangeFileExt(photo, suffix + ".jpg");
     if (outputDir.empty()) {
         return web;
     }
@@ -50,20 +55,20 @@ std::vector<BatchJob> PlanBatch(const BatchOptions& options) {
     std::vector<BatchJob> jobs;
     std::map<std::string, std::string> writers; // canonical output -> photo writing it
     for (const std::string& photo : options.photos) {
-        BatchJob job{photo, WebOutputPath(photo, options.outputDir), {}};
+        BatchJob job{photo, WebOutputPath(photo, options.outputDir, options.suffix), {}};
         std::error_code ec;
         const std::string key = fs::weakly_canonical(job.output, ec).string();
         if (const auto it = writers.find(key); it != writers.end()) {
-            job.skipReason = "same web version as " + it->second;
+            job.skipReason = job.output + " est déjà la version web de " + it->second;
         } else {
             for (const std::string& other : options.photos) {
                 if (SameFile(job.output, other)) {
-                    job.skipReason = job.output + " is one of the photos";
+                    job.skipReason = job.output + " est l'une des photos";
                     break;
                 }
             }
             if (job.skipReason.empty() && !options.overwrite && fs::exists(job.output, ec)) {
-                job.skipReason = job.output + " exists (use --overwrite to replace it)";
+                job.skipReason = job.output + " existe déjà (--overwrite pour la remplacer)";
             }
             writers.emplace(key, photo);
         }
@@ -83,7 +88,7 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
         const std::string extension = LowerCaseAscii(ExtractFileExt(job.photo));
         if (extension == ".jpg" || extension == ".jpeg") {
             result.beforeBytes = SizeOnDisk(job.photo);
-            if (result.beforeBytes == 0 && std::filesystem::is_regular_file(job.photo)) {
+            if (result.beforeBytes == 0 && IsRegularFile(job.photo)) {
                 // What the picture classes say of an empty JPEG when they draw it.
                 TPicture picture;
                 picture.LoadFromFile(job.photo);
@@ -105,23 +110,20 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
             result.before = {work.Width(), work.Height()};
             result.beforeBytes = SizeOnDisk(job.photo);
             if (work.Width() == 0 || work.Height() == 0) {
-                throw Exception("the photo is empty (0 x 0 pixels)");
+                throw Exception("la photo est vide (0 x 0 pixels)");
             }
             ExportWebJpeg(work, options.longSide, options.quality, job.output, *options.kernel, threads);
             result.after = OutputSize(work.Width(), work.Height(), options.longSide);
         }
         result.afterBytes = SizeOnDisk(job.output);
+        // The window's report under a French interface, whatever locale the C library has.
         result.report = SizeReportText(result.before.Width, result.before.Height, options.longSide, job.photo,
-                                       job.output);
+                                       job.output, ",");
         std::replace(result.report.begin(), result.report.end(), '\r', '\n');
         result.report += '\n';
         result.status = BatchStatus::Converted;
-    } catch (const Exception& e) {
-        result.message = e.Message();
-    } catch (const std::bad_alloc&) {
-        result.message = "not enough memory for this photo";
-    } catch (const std::exception& e) {
-        result.message = e.what();
+    } catch (...) {
+        result.message = CurrentFailureText();
     }
     return result;
 }

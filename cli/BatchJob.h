@@ -31,8 +31,9 @@ struct BatchResult {
     std::string report; // the size report, its two lines ended by line feeds
 };
 
-// "<photo without extension>_web.jpg", in the output folder when one is given.
-std::string WebOutputPath(const std::string& photo, const std::string& outputDir);
+// "<photo without extension><suffix>.jpg", in the output folder when one is given.
+std::string WebOutputPath(const std::string& photo, const std::string& outputDir,
+                          const std::string& suffix = "_web");
 
 // Skips an output that exists (unless overwriting), that another photo of the batch already
 // writes, or that is one of the batch's photos.

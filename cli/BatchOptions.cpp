@@ -1,6 +1,7 @@
 #include "BatchOptions.h"
 
 #include <charconv>
+#include <getopt.h>
 #include <string_view>
 
 namespace varnelio {
@@ -10,14 +11,134 @@ namespace {
 int ParseInteger(std::string_view option, std::string_view text, int low, int high) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        throw UsageError(std::string(option) + " doit être entre " + std::to_string(low) + " et " +
+                         std::to_string(high) + ", pas " + std::string(text));
+    }
     if (error != std::errc() || end != text.data() + text.size()) {
-        throw UsageError(std::string(option) + " expects a whole number, not \"" + std::string(text) + "\"");
+        throw UsageError(std::string(option) + " attend un nombre entier, pas « " + std::string(text) + " »");
     }
     if (value < low || value > high) {
-        throw UsageError(std::string(option) + " must be between " + std::to_string(low) + " and " +
-                         std::to_string(high) + ", not " + std::to_string(value));
+        throw UsageError(std::string(option) + " doit être entre " + std::to_string(low) + " et " +
+                         std::to_string(high) + ", pas " + std::to_string(value));
     }
     return value;
+}
+
+void SetKernel(BatchOptions& options, std::string_view name) {
+    options.kernel = FindKernel(name);
+    if (options.kernel == nullptr) {
+        throw UsageError("filtre inconnu « " + std::string(name) +
+                         " » ; filtres possibles : " + KernelNames());
+    }
+}
+
+void SetOutputDir(BatchOptions& options, std::string_view folder) {
+    if (folder.empty()) {
+        throw UsageError("--output-dir attend un dossier");
+    }
+    options.outputDir = folder;
+}
+
+// An empty suffix would make every JPEG of a folder look like an output of this tool, and a
+// delimiter would send the output elsewhere than the name says.
+void SetSuffix(BatchOptions& options, std::string_view suffix) {
+    if (suffix.empty()) {
+        throw UsageError("--suffix attend un texte non vide");
+    }
+    if (suffix.find('/') != std::string_view::npos) {
+        throw UsageError("--suffix ne peut pas contenir « / »");
+    }
+    options.suffix = suffix;
+}
+
+// Keys of the options that have no one-letter form, past every character.
+enum LongOnlyKey : int { kFilter = 256, kOverwrite, kSuffix, kVersion };
+
+// One row per option: its long name, its one-letter key (or a LongOnlyKey), whether it takes a
+// value, and what it does.
+struct OptionRow {
+    const char* name;
+    int key;
+    bool takesValue;
+    void (*apply)(BatchOptions& options, std::string_view value);
+};
+
+constexpr OptionRow kOptionRows[] = {
+    {"size", 's', true,
+     [](BatchOptions& o, std::string_view v) {
+         o.longSide = ParseInteger("--size", v, kBatchMinLongSide, kBatchMaxLongSide);
+     }},
+    {"quality", 'q', true,
+     [](BatchOptions& o, std::string_view v) { o.quality = ParseInteger("--quality", v, 0, 100); }},
+    {"filter", kFilter, true, SetKernel},
+    {"output-dir", 'o', true, SetOutputDir},
+    {"suffix", kSuffix, true, SetSuffix},
+    {"overwrite", kOverwrite, false, [](BatchOptions& o, std::string_view) { o.overwrite = true; }},
+    {"jobs", 'j', true,
+     [](BatchOptions& o, std::string_view v) { o.jobs = ParseInteger("--jobs", v, 1, 256); }},
+    {"help", 'h', false, [](BatchOptions& o, std::string_view) { o.help = true; }},
+    {"version", kVersion, false, [](BatchOptions& o, std::string_view) { o.version = true; }},
+};
+
+const OptionRow* FindRow(int key) {
+    for (const OptionRow& row : kOptionRows) {
+        if (row.key == key) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+std::string LongName(int key) {
+    const OptionRow* row = FindRow(key);
+    return row != nullptr ? std::string("--") + row->name : std::string("-") + static_cast<char>(key);
+}
+
+std::vector<option> LongOptionTable() {
+    std::vector<option> table;
+    for (const OptionRow& row : kOptionRows) {
+        table.push_back({row.name, row.takesValue ? required_argument : no_argument, nullptr, row.key});
+    }
+    table.push_back({nullptr, 0, nullptr, 0});
+    return table;
+}
+
+// Leading ":" so that a missing value is told apart from an unknown option.
+std::string ShortOptionString() {
+    std::string letters = ":";
+    for (const OptionRow& row : kOptionRows) {
+        if (row.key < kFilter) {
+            letters += static_cast<char>(row.key);
+            if (row.takesValue) {
+                letters += ':';
+            }
+        }
+    }
+    return letters;
+}
+
+// The text for what getopt_long refused, from its optopt: the option's key when it was given a
+// value it does not take, the letter of an unknown short option, or 0 for an unknown or ambiguous
+// long option, `word` being then the word it stopped on.
+std::string RefusedOptionText(int key, std::string_view word) {
+    if (key != 0) {
+        return FindRow(key) != nullptr ? LongName(key) + " ne prend pas de valeur"
+                                       : "option inconnue : -" + std::string(1, static_cast<char>(key));
+    }
+    std::string_view name = word.substr(word.starts_with("--") ? 2 : 0);
+    name = name.substr(0, name.find('='));
+    std::string matches;
+    int count = 0;
+    for (const OptionRow& row : kOptionRows) {
+        if (std::string_view(row.name).starts_with(name)) {
+            matches += std::string(count++ > 0 ? ", " : "") + "--" + row.name;
+        }
+    }
+    if (count > 1) {
+        return "option ambiguë : --" + std::string(name) + " (" + matches + ")";
+    }
+    return "option inconnue : --" + std::string(name);
 }
 
 } // namespace
@@ -25,102 +146,77 @@ int ParseInteger(std::string_view option, std::string_view text, int low, int hi
 BatchOptions ParseBatchOptions(int argc, const char* const* argv) {
     BatchOptions options;
     options.kernel = FindKernel("Mitchell");
-    bool onlyPhotos = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (onlyPhotos || arg.empty() || arg[0] != '-' || arg == "-") {
-            options.photos.emplace_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            onlyPhotos = true;
-            continue;
-        }
-        if (arg == "-h" || arg == "--help") {
-            options.help = true;
-            continue;
-        }
-        if (arg == "--overwrite") {
-            options.overwrite = true;
-            continue;
-        }
-        // Options with a value, as "--size 600" or "--size=600".
-        std::string_view name = arg;
-        std::string_view value;
-        bool hasValue = false;
-        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            hasValue = true;
-        } else if (!arg.starts_with("--") && arg.size() > 2) {
-            name = arg.substr(0, 2); // "-j2", "-s600"
-            value = arg.substr(2);
-            hasValue = true;
-        }
-        const bool known = name == "-s" || name == "--size" || name == "-q" || name == "--quality" ||
-                           name == "--filter" || name == "-o" || name == "--output-dir" || name == "-j" ||
-                           name == "--jobs";
-        if (!known) {
-            throw UsageError("unknown option " + std::string(arg));
-        }
-        if (!hasValue) {
-            if (i + 1 >= argc) {
-                throw UsageError(std::string(name) + " needs a value");
-            }
-            value = argv[++i];
-        }
-        if (name == "-s" || name == "--size") {
-            options.longSide = ParseInteger("--size", value, 50, 800);
-        } else if (name == "-q" || name == "--quality") {
-            options.quality = ParseInteger("--quality", value, 0, 100);
-        } else if (name == "--filter") {
-            options.kernel = FindKernel(value);
-            if (options.kernel == nullptr) {
-                throw UsageError("unknown filter \"" + std::string(value) +
-                                 "\"; valid filters: " + KernelNames());
-            }
-        } else if (name == "-o" || name == "--output-dir") {
-            if (value.empty()) {
-                throw UsageError("--output-dir needs a folder");
-            }
-            options.outputDir = value;
-        } else {
-            options.jobs = ParseInteger("--jobs", value, 1, 256);
-        }
+    const std::vector<option> longOptions = LongOptionTable();
+    const std::string shortOptions = ShortOptionString();
+    // getopt_long reorders the words (options first) but never writes into them.
+    std::vector<char*> words;
+    for (int i = 0; i < argc; ++i) {
+        words.push_back(const_cast<char*>(argv[i]));
     }
-    if (!options.help && options.photos.empty()) {
-        throw UsageError("no photo given");
+    words.push_back(nullptr);
+    opterr = 0;
+    optind = 0; // start afresh, whatever an earlier parse left
+    for (;;) {
+        const int key = getopt_long(argc, words.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+        if (key == -1) {
+            break;
+        }
+        if (key == ':') {
+            throw UsageError(LongName(optopt) + " attend une valeur");
+        }
+        const OptionRow* row = FindRow(key);
+        if (key == '?' || row == nullptr) {
+            throw UsageError(RefusedOptionText(optopt, words[static_cast<std::size_t>(optind - 1)]));
+        }
+        row->apply(options, optarg != nullptr ? std::string_view(optarg) : std::string_view());
+    }
+    for (int i = optind; i < argc; ++i) {
+        options.photos.emplace_back(words[static_cast<std::size_t>(i)]);
+    }
+    if (!options.help && !options.version && options.photos.empty()) {
+        throw UsageError("aucune photo indiquée");
     }
     return options;
 }
 
 const char* BatchHelpText() {
-    return R"(Usage: varnelio-batch [options] PHOTO...
+    return R"(Utilisation : varnelio-batch [options] PHOTO...
 
-Turns each photo (JPEG or BMP) into a small web JPEG, exactly as the Varnelio window saves it:
-resampled so that its longer side has the chosen length, encoded at the chosen quality, and
-written as the photo's path without its extension followed by "_web.jpg".
+Transforme chaque photo (JPEG ou BMP) en une petite photo JPEG pour le web, exactement comme la
+fenêtre de Varnelio l'enregistre : la photo est rééchantillonnée pour que son plus grand côté ait
+la longueur choisie, encodée à la qualité choisie et enregistrée sous son chemin sans extension
+suivi de « _web.jpg ».
 
-Options:
-  -s, --size N          length of the longer side in pixels, 50 to 800 (default 600)
-  -q, --quality Q       JPEG quality, 0 to 100 (default 25)
-      --filter NAME     resampling filter: Box, Triangle, Hermite, Bell, B-Spline,
-                        Lanczos3 or Mitchell (default Mitchell)
-  -o, --output-dir DIR  write the web versions into DIR instead of beside each photo
-      --overwrite       replace existing web versions (otherwise they are skipped)
-  -j, --jobs N          use N threads in all (default: one per processor core): photos
-                        are converted side by side, and a photo with a thread to spare
-                        decodes on one while resampling on the other; the output bytes
-                        never depend on it
-  -h, --help            show this help
+Options :
+  -s, --size N          longueur du plus grand côté en pixels, de 1 à 16384 (600 par défaut)
+  -q, --quality Q       qualité JPEG, de 0 à 100 (25 par défaut)
+      --filter NOM      filtre de rééchantillonnage : Box, Triangle, Hermite, Bell, B-Spline,
+                        Lanczos3 ou Mitchell (Mitchell par défaut)
+  -o, --output-dir DOSSIER
+                        enregistre les versions web dans DOSSIER plutôt qu'à côté de chaque photo
+      --suffix TEXTE    fin du nom des versions web, avant « .jpg » (« _web » par défaut)
+      --overwrite       remplace les versions web qui existent déjà (sinon la photo est ignorée)
+  -j, --jobs N          utilise N fils d'exécution en tout (par défaut, un par cœur du
+                        processeur) : les photos sont converties côte à côte, et une photo qui
+                        dispose d'un fil de plus décode sur l'un et rééchantillonne sur l'autre ;
+                        les octets produits n'en dépendent jamais
+  -h, --help            affiche cette aide
+      --version         affiche la version
 
-For each photo one line gives the width, height and size before and after, followed by the
-size report (transfer times at 56.6 kbit/s). A photo that fails prints its error and the others
-go on; an existing output is skipped; a photo is never written over.
-The last line counts the photos: "N converted, N skipped, N failed".
+Une option longue peut être abrégée tant qu'elle reste sans ambiguïté (--qual 40).
 
-Exit status: 0 when no photo failed, 1 when some failed, 2 for a usage error.
+Pour chaque photo, une ligne donne la largeur, la hauteur et le poids avant et après, suivie du
+rapport de taille (temps de transfert à 56,6 Kbps). Une photo en échec affiche son erreur et les
+autres continuent ; une version web qui existe déjà est ignorée ; aucune photo n'est jamais
+écrasée. La dernière ligne compte les photos : « N converties, N ignorées, N en échec ».
+
+Code de retour : 0 si aucune photo n'a échoué, 1 si certaines ont échoué, 2 pour une erreur
+d'utilisation.
 )";
+}
+
+std::string BatchVersionText() {
+    return std::string("varnelio-batch ") + VARNELIO_VERSION + "\n";
 }
 
 } // namespace varnelio

@@ -12,33 +12,6 @@
 
 namespace varnelio {
 
-namespace {
-
-std::string Dimensions(const TSize& size) {
-    return std::to_string(size.Width) + " x " + std::to_string(size.Height);
-}
-
-} // namespace
-
-std::string ResultText(const BatchJob& job, const BatchResult& result) {
-    switch (result.status) {
-    case BatchStatus::Converted:
-        return job.photo + " -> " + job.output + ": " + Dimensions(result.before) + ", " +
-               std::to_string(result.beforeBytes) + " bytes -> " + Dimensions(result.after) + ", " +
-               std::to_string(result.afterBytes) + " bytes\n" + result.report;
-    case BatchStatus::Skipped:
-        return job.photo + ": skipped: " + result.message + "\n";
-    case BatchStatus::Failed:
-        break;
-    }
-    return job.photo + ": failed: " + result.message + "\n";
-}
-
-std::string SummaryText(const BatchCounts& counts) {
-    return std::to_string(counts.converted) + " converted, " + std::to_string(counts.skipped) + " skipped, " +
-           std::to_string(counts.failed) + " failed\n";
-}
-
 BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& progress,
                      bool showProgress) {
     const std::vector<BatchJob> jobs = PlanBatch(options);

@@ -2,28 +2,20 @@
 // Runs a batch on several threads and prints one result per photo, in the order given, then
 // the summary line.
 //
-//   BatchCounts counts = RunBatch(options, std::cout, std::cerr);
+//   const bool progress = isatty(STDERR_FILENO) != 0;
+//   BatchCounts counts = RunBatch(options, std::cout, std::cerr, progress);
 //   return counts.failed > 0 ? 1 : 0;
 
 #include "BatchJob.h"
 #include "BatchOptions.h"
+#include "BatchReport.h"
 
 #include <iosfwd>
-#include <string>
 
 namespace varnelio {
 
-struct BatchCounts {
-    int converted = 0;
-    int skipped = 0;
-    int failed = 0;
-};
-
-// The lines printed for one photo.
-std::string ResultText(const BatchJob& job, const BatchResult& result);
-std::string SummaryText(const BatchCounts& counts);
-
-// Progress goes to `progress` when it is a terminal.
+// The progress line goes to `progress` only when `showProgress` is set (the caller sets it when
+// that stream is a terminal); the results and the summary go to `out`.
 BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& progress,
                      bool showProgress);
 

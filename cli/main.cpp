@@ -2,23 +2,24 @@
 #include "BatchRunner.h"
 #include "PhotoImport.h"
 
-#include <clocale>
 #include <iostream>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    std::setlocale(LC_ALL, "");
     using namespace varnelio;
     BatchOptions options;
     try {
         options = ParseBatchOptions(argc, argv);
     } catch (const UsageError& e) {
-        std::cerr << "varnelio-batch: " << e.what()
-                  << "\nTry 'varnelio-batch --help' for more information.\n";
+        std::cerr << "varnelio-batch : " << e.what() << "\nPour en savoir plus : varnelio-batch --help\n";
         return 2;
     }
     if (options.help) {
         std::cout << BatchHelpText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << BatchVersionText();
         return 0;
     }
     RegisterPhotoFormats();

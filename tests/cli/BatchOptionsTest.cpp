@@ -20,47 +20,83 @@ TEST(BatchOptions, DefaultsAndEveryOptionForm) {
     EXPECT_STREQ(defaults.kernel->Name, "Mitchell");
     EXPECT_FALSE(defaults.overwrite);
     EXPECT_EQ(defaults.jobs, 0);
+    EXPECT_EQ(defaults.suffix, "_web");
 
-    const BatchOptions o = Parse({"-s", "50", "--quality=0", "--filter", "B-Spline", "-o", "out",
-                                  "--overwrite", "-j", "3", "a.jpg", "--", "-b.bmp"});
+    const BatchOptions o =
+        Parse({"-s", "50", "--quality=0", "--filter", "B-Spline", "-o", "out", "--overwrite", "-j", "3",
+               "a.jpg", "--suffix", "-petit", "--", "-b.bmp", "--size"});
     EXPECT_EQ(o.longSide, 50);
     EXPECT_EQ(o.quality, 0);
     EXPECT_STREQ(o.kernel->Name, "B-Spline");
     EXPECT_EQ(o.outputDir, "out");
     EXPECT_TRUE(o.overwrite);
     EXPECT_EQ(o.jobs, 3);
-    EXPECT_EQ(o.photos, (std::vector<std::string>{"a.jpg", "-b.bmp"}));
-    EXPECT_EQ(Parse({"--size=800", "--quality", "100", "x"}).longSide, 800);
+    EXPECT_EQ(o.suffix, "-petit");
+    EXPECT_EQ(o.photos, (std::vector<std::string>{"a.jpg", "-b.bmp", "--size"}));
     const BatchOptions attached = Parse({"-j2", "-s700", "-q9", "-oout", "x"});
     EXPECT_EQ(attached.jobs, 2);
     EXPECT_EQ(attached.longSide, 700);
     EXPECT_EQ(attached.quality, 9);
     EXPECT_EQ(attached.outputDir, "out");
     EXPECT_TRUE(Parse({"--help"}).help);
+    EXPECT_TRUE(Parse({"--vers"}).version);
 }
 
-TEST(BatchOptions, UsageErrors) {
-    const std::vector<std::vector<const char*>> cases = {
-        {},
-        {"-s", "49", "a.jpg"},
-        {"--size", "801", "a.jpg"},
-        {"-q", "-1", "a.jpg"},
-        {"--quality=101", "a.jpg"},
-        {"-s", "6x", "a.jpg"},
-        {"--jobs", "0", "a.jpg"},
-        {"--bogus", "a.jpg"},
-        {"a.jpg", "-s"},
-        {"--filter", "mitchell", "a.jpg"},
+TEST(BatchOptions, LongNamesMayBeShortenedWhileUnambiguous) {
+    const BatchOptions o =
+        Parse({"--si=1", "--qual", "7", "--fil", "Box", "--out", "d", "--ov", "--j=4", "--suf=_s", "x"});
+    EXPECT_EQ(o.longSide, 1);
+    EXPECT_EQ(o.quality, 7);
+    EXPECT_STREQ(o.kernel->Name, "Box");
+    EXPECT_EQ(o.outputDir, "d");
+    EXPECT_TRUE(o.overwrite);
+    EXPECT_EQ(o.jobs, 4);
+    EXPECT_EQ(o.suffix, "_s");
+    EXPECT_EQ(Parse({"--size", "16384", "x"}).longSide, 16384);
+}
+
+TEST(BatchOptions, UsageErrorsSayWhatIsWrongInFrench) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* message;
     };
-    for (const auto& args : cases) {
-        EXPECT_THROW(Parse(args), UsageError) << (args.empty() ? "(none)" : args[0]);
+    const std::vector<Case> cases = {
+        {{}, "aucune photo indiquée"},
+        {{"-s", "0", "a.jpg"}, "--size doit être entre 1 et 16384, pas 0"},
+        {{"--size", "16385", "a.jpg"}, "--size doit être entre 1 et 16384, pas 16385"},
+        {{"--size", "99999999999", "a.jpg"}, "--size doit être entre 1 et 16384, pas 99999999999"},
+        {{"-q", "-1", "a.jpg"}, "--quality doit être entre 0 et 100, pas -1"},
+        {{"--quality=101", "a.jpg"}, "--quality doit être entre 0 et 100, pas 101"},
+        {{"-s", "6x", "a.jpg"}, "--size attend un nombre entier, pas « 6x »"},
+        {{"--jobs", "0", "a.jpg"}, "--jobs doit être entre 1 et 256, pas 0"},
+        {{"--bogus", "a.jpg"}, "option inconnue : --bogus"},
+        {{"--bogus=3", "a.jpg"}, "option inconnue : --bogus"},
+        {{"-x", "a.jpg"}, "option inconnue : -x"},
+        {{"--o", "d", "a.jpg"}, "option ambiguë : --o (--output-dir, --overwrite)"},
+        {{"--overwrite=yes", "a.jpg"}, "--overwrite ne prend pas de valeur"},
+        {{"--help=1"}, "--help ne prend pas de valeur"},
+        {{"a.jpg", "-s"}, "--size attend une valeur"},
+        {{"a.jpg", "--filter"}, "--filter attend une valeur"},
+        {{"--filter", "mitchell", "a.jpg"}, "filtre inconnu « mitchell »"},
+        {{"--filter", "Gauss", "a.jpg"},
+         "filtres possibles : Box, Triangle, Hermite, Bell, B-Spline, Lanczos3, Mitchell"},
+        {{"--suffix=", "a.jpg"}, "--suffix attend un texte non vide"},
+        {{"--suffix", "a/b", "a.jpg"}, "--suffix ne peut pas contenir « / »"},
+        {{"-o", "", "a.jpg"}, "--output-dir attend un dossier"},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.args.empty() ? "(none)" : c.args[0];
+        try {
+            Parse(c.args);
+            ADD_FAILURE() << label << " accepted";
+        } catch (const UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << label << ": " << e.what();
+        }
     }
-    try {
-        Parse({"--filter", "Gauss", "a.jpg"});
-    } catch (const UsageError& e) {
-        EXPECT_NE(std::string(e.what()).find("Box, Triangle, Hermite, Bell, B-Spline, Lanczos3, Mitchell"),
-                  std::string::npos);
-    }
+}
+
+TEST(BatchOptions, VersionIsTheProjects) {
+    EXPECT_EQ(BatchVersionText(), std::string("varnelio-batch ") + VARNELIO_VERSION + "\n");
 }
 
 TEST(WebOutputPath, ReplacesTheExtensionAndHonoursTheOutputFolder) {
@@ -68,6 +104,7 @@ TEST(WebOutputPath, ReplacesTheExtensionAndHonoursTheOutputFolder) {
     EXPECT_EQ(WebOutputPath("/vacances.2004/plage", ""), "/vacances.2004/plage_web.jpg");
     EXPECT_EQ(WebOutputPath("/photos/a.b.jpeg", "/out"), "/out/a.b_web.jpg");
     EXPECT_EQ(WebOutputPath("rel/x.bmp", "o"), "o/x_web.jpg");
+    EXPECT_EQ(WebOutputPath("/photos/plage.JPG", "", "-600"), "/photos/plage-600.jpg");
 }
 
 } // namespace

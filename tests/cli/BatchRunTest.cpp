@@ -75,21 +75,39 @@ TEST_F(BatchRun, ConvertsSkipsAndFailsPerPhotoInInputOrder) {
     }
     ASSERT_EQ(all.size(), 10u) << out.str();
     const auto webBytes = fs::file_size(dir_.File("a_web.jpg"));
-    EXPECT_EQ(all[0], a + " -> " + dir_.File("a_web.jpg") + ": 120 x 80, " +
-                          std::to_string(fs::file_size(a)) + " bytes -> 100 x 67, " +
-                          std::to_string(webBytes) + " bytes");
+    EXPECT_EQ(all[0], a + " -> " + dir_.File("a_web.jpg") + " : 120 x 80, " +
+                          std::to_string(fs::file_size(a)) + " octets -> 100 x 67, " +
+                          std::to_string(webBytes) + " octets");
     // The size report follows, one line each for before and after.
     EXPECT_EQ(all[1].rfind("AVANT : Largeur = 120, Hauteur = 80, Poids = ", 0), 0u) << all[1];
     EXPECT_EQ(all[2].rfind("APRES : Largeur = 100, Hauteur = 67, Poids = ", 0), 0u) << all[2];
     EXPECT_TRUE(all[2].ends_with(" sec à 56,6 Kbps)")) << all[2];
-    EXPECT_EQ(all[3], broken + ": failed: Erreur JPEG #53");
+    EXPECT_EQ(all[3], broken + " : échec : Erreur JPEG #53");
     EXPECT_NE(all[4].find(" -> 78 x 100, "), std::string::npos) << all[4];
-    EXPECT_EQ(all[7], png + ": failed: Extension de fichier graphique inconnue (.PNG)");
-    EXPECT_EQ(all[8].rfind(existing + ": skipped: ", 0), 0u) << all[8];
-    EXPECT_EQ(all[9], "2 converted, 1 skipped, 2 failed");
+    EXPECT_EQ(all[7], png + " : échec : Extension de fichier graphique inconnue (.PNG)");
+    EXPECT_EQ(all[8], existing + " : ignorée : " + dir_.File("c_web.jpg") +
+                          " existe déjà (--overwrite pour la remplacer)");
+    EXPECT_EQ(all[9], "2 converties, 1 ignorée, 2 en échec");
     EXPECT_FALSE(fs::exists(dir_.File("broken_web.jpg")));
     const auto kept = ReadWholeFile(dir_.File("c_web.jpg"));
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep me");
+}
+
+// A photo of more than 1 Mo: its size has decimals, written with a comma whatever the C locale.
+TEST_F(BatchRun, SizeReportWritesTheFrenchDecimalComma) {
+    const std::string big = dir_.File("big.jpg");
+    WriteJpegFile(test::NoiseBitmap(800, 800, 4), big, 100);
+    ASSERT_GT(fs::file_size(big), 1048576u);
+    BatchOptions options = Options({big}, 1, "");
+    const BatchResult result = ConvertPhoto({big, dir_.File("big_web.jpg"), {}}, options);
+    ASSERT_EQ(result.status, BatchStatus::Converted) << result.message;
+    EXPECT_NE(result.report.find(" Mo ("), std::string::npos) << result.report;
+    EXPECT_EQ(result.report.find('.'), std::string::npos) << result.report;
+}
+
+TEST(BatchSummary, CountsAgreeInNumber) {
+    EXPECT_EQ(SummaryText({0, 1, 0}), "0 convertie, 1 ignorée, 0 en échec\n");
+    EXPECT_EQ(SummaryText({2, 3, 4}), "2 converties, 3 ignorées, 4 en échec\n");
 }
 
 TEST_F(BatchRun, OutputEqualsTheWindowsExportWhateverTheJobsAndFilter) {
@@ -114,6 +132,17 @@ TEST_F(BatchRun, OutputEqualsTheWindowsExportWhateverTheJobsAndFilter) {
     lanczos.overwrite = true;
     RunBatch(lanczos, sink, sink, false);
     EXPECT_NE(ReadWholeFile(dir_.File("one/p0_web.jpg")), ReadWholeFile(dir_.File("two/p0_web.jpg")));
+
+    // Longer sides beyond the window's range follow the same rule.
+    for (const int longSide : {kBatchMinLongSide, 2, 1500}) {
+        BatchOptions sized = Options({photos[1]}, 2, "");
+        sized.longSide = longSide;
+        sized.suffix = "_" + std::to_string(longSide);
+        RunBatch(sized, sink, sink, false);
+        EXPECT_EQ(ReadWholeFile(dir_.File("p1" + sized.suffix + ".jpg")),
+                  test::WindowRouteExport(photos[1], longSide, 25, dir_.File("window.jpg")))
+            << longSide;
+    }
 }
 
 TEST_F(BatchRun, NeverWritesOverAPhotoOrTwiceToOneOutput) {
@@ -200,7 +229,8 @@ TEST_F(BatchRun, ExitStatusSaysWhetherAnyPhotoFailed) {
     const std::string good = Photo("good.jpg", 20, 20, 1);
     const std::string bad = Junk("bad.jpg", "");
     EXPECT_EQ(RunTool("--help"), 0);
-    EXPECT_EQ(RunTool("--size 10 '" + good + "'"), 2);
+    EXPECT_EQ(RunTool("--size 0 '" + good + "'"), 2);
+    EXPECT_EQ(RunTool("--version"), 0);
     EXPECT_EQ(RunTool(""), 2);
     EXPECT_EQ(RunTool("'" + good + "'"), 0);
     EXPECT_EQ(RunTool("--overwrite '" + good + "' '" + bad + "'"), 1);
