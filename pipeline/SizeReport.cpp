@@ -1,5 +1,6 @@
 #include "SizeReport.h"
 
+#include "ExtendedMath.h"
 #include "WebExport.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@
 namespace varnelio {
 
 namespace {
-
-using Extended = long double;
 
 constexpr double kKilo = 1024.0;
 constexpr double kMega = 1048576.0;

@@ -1,5 +1,6 @@
 #include "WebExport.h"
 
+#include "ExtendedMath.h"
 #include "FileBytes.h"
 #include "JpegEncoder.h"
 #include "Kernels.h"
@@ -11,7 +12,6 @@
 namespace varnelio {
 
 TSize OutputSize(int width, int height, int longSide) {
-    using Extended = long double;
     TSize size;
     if (height > width) {
         size.Width = static_cast<int>(std::nearbyint(static_cast<Extended>(width) / height * longSide));

@@ -11,12 +11,18 @@
 // and only lanes where they differ (an inexact sum next to a midpoint) are flagged.
 
 #if defined(__x86_64__)
-// GCC 12's AVX-512 intrinsics start from an undefined vector and warn about it.
+// GCC 12's AVX-512 intrinsics start from an undefined vector, and the warning about it is
+// reported at the intrinsic's own line: silenced for the intrinsics header alone, which must
+// therefore come in through here first.
 #if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace varnelio {
 

@@ -1,23 +1,9 @@
 #include "ResampleReference.h"
 
-#include "ExtendedMath.h"
+#include "ExactSum.h"
 #include "ResampleSetup.h"
 
 namespace varnelio {
-
-namespace {
-
-std::uint8_t SumToByte(float sum) {
-    if (sum > 255) {
-        return 255;
-    }
-    if (sum < 0) {
-        return 0;
-    }
-    return static_cast<std::uint8_t>(std::nearbyint(sum));
-}
-
-} // namespace
 
 void FilterPixel(const std::uint8_t* line, std::ptrdiff_t step, const TTapList& list, std::uint8_t* out) {
     float blue = 0;
@@ -41,30 +27,25 @@ void ResampleBitmapReference(TBitmap& source, TBitmap& destination, TKernelFunc 
     if (setup.NothingToWrite()) {
         return;
     }
-    const int dw = setup.dw;
-    const int dh = setup.dh;
-    const int sw = setup.sw;
-    const int sh = setup.sh;
     TBitmap& intermediate = setup.intermediate;
-
     {
-        const std::vector<TTapList> columns = BuildTapLists(dw, sw, setup.sx, kernel, radius);
-        for (int y = 0; y < sh; ++y) {
+        const std::vector<TTapList> columns = BuildTapLists(setup.dw, setup.sw, setup.sx, kernel, radius);
+        for (int y = 0; y < setup.sh; ++y) {
             const std::uint8_t* in = source.ScanLine(y);
             std::uint8_t* out = intermediate.ScanLine(y);
-            for (int i = 0; i < dw; ++i) {
+            for (int i = 0; i < setup.dw; ++i) {
                 FilterPixel(in, 3, columns[static_cast<std::size_t>(i)], out + 3 * i);
             }
         }
     }
 
-    const std::vector<TTapList> rows = BuildTapLists(dh, sh, setup.sy, kernel, radius);
+    const std::vector<TTapList> rows = BuildTapLists(setup.dh, setup.sh, setup.sy, kernel, radius);
     const std::uint8_t* top = intermediate.ScanLine(0);
     const std::ptrdiff_t distance = intermediate.RowDistance();
-    for (int i = 0; i < dh; ++i) {
+    for (int i = 0; i < setup.dh; ++i) {
         std::uint8_t* out = destination.ScanLine(i);
         const TTapList& list = rows[static_cast<std::size_t>(i)];
-        for (int x = 0; x < dw; ++x) {
+        for (int x = 0; x < setup.dw; ++x) {
             FilterPixel(top + 3 * x, distance, list, out + 3 * x);
         }
     }

@@ -1,0 +1,71 @@
+#include "RowSink.h"
+
+#include "TapLists.h"
+#include "VerticalPass.h"
+
+#include <algorithm>
+
+namespace varnelio {
+
+RowSink::RowSink(RowsSize source, RowsSize destination, const TKernelEntry& kernel, int batchesInFlight,
+                 SimdLevel level)
+    : columns_(BuildTapLists(destination.width, source.width, AxisScale(destination.width, source.width),
+                             kernel.Kernel, kernel.Radius)),
+      rows_(BuildTapLists(destination.height, source.height, AxisScale(destination.height, source.height),
+                          kernel.Kernel, kernel.Radius)),
+      sourceWidth_(source.width), level_(level) {
+    // Destination row i may be filtered once source rows below needed_[i] are in; rows below
+    // firstNeeded_[i] are of no use to it or to any row after it.
+    const std::size_t height = static_cast<std::size_t>(destination.height);
+    needed_.resize(height);
+    firstNeeded_.assign(height + 1, source.height);
+    int most = 0;
+    for (int i = 0; i < destination.height; ++i) {
+        const TTapList& list = rows_.List(i);
+        for (int t = 0; t < list.Count; ++t) {
+            most = std::max(most, list.Taps[static_cast<std::size_t>(t)].SourceIndex + 1);
+        }
+        needed_[static_cast<std::size_t>(i)] = most;
+    }
+    for (int i = destination.height - 1; i >= 0; --i) {
+        int least = firstNeeded_[static_cast<std::size_t>(i) + 1];
+        const TTapList& list = rows_.List(i);
+        for (int t = 0; t < list.Count; ++t) {
+            least = std::min(least, list.Taps[static_cast<std::size_t>(t)].SourceIndex);
+        }
+        firstNeeded_[static_cast<std::size_t>(i)] = least;
+    }
+    int window = 0;
+    for (std::size_t i = 0; i < height; ++i) {
+        window = std::max(window, needed_[i] - firstNeeded_[i]);
+    }
+    ringRows_ = std::min(source.height, window + (batchesInFlight + 2) * kRowBatch);
+    ring_.SetSize(destination.width, ringRows_);
+    table_.assign(static_cast<std::size_t>(source.height), nullptr);
+    destination_.SetSize(destination.width, destination.height);
+    for (int y = 0; y < destination_.Height(); ++y) {
+        out_.push_back(destination_.ScanLine(y));
+    }
+}
+
+void RowSink::Horizontal(HorizontalPass& pass, const std::uint8_t* const* rows, int first, int count) {
+    std::uint8_t* targets[kRowBatch];
+    for (int i = 0; i < count; ++i) {
+        targets[i] = ring_.ScanLine((first + i) % ringRows_);
+        table_[static_cast<std::size_t>(first + i)] = targets[i];
+    }
+    pass.Run(rows, targets, count);
+}
+
+void RowSink::Vertical(int complete) {
+    int ready = filtered_;
+    while (ready < destination_.Height() && needed_[static_cast<std::size_t>(ready)] <= complete) {
+        ++ready;
+    }
+    if (ready > filtered_) {
+        RunVerticalPass(rows_, table_.data(), destination_.Width(), out_.data(), filtered_, ready, level_);
+        filtered_ = ready;
+    }
+}
+
+} // namespace varnelio

@@ -1,0 +1,57 @@
+#pragma once
+// The two passes of a picture that arrives a batch of rows at a time: the horizontal pass of each
+// batch into a ring of intermediate rows, and each destination row's vertical pass once the rows
+// it reads are all in. The ring holds only the rows some destination row still needs, plus room
+// for the batches in flight.
+//
+//   RowSink sink({4032, 3024}, {600, 450}, mitchell, level);
+//   HorizontalPass pass = sink.MakePass();          // one per thread
+//   if (sink.SlotsFree(first, count)) sink.Horizontal(pass, rows, first, count);
+//   sink.Vertical(first + count);                    // one thread at a time
+
+#include "AxisPlan.h"
+#include "HorizontalPass.h"
+#include "RowResampler.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace varnelio {
+
+class RowSink {
+public:
+    // `batchesInFlight` batches of kRowBatch rows may wait for their pass while the vertical pass
+    // still reads the rows before them.
+    RowSink(RowsSize source, RowsSize destination, const TKernelEntry& kernel, int batchesInFlight,
+            SimdLevel level);
+
+    HorizontalPass MakePass() const { return HorizontalPass(columns_, sourceWidth_, level_); }
+    // Any thread, each with its own pass: source rows [first, first + count), count <= kRowBatch,
+    // once SlotsFree says their ring rows are no longer needed.
+    void Horizontal(HorizontalPass& pass, const std::uint8_t* const* rows, int first, int count);
+    bool SlotsFree(int first, int count) const { return first + count - ringRows_ <= FirstNeeded(); }
+    int RingRows() const { return ringRows_; }
+
+    // One thread at a time: the destination rows that the first `complete` source rows allow.
+    void Vertical(int complete);
+    // The first source row that a destination row not yet filtered still reads.
+    int FirstNeeded() const { return firstNeeded_[static_cast<std::size_t>(filtered_)]; }
+
+    TBitmap TakeDestination() { return std::move(destination_); }
+
+private:
+    AxisPlan columns_;
+    AxisPlan rows_;
+    int sourceWidth_;
+    SimdLevel level_;
+    int ringRows_ = 0;
+    TBitmap ring_;
+    std::vector<const std::uint8_t*> table_;
+    TBitmap destination_;
+    std::vector<int> needed_;
+    std::vector<int> firstNeeded_;
+    std::vector<std::uint8_t*> out_;
+    int filtered_ = 0;
+};
+
+} // namespace varnelio

@@ -1,0 +1,38 @@
+#pragma once
+// Resamples a picture that arrives top row first, a batch of rows at a time, without ever holding
+// it whole: each batch goes through the horizontal pass as it arrives, and each destination row is
+// filtered as soon as the rows it reads are in; only the intermediate rows still needed are kept.
+// The result has the bytes ResampleBitmap gives for the whole picture.
+//
+//   TBitmap web = ResampleRows({4032, 3024}, {600, 450}, *FindKernel("Mitchell"), 2,
+//                              [&](std::uint8_t* const* rows, int count) { reader.ReadBgrRows(rows, count);
+//                              });
+//
+// `read` fills the next `count` rows (blue, green, red; `count` at most kRowBatch), in order, until
+// the source height is read. With two threads or more, rows are read on a thread of their own
+// while the caller's thread resamples. An exception from `read`, or from any thread (out of memory
+// included), reaches the caller once every thread is done.
+
+#include "Kernels.h"
+#include "SimdLevel.h"
+#include "TBitmap.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace varnelio {
+
+inline constexpr int kRowBatch = 16;
+
+struct RowsSize {
+    int width = 0;
+    int height = 0;
+};
+
+using ReadRows = std::function<void(std::uint8_t* const* rows, int count)>;
+
+// A 24-bit bitmap of the destination size.
+TBitmap ResampleRows(RowsSize source, RowsSize destination, const TKernelEntry& kernel, int threads,
+                     const ReadRows& read, SimdLevel level = DefaultSimdLevel());
+
+} // namespace varnelio

@@ -1,0 +1,120 @@
+#include "RowResampler.h"
+#include "Resample.h"
+#include "SyntheticImages.h"
+#include "WorkerThreads.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace varnelio {
+namespace {
+
+// Rows of `source` handed out a batch at a time; throws `failure` when asked for row `failAt`.
+class RowFeeder {
+public:
+    explicit RowFeeder(const TBitmap& source, int failAt = -1) : source_(source), failAt_(failAt) {}
+    void operator()(std::uint8_t* const* rows, int count) {
+        for (int i = 0; i < count; ++i, ++next_) {
+            if (next_ == failAt_) {
+                throw std::runtime_error("decoding failed");
+            }
+            std::memcpy(rows[i], source_.ScanLine(next_), static_cast<std::size_t>(source_.Width()) * 3);
+        }
+    }
+
+private:
+    const TBitmap& source_;
+    int failAt_;
+    int next_ = 0;
+};
+
+TBitmap Streamed(const TBitmap& source, int width, int height, int threads, int failAt = -1) {
+    RowFeeder feeder(source, failAt);
+    return ResampleRows({source.Width(), source.Height()}, {width, height}, *FindKernel("Mitchell"), threads,
+                        [&](std::uint8_t* const* rows, int count) { feeder(rows, count); });
+}
+
+TBitmap Whole(const TBitmap& source, int width, int height) {
+    TBitmap copy = source;
+    TBitmap out;
+    out.SetSize(width, height);
+    ResampleBitmap(copy, out, MitchellKernel, 2.0f, ResampleOptions{1});
+    return out;
+}
+
+void ExpectSamePixels(const TBitmap& have, const TBitmap& expected, const std::string& what) {
+    ASSERT_EQ(have.Width(), expected.Width()) << what;
+    ASSERT_EQ(have.Height(), expected.Height()) << what;
+    for (int y = 0; y < have.Height(); ++y) {
+        ASSERT_EQ(
+            std::memcmp(have.ScanLine(y), expected.ScanLine(y), static_cast<std::size_t>(have.Width()) * 3),
+            0)
+            << what << " row " << y << "\n have     " << test::RowText(have, y) << "\n expected "
+            << test::RowText(expected, y);
+    }
+}
+
+// Tall pictures wrap the ring of intermediate rows many times; a height that is no multiple of the
+// batch leaves a short last batch.
+TEST(ResampleRows, GivesTheWholePicturesBytesOnOneThreadOrTwo) {
+    const struct {
+        int sw, sh, dw, dh;
+    } cases[] = {
+        {301, 907, 60, 181}, {64, 1500, 20, 470}, {40, 30, 80, 60}, {17, 5, 3, 1}, {900, 17, 600, 11}};
+    for (const auto& c : cases) {
+        const TBitmap source = test::NoiseBitmap(c.sw, c.sh, static_cast<std::uint32_t>(c.sw * c.sh));
+        const TBitmap expected = Whole(source, c.dw, c.dh);
+        for (int threads : {1, 2}) {
+            ExpectSamePixels(Streamed(source, c.dw, c.dh, threads), expected,
+                             std::to_string(c.sw) + "x" + std::to_string(c.sh) + " on " +
+                                 std::to_string(threads));
+        }
+    }
+}
+
+TEST(ResampleRows, AReadingFailureReachesTheCaller) {
+    const TBitmap source = test::NoiseBitmap(200, 400, 7);
+    for (int threads : {1, 2}) {
+        for (int failAt : {0, 100, 399}) {
+            EXPECT_THROW(Streamed(source, 50, 100, threads, failAt), std::runtime_error)
+                << threads << " threads, row " << failAt;
+        }
+    }
+}
+
+TEST(ResampleRows, AFailureOnTheSecondThreadReachesTheCaller) {
+    const TBitmap source = test::NoiseBitmap(200, 400, 7);
+    FailWorkersForTest(1);
+    EXPECT_THROW(Streamed(source, 50, 100, 2), std::bad_alloc);
+    FailWorkersForTest(0);
+}
+
+TEST(ResampleRows, ResamplesOnOneThreadWhenNoSecondOneCanStart) {
+    const TBitmap source = test::NoiseBitmap(200, 400, 7);
+    FailWorkerStartsForTest(1);
+    const TBitmap streamed = Streamed(source, 50, 100, 2);
+    FailWorkerStartsForTest(0);
+    ExpectSamePixels(streamed, Whole(source, 50, 100), "one thread left");
+}
+
+// The in-memory resampler splits large pictures in bands, one thread each.
+TEST(ResampleBitmapThreads, AFailureOnABandsThreadReachesTheCallerAndAFailedStartCostsNothing) {
+    const TBitmap source = test::NoiseBitmap(1000, 800, 3);
+    const TBitmap expected = Whole(source, 500, 400);
+    TBitmap copy = source;
+    TBitmap out;
+    out.SetSize(500, 400);
+    FailWorkersForTest(1);
+    EXPECT_THROW(ResampleBitmap(copy, out, MitchellKernel, 2.0f, ResampleOptions{2}), std::bad_alloc);
+    FailWorkersForTest(0);
+    FailWorkerStartsForTest(2);
+    ResampleBitmap(copy, out, MitchellKernel, 2.0f, ResampleOptions{2});
+    FailWorkerStartsForTest(0);
+    ExpectSamePixels(out, expected, "bands on the caller's thread");
+}
+
+} // namespace
+} // namespace varnelio
