@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
-#include <set>
 
 namespace varnelio {
 
@@ -26,59 +24,32 @@ std::int64_t SizeOnDisk(const std::string& path) {
     return ec ? 0 : static_cast<std::int64_t>(size);
 }
 
-// Two names for one file (same path, or links to one file).
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ea;
-    std::error_code eb;
-    if (fs::weakly_canonical(a, ea) == fs::weakly_canonical(b, eb) && !ea && !eb) {
-        return true;
-    }
-    return fs::equivalent(a, b, ea) && !ea;
-}
-
 bool IsRegularFile(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
 }
 
+// The output folder and the folders above it, made when the batch writes under an output folder.
+void MakeOutputFolder(const std::string& output) {
+    const fs::path folder = fs::path(output).parent_path();
+    std::error_code ec;
+    if (folder.empty() || fs::is_directory(folder, ec)) {
+        return;
+    }
+    fs::create_directories(folder, ec);
+    if (ec) {
+        throw Exception("Impossible de créer le dossier " + folder.string() + " : " + SystemErrorText(ec));
+    }
+}
+
 } // namespace
-
-std::string WebOutputPath(const std::string& photo, const std::string& outputDir, const std::string& suffix) {
-    const std::string web = ChangeFileExt(photo, suffix + ".jpg");
-    if (outputDir.empty()) {
-        return web;
-    }
-    return (fs::path(outputDir) / fs::path(web).filename()).string();
-}
-
-std::vector<BatchJob> PlanBatch(const BatchOptions& options) {
-    std::vector<BatchJob> jobs;
-    std::map<std::string, std::string> writers; // canonical output -> photo writing it
-    for (const std::string& photo : options.photos) {
-        BatchJob job{photo, WebOutputPath(photo, options.outputDir, options.suffix), {}};
-        std::error_code ec;
-        const std::string key = fs::weakly_canonical(job.output, ec).string();
-        if (const auto it = writers.find(key); it != writers.end()) {
-            job.skipReason = job.output + " est déjà la version web de " + it->second;
-        } else {
-            for (const std::string& other : options.photos) {
-                if (SameFile(job.output, other)) {
-                    job.skipReason = job.output + " est l'une des photos";
-                    break;
-                }
-            }
-            if (job.skipReason.empty() && !options.overwrite && fs::exists(job.output, ec)) {
-                job.skipReason = job.output + " existe déjà (--overwrite pour la remplacer)";
-            }
-            writers.emplace(key, photo);
-        }
-        jobs.push_back(std::move(job));
-    }
-    return jobs;
-}
 
 BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int threads) {
     BatchResult result;
+    if (!job.failure.empty()) {
+        result.message = job.failure;
+        return result;
+    }
     if (!job.skipReason.empty()) {
         result.status = BatchStatus::Skipped;
         result.message = job.skipReason;
@@ -99,6 +70,7 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
                                                                *options.kernel, threads);
             result.before = web.before;
             result.after = web.after;
+            MakeOutputFolder(job.output);
             WriteFileReplacing(job.output, web.jpeg);
         } else {
             TBitmap work;
@@ -112,6 +84,7 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
             if (work.Width() == 0 || work.Height() == 0) {
                 throw Exception("la photo est vide (0 x 0 pixels)");
             }
+            MakeOutputFolder(job.output);
             ExportWebJpeg(work, options.longSide, options.quality, job.output, *options.kernel, threads);
             result.after = OutputSize(work.Width(), work.Height(), options.longSide);
         }

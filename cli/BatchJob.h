@@ -1,8 +1,8 @@
 #pragma once
 // One photo of a batch: where its web version goes, and converting it.
 //
-//   std::vector<BatchJob> jobs = PlanBatch(options);   // outputs decided, skips found
-//   BatchResult r = ConvertPhoto(jobs[0], options);    // never throws
+//   BatchPlan plan = PlanBatch(options, inputs);            // BatchPlan.h: outputs decided
+//   BatchResult r = ConvertPhoto(plan.jobs[0], options);    // never throws
 
 #include "BatchOptions.h"
 #include "WebExport.h"
@@ -16,7 +16,9 @@ namespace varnelio {
 struct BatchJob {
     std::string photo;
     std::string output;
-    std::string skipReason; // not empty: the photo is not converted
+    std::string skipReason;      // not empty: the photo is not converted
+    std::string failure;         // not empty: the photo fails with this (a folder that could not be read)
+    std::int64_t photoBytes = 0; // its size when planned
 };
 
 enum class BatchStatus { Converted, Skipped, Failed };
@@ -30,14 +32,6 @@ struct BatchResult {
     std::int64_t afterBytes = 0;
     std::string report; // the size report, its two lines ended by line feeds
 };
-
-// "<photo without extension><suffix>.jpg", in the output folder when one is given.
-std::string WebOutputPath(const std::string& photo, const std::string& outputDir,
-                          const std::string& suffix = "_web");
-
-// Skips an output that exists (unless overwriting), that another photo of the batch already
-// writes, or that is one of the batch's photos.
-std::vector<BatchJob> PlanBatch(const BatchOptions& options);
 
 // JPEG photos are converted row by row straight from their bytes (StreamingExport.h), other
 // photos through the picture classes; the bytes are the window's either way. `threads` is how

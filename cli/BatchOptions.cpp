@@ -74,6 +74,7 @@ constexpr OptionRow kOptionRows[] = {
     {"filter", kFilter, true, SetKernel},
     {"output-dir", 'o', true, SetOutputDir},
     {"suffix", kSuffix, true, SetSuffix},
+    {"recursive", 'r', false, [](BatchOptions& o, std::string_view) { o.recursive = true; }},
     {"overwrite", kOverwrite, false, [](BatchOptions& o, std::string_view) { o.overwrite = true; }},
     {"jobs", 'j', true,
      [](BatchOptions& o, std::string_view v) { o.jobs = ParseInteger("--jobs", v, 1, 256); }},
@@ -180,20 +181,28 @@ BatchOptions ParseBatchOptions(int argc, const char* const* argv) {
 }
 
 const char* BatchHelpText() {
-    return R"(Utilisation : varnelio-batch [options] PHOTO...
+    return R"(Utilisation : varnelio-batch [options] PHOTO|DOSSIER...
 
 Transforme chaque photo (JPEG ou BMP) en une petite photo JPEG pour le web, exactement comme la
 fenêtre de Varnelio l'enregistre : la photo est rééchantillonnée pour que son plus grand côté ait
 la longueur choisie, encodée à la qualité choisie et enregistrée sous son chemin sans extension
 suivi de « _web.jpg ».
 
+Un dossier donne les photos JPEG et BMP qu'il contient, dans l'ordre de leurs noms ; les fichiers
+et dossiers cachés, les autres fichiers et les versions web déjà faites (noms finissant par le
+suffixe suivi de « .jpg ») sont passés sous silence, et les liens vers des dossiers ne sont pas
+suivis.
+
 Options :
   -s, --size N          longueur du plus grand côté en pixels, de 1 à 16384 (600 par défaut)
   -q, --quality Q       qualité JPEG, de 0 à 100 (25 par défaut)
       --filter NOM      filtre de rééchantillonnage : Box, Triangle, Hermite, Bell, B-Spline,
                         Lanczos3 ou Mitchell (Mitchell par défaut)
+  -r, --recursive       parcourt aussi les sous-dossiers des dossiers donnés
   -o, --output-dir DOSSIER
-                        enregistre les versions web dans DOSSIER plutôt qu'à côté de chaque photo
+                        enregistre les versions web dans DOSSIER (créé au besoin) plutôt qu'à
+                        côté de chaque photo ; les photos trouvées dans un dossier y gardent
+                        leur place dans l'arborescence
       --suffix TEXTE    fin du nom des versions web, avant « .jpg » (« _web » par défaut)
       --overwrite       remplace les versions web qui existent déjà (sinon la photo est ignorée)
   -j, --jobs N          utilise N fils d'exécution en tout (par défaut, un par cœur du
@@ -207,8 +216,11 @@ Une option longue peut être abrégée tant qu'elle reste sans ambiguïté (--qu
 
 Pour chaque photo, une ligne donne la largeur, la hauteur et le poids avant et après, suivie du
 rapport de taille (temps de transfert à 56,6 Kbps). Une photo en échec affiche son erreur et les
-autres continuent ; une version web qui existe déjà est ignorée ; aucune photo n'est jamais
-écrasée. La dernière ligne compte les photos : « N converties, N ignorées, N en échec ».
+autres continuent ; une photo dont la version web existe déjà est ignorée (ainsi, relancer la
+commande ne convertit que les nouvelles photos) ; aucune photo n'est jamais écrasée. Quand deux
+photos donnent le même nom de version web, la première convertie le prend. Sur un terminal, une
+ligne de progression donne le nombre de photos par seconde et le temps restant. La dernière ligne
+compte les photos : « N converties, N ignorées, N en échec ».
 
 Code de retour : 0 si aucune photo n'a échoué, 1 si certaines ont échoué, 2 pour une erreur
 d'utilisation.

@@ -24,6 +24,7 @@ struct BatchOptions {
     const TKernelEntry* kernel = nullptr; // Mitchell unless --filter
     std::string outputDir;                // empty: beside each photo
     std::string suffix = "_web";          // output: the photo's name without extension + suffix + ".jpg"
+    bool recursive = false;               // folders: their subfolders too
     bool overwrite = false;
     int jobs = 0; // 0: one per core
     bool help = false;

@@ -1,5 +1,7 @@
 #include "BatchReport.h"
 
+#include <cmath>
+
 namespace varnelio {
 
 namespace {
@@ -11,6 +13,24 @@ std::string Dimensions(const TSize& size) {
 // French puts 0 and 1 in the singular.
 std::string Counted(int count, const char* singular) {
     return std::to_string(count) + " " + singular + (count > 1 ? "s" : "");
+}
+
+// "4 s", "2 min 05 s", "1 h 02 min".
+std::string Duration(long long seconds) {
+    const auto twoDigits = [](long long n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    if (seconds < 60) {
+        return std::to_string(seconds) + " s";
+    }
+    if (seconds < 3600) {
+        return std::to_string(seconds / 60) + " min " + twoDigits(seconds % 60) + " s";
+    }
+    return std::to_string(seconds / 3600) + " h " + twoDigits(seconds / 60 % 60) + " min";
+}
+
+// One decimal, with a comma.
+std::string OneDecimal(double value) {
+    const long long tenths = std::llround(value * 10);
+    return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
 }
 
 } // namespace
@@ -32,6 +52,16 @@ std::string ResultText(const BatchJob& job, const BatchResult& result) {
 std::string SummaryText(const BatchCounts& counts) {
     return Counted(counts.converted, "convertie") + ", " + Counted(counts.skipped, "ignorée") + ", " +
            std::to_string(counts.failed) + " en échec\n";
+}
+
+std::string ProgressText(int finished, int total, double seconds) {
+    std::string text = "[" + std::to_string(finished) + "/" + std::to_string(total) + "]";
+    if (finished > 0 && seconds > 0) {
+        const double rate = finished / seconds;
+        text += " " + OneDecimal(rate) +
+                " photos/s, temps restant : " + Duration(std::llround((total - finished) / rate));
+    }
+    return text;
 }
 
 } // namespace varnelio

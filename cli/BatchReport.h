@@ -3,6 +3,7 @@
 //
 //   out << ResultText(job, result);   // "a.jpg -> a_web.jpg : 4032 x 3024, ... octets\nAVANT ..."
 //   out << SummaryText(counts);       // "2 converties, 1 ignorée, 0 en échec"
+//   err << ProgressText(3, 12, 1.2);  // "[3/12] 2,5 photos/s, temps restant : 4 s"
 
 #include "BatchJob.h"
 
@@ -18,5 +19,8 @@ struct BatchCounts {
 
 std::string ResultText(const BatchJob& job, const BatchResult& result);
 std::string SummaryText(const BatchCounts& counts);
+// The progress line (no line feed) after `seconds` of work; the rate and the time left once a photo
+// is done.
+std::string ProgressText(int finished, int total, double seconds);
 
 } // namespace varnelio

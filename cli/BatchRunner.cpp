@@ -1,9 +1,11 @@
 #include "BatchRunner.h"
 
+#include "BatchPlan.h"
+#include "PhotoWalk.h"
+
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <filesystem>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -12,20 +14,49 @@
 
 namespace varnelio {
 
+namespace {
+
+BatchResult OutputTaken(const BatchJob& job, const BatchJob& taker) {
+    BatchResult result;
+    result.status = BatchStatus::Skipped;
+    result.message = job.output + " est déjà la version web de " + taker.photo;
+    return result;
+}
+
+// Largest photos first, so that the last to finish are small ones and no thread waits long for a
+// big one at the end; the lines still come out in the order given.
+std::vector<std::size_t> LargestFirst(const BatchPlan& plan) {
+    std::vector<std::size_t> order(plan.groups.size());
+    for (std::size_t g = 0; g < order.size(); ++g) {
+        order[g] = g;
+    }
+    const auto bytes = [&](std::size_t g) {
+        return plan.jobs[static_cast<std::size_t>(plan.groups[g].front())].photoBytes;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return bytes(a) > bytes(b); });
+    return order;
+}
+
+} // namespace
+
 BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& progress,
                      bool showProgress) {
-    const std::vector<BatchJob> jobs = PlanBatch(options);
+    const BatchPlan plan =
+        PlanBatch(options, CollectPhotos(options.photos, options.recursive, options.suffix));
+    const std::vector<BatchJob>& jobs = plan.jobs;
     const int total = static_cast<int>(jobs.size());
-    int threads =
+    showProgress = showProgress && total > 1;
+    const int threads =
         options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     // Threads go to photos first; a photo left with a spare thread decodes on one and resamples
     // on the other.
-    const int workers = std::min(threads, std::max(total, 1));
+    const int workers = std::min(threads, std::max(static_cast<int>(plan.groups.size()), 1));
     const int threadsPerPhoto = std::max(1, threads / workers);
+    const auto start = std::chrono::steady_clock::now();
 
     std::vector<std::optional<BatchResult>> results(jobs.size());
     std::mutex mutex;
-    std::atomic<int> next{0};
     int printed = 0;
     int finished = 0;
     BatchCounts counts;
@@ -45,28 +76,21 @@ BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostrea
         }
         out.flush();
         if (showProgress && finished < total) {
-            progress << "[" << finished << "/" << total << "]" << std::flush;
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            progress << ProgressText(finished, total, elapsed.count()) << std::flush;
         }
     };
 
-    // Largest files first, so that the last photos to finish are small ones and no thread waits
-    // long for a big one at the end; the lines still come out in the order given.
-    std::vector<int> order(static_cast<std::size_t>(total));
-    std::vector<std::uintmax_t> sizes(static_cast<std::size_t>(total));
-    for (int i = 0; i < total; ++i) {
-        std::error_code ec;
-        order[static_cast<std::size_t>(i)] = i;
-        const auto size = std::filesystem::file_size(jobs[static_cast<std::size_t>(i)].photo, ec);
-        sizes[static_cast<std::size_t>(i)] = ec ? 0 : size;
-    }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return sizes[static_cast<std::size_t>(a)] > sizes[static_cast<std::size_t>(b)];
-    });
-
-    const auto work = [&] {
-        for (int n = next++; n < total; n = next++) {
-            const int i = order[static_cast<std::size_t>(n)];
-            BatchResult result = ConvertPhoto(jobs[static_cast<std::size_t>(i)], options, threadsPerPhoto);
+    // The photos of one output in turn, until one is converted: it takes the output.
+    const auto runGroup = [&](const std::vector<int>& group) {
+        const BatchJob* taker = nullptr;
+        for (const int i : group) {
+            const BatchJob& job = jobs[static_cast<std::size_t>(i)];
+            BatchResult result =
+                taker != nullptr ? OutputTaken(job, *taker) : ConvertPhoto(job, options, threadsPerPhoto);
+            if (result.status == BatchStatus::Converted) {
+                taker = &job;
+            }
             const std::lock_guard lock(mutex);
             results[static_cast<std::size_t>(i)] = std::move(result);
             ++finished;
@@ -74,6 +98,13 @@ BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostrea
         }
     };
 
+    const std::vector<std::size_t> order = LargestFirst(plan);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t n = next++; n < order.size(); n = next++) {
+            runGroup(plan.groups[order[n]]);
+        }
+    };
     std::vector<std::thread> pool;
     for (int t = 1; t < workers; ++t) {
         pool.emplace_back(work);

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     RegisterPhotoFormats();
-    const bool progress = isatty(STDERR_FILENO) != 0 && options.photos.size() > 1;
+    const bool progress = isatty(STDERR_FILENO) != 0;
     const BatchCounts counts = RunBatch(options, std::cout, std::cerr, progress);
     return counts.failed > 0 ? 1 : 0;
 }

@@ -1,5 +1,5 @@
 #include "BatchOptions.h"
-#include "BatchJob.h"
+#include "BatchPlan.h"
 
 #include <gtest/gtest.h>
 

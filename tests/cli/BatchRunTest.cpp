@@ -85,8 +85,8 @@ TEST_F(BatchRun, ConvertsSkipsAndFailsPerPhotoInInputOrder) {
     EXPECT_EQ(all[3], broken + " : échec : Erreur JPEG #53");
     EXPECT_NE(all[4].find(" -> 78 x 100, "), std::string::npos) << all[4];
     EXPECT_EQ(all[7], png + " : échec : Extension de fichier graphique inconnue (.PNG)");
-    EXPECT_EQ(all[8], existing + " : ignorée : " + dir_.File("c_web.jpg") +
-                          " existe déjà (--overwrite pour la remplacer)");
+    EXPECT_EQ(all[8], existing + " : ignorée : déjà convertie : " + dir_.File("c_web.jpg") +
+                          " existe (--overwrite pour la refaire)");
     EXPECT_EQ(all[9], "2 converties, 1 ignorée, 2 en échec");
     EXPECT_FALSE(fs::exists(dir_.File("broken_web.jpg")));
     const auto kept = ReadWholeFile(dir_.File("c_web.jpg"));
@@ -99,7 +99,10 @@ TEST_F(BatchRun, SizeReportWritesTheFrenchDecimalComma) {
     WriteJpegFile(test::NoiseBitmap(800, 800, 4), big, 100);
     ASSERT_GT(fs::file_size(big), 1048576u);
     BatchOptions options = Options({big}, 1, "");
-    const BatchResult result = ConvertPhoto({big, dir_.File("big_web.jpg"), {}}, options);
+    BatchJob job;
+    job.photo = big;
+    job.output = dir_.File("big_web.jpg");
+    const BatchResult result = ConvertPhoto(job, options);
     ASSERT_EQ(result.status, BatchStatus::Converted) << result.message;
     EXPECT_NE(result.report.find(" Mo ("), std::string::npos) << result.report;
     EXPECT_EQ(result.report.find('.'), std::string::npos) << result.report;
@@ -108,6 +111,25 @@ TEST_F(BatchRun, SizeReportWritesTheFrenchDecimalComma) {
 TEST(BatchSummary, CountsAgreeInNumber) {
     EXPECT_EQ(SummaryText({0, 1, 0}), "0 convertie, 1 ignorée, 0 en échec\n");
     EXPECT_EQ(SummaryText({2, 3, 4}), "2 converties, 3 ignorées, 4 en échec\n");
+}
+
+TEST(BatchProgress, ShowsTheRateAndTheTimeLeftOnceAPhotoIsDone) {
+    struct Case {
+        int finished;
+        int total;
+        double seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 10, 5.0, "[0/10]"},
+        {4, 10, 2.0, "[4/10] 2,0 photos/s, temps restant : 3 s"},
+        {2, 3, 8.0, "[2/3] 0,3 photos/s, temps restant : 4 s"},
+        {1, 200, 1.0, "[1/200] 1,0 photos/s, temps restant : 3 min 19 s"},
+        {3, 30003, 3.0, "[3/30003] 1,0 photos/s, temps restant : 8 h 20 min"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProgressText(c.finished, c.total, c.seconds), c.text);
+    }
 }
 
 TEST_F(BatchRun, OutputEqualsTheWindowsExportWhateverTheJobsAndFilter) {

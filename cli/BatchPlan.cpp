@@ -1,0 +1,96 @@
+#include "BatchPlan.h"
+
+#include "FilePaths.h"
+
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <unordered_map>
+#include <utility>
+
+namespace varnelio {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using FileId = std::pair<dev_t, ino_t>;
+
+// The key of a file name: its folder, made absolute and canonical (links and "..", looked up once per
+// folder), followed by its own name.
+class NameKeys {
+public:
+    std::string Key(const std::string& path) {
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(path, ec);
+        const fs::path folder = absolute.parent_path();
+        auto [it, fresh] = folders_.try_emplace(folder.native());
+        if (fresh) {
+            const fs::path canonical = fs::weakly_canonical(folder, ec);
+            it->second = ec ? folder.lexically_normal() : canonical;
+        }
+        return (it->second / absolute.filename()).native();
+    }
+
+private:
+    std::unordered_map<std::string, fs::path> folders_;
+};
+
+} // namespace
+
+std::string WebOutputPath(const std::string& photo, const std::string& outputDir, const std::string& suffix) {
+    const std::string web = ChangeFileExt(photo, suffix + ".jpg");
+    if (outputDir.empty()) {
+        return web;
+    }
+    return (fs::path(outputDir) / fs::path(web).filename()).string();
+}
+
+BatchPlan PlanBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs) {
+    BatchPlan plan;
+    std::set<FileId> photos;
+    plan.jobs.reserve(inputs.size());
+    for (const BatchInput& input : inputs) {
+        BatchJob job;
+        job.photo = input.photo;
+        job.failure = input.failure;
+        struct stat info {};
+        if (input.failure.empty() && ::stat(input.photo.c_str(), &info) == 0) {
+            photos.emplace(info.st_dev, info.st_ino);
+            job.photoBytes = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
+        }
+        const std::string folder =
+            options.outputDir.empty() ? "" : (fs::path(options.outputDir) / input.subfolder).string();
+        job.output = WebOutputPath(input.photo, folder, options.suffix);
+        plan.jobs.push_back(std::move(job));
+    }
+
+    NameKeys keys;
+    std::unordered_map<std::string, int> groupOfOutput;
+    for (int i = 0; i < static_cast<int>(plan.jobs.size()); ++i) {
+        BatchJob& job = plan.jobs[static_cast<std::size_t>(i)];
+        if (!job.failure.empty()) {
+            plan.groups.push_back({i});
+            continue;
+        }
+        struct stat info {};
+        if (::lstat(job.output.c_str(), &info) == 0) {
+            // Through a link, the file the output name leads to.
+            const bool followed = ::stat(job.output.c_str(), &info) == 0;
+            if (followed && photos.contains({info.st_dev, info.st_ino})) {
+                job.skipReason = job.output + " est l'une des photos";
+            } else if (!options.overwrite) {
+                job.skipReason = "déjà convertie : " + job.output + " existe (--overwrite pour la refaire)";
+            }
+        }
+        const auto [it, fresh] =
+            groupOfOutput.try_emplace(keys.Key(job.output), static_cast<int>(plan.groups.size()));
+        if (fresh) {
+            plan.groups.emplace_back();
+        }
+        plan.groups[static_cast<std::size_t>(it->second)].push_back(i);
+    }
+    return plan;
+}
+
+} // namespace varnelio

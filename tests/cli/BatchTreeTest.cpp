@@ -1,0 +1,169 @@
+#include "BatchRunner.h"
+#include "BmpBuilder.h"
+#include "FileBytes.h"
+#include "PhotoImport.h"
+#include "SyntheticImages.h"
+#include "TempDir.h"
+#include "WebExport.h"
+#include "WindowRoute.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace varnelio {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Batches run over folder trees, as people keep their photos.
+class BatchTree : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterPhotoFormats(); }
+
+    fs::path Jpeg(const fs::path& relative, int width, int height, std::uint32_t seed) {
+        const fs::path path = dir_.Path() / relative;
+        fs::create_directories(path.parent_path());
+        WriteJpegFile(test::NoiseBitmap(width, height, seed), path.string(), 90);
+        return path;
+    }
+
+    fs::path File(const fs::path& relative, const std::vector<std::uint8_t>& bytes) {
+        const fs::path path = dir_.Path() / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    BatchOptions Options(std::vector<std::string> arguments, const std::string& out = "") {
+        BatchOptions options;
+        options.kernel = FindKernel("Mitchell");
+        options.photos = std::move(arguments);
+        options.outputDir = out;
+        options.recursive = true;
+        options.jobs = 2;
+        return options;
+    }
+
+    // Every file under the folder, by its path relative to it.
+    static std::set<std::string> FilesUnder(const fs::path& folder) {
+        std::set<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (!entry.is_directory()) {
+                files.insert(entry.path().lexically_relative(folder).string());
+            }
+        }
+        return files;
+    }
+
+    test::TempDir dir_;
+};
+
+std::vector<std::uint8_t> SmallBmp() {
+    test::BmpFields fields;
+    fields.width = 3;
+    fields.height = 2;
+    fields.pixels = test::Rows({{10, 20, 30, 40, 50, 60, 70, 80, 90}, {90, 80, 70, 60, 50, 40, 30, 20, 10}});
+    return test::BuildBmp(fields);
+}
+
+TEST_F(BatchTree, KeepsTheTreeUnderTheOutputFolderAndARerunConvertsNothingNew) {
+    const fs::path photos = dir_.Path() / "mes photos";
+    const std::vector<fs::path> converted = {
+        Jpeg("mes photos/A.JPG", 90, 60, 1),
+        Jpeg("mes photos/été 2019/photo 1.jpeg", 40, 70, 2),
+        File("mes photos/été 2019/Noël/d.BMP", SmallBmp()),
+    };
+    Jpeg("mes photos/.cachées/e.jpg", 20, 20, 3);
+    File("mes photos/notes.txt", {'x'});
+    fs::create_directory_symlink(photos, photos / "été 2019" / "boucle");
+    const fs::path out = dir_.Path() / "sortie" / "web";
+
+    std::ostringstream first;
+    const BatchCounts counts = RunBatch(Options({photos.string()}, out.string()), first, first, false);
+    EXPECT_EQ(counts.converted, 3) << first.str();
+    EXPECT_EQ(counts.skipped + counts.failed, 0) << first.str();
+    EXPECT_EQ(FilesUnder(out),
+              (std::set<std::string>{"A_web.jpg", "été 2019/photo 1_web.jpg", "été 2019/Noël/d_web.jpg"}));
+    for (const fs::path& photo : converted) {
+        const fs::path web =
+            out / photo.lexically_relative(photos).parent_path() / (photo.stem().string() + "_web.jpg");
+        EXPECT_EQ(ReadWholeFile(web.string()),
+                  test::WindowRouteExport(photo.string(), 600, 25, dir_.File("window.jpg")))
+            << web;
+    }
+
+    std::ostringstream second;
+    const BatchCounts again = RunBatch(Options({photos.string()}, out.string()), second, second, false);
+    EXPECT_EQ(again.converted + again.failed, 0) << second.str();
+    EXPECT_EQ(again.skipped, 3) << second.str();
+    EXPECT_NE(second.str().find("été 2019/photo 1.jpeg : ignorée : déjà convertie : "), std::string::npos)
+        << second.str();
+}
+
+TEST_F(BatchTree, ARerunBesideThePhotosTakesNoOutputForAPhoto) {
+    const fs::path photos = dir_.Path() / "photos";
+    Jpeg("photos/a.jpg", 30, 20, 1);
+    Jpeg("photos/sub/b.jpeg", 20, 30, 2);
+    std::ostringstream sink;
+    EXPECT_EQ(RunBatch(Options({photos.string()}), sink, sink, false).converted, 2);
+    BatchOptions rerun = Options({photos.string()});
+    rerun.overwrite = true;
+    EXPECT_EQ(RunBatch(rerun, sink, sink, false).converted, 2) << "the photos again, not their outputs";
+    EXPECT_EQ(FilesUnder(photos),
+              (std::set<std::string>{"a.jpg", "a_web.jpg", "sub/b.jpeg", "sub/b_web.jpg"}));
+}
+
+// Photos of several folders meet on one name under the output folder: the first one converted
+// takes it, whatever failed before it and whatever the threads.
+TEST_F(BatchTree, FirstPhotoConvertedTakesAContestedOutput) {
+    const fs::path broken = File("un/p.jpg", {'n', 'o'});
+    const fs::path good = Jpeg("deux/p.jpg", 50, 40, 1);
+    const fs::path late = Jpeg("trois/p.jpg", 40, 50, 2);
+    const fs::path out = dir_.Path() / "out";
+    BatchOptions options = Options(
+        {(dir_.Path() / "un").string(), (dir_.Path() / "deux").string(), (dir_.Path() / "trois").string()},
+        out.string());
+    options.jobs = 4;
+    std::ostringstream lines;
+    const BatchCounts counts = RunBatch(options, lines, lines, false);
+    EXPECT_EQ(counts.converted, 1);
+    EXPECT_EQ(counts.failed, 1);
+    EXPECT_EQ(counts.skipped, 1);
+    EXPECT_NE(lines.str().find(late.string() + " : ignorée : " + (out / "p_web.jpg").string() +
+                               " est déjà la version web de " + good.string()),
+              std::string::npos)
+        << lines.str();
+    EXPECT_EQ(ReadWholeFile((out / "p_web.jpg").string()),
+              test::WindowRouteExport(good.string(), 600, 25, dir_.File("window.jpg")));
+}
+
+// The tool itself, run in the photos' folder: names are compared once made absolute.
+TEST_F(BatchTree, NamesMeetOnceMadeAbsolute) {
+    const fs::path lower = Jpeg("a.jpg", 30, 20, 1);
+    Jpeg("a.JPG", 20, 30, 2);
+    const std::string command =
+        "cd '" + dir_.Path().string() + "' && " + VARNELIO_BATCH_EXE + " a.jpg ./a.JPG 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, n);
+    }
+    EXPECT_EQ(::pclose(pipe), 0) << output;
+    EXPECT_NE(output.find("./a.JPG : ignorée : ./a_web.jpg est déjà la version web de a.jpg"),
+              std::string::npos)
+        << output;
+    EXPECT_TRUE(output.ends_with("1 convertie, 1 ignorée, 0 en échec\n")) << output;
+    EXPECT_EQ(ReadWholeFile(dir_.File("a_web.jpg")),
+              test::WindowRouteExport(lower.string(), 600, 25, dir_.File("window.jpg")));
+}
+
+} // namespace
+} // namespace varnelio
