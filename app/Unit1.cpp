@@ -73,7 +73,8 @@ void TForm1::FormCreate(QObject*) {
     PhotoFolder = TRegIniFile(SettingsKey).ReadString(OptionsSection, PhotoFolderValue, DefaultPhotoFolder());
     InstallSendToShortcut(Application->Title(), "\"" + Application->ExeName() + "\"");
 
-    const std::string photo = Application->ParamStr(1);
+    // Absolute, so that the save proposal keeps the photo's folder whatever the dialogs' folder.
+    const std::string photo = ExpandFileName(Application->ParamStr(1));
     if (photo.empty()) {
         return;
     }
@@ -165,9 +166,17 @@ void TForm1::Button2Click(QObject*) {
     if (!OpenPictureDialog1->Execute()) {
         return;
     }
-    const std::string chosen = OpenPictureDialog1->FileName();
-    PhotoFolder = ExtractFilePath(chosen);
-    OpenPhoto(chosen);
+    OpenChosenPhoto(OpenPictureDialog1->FileName());
+}
+
+void TForm1::FormDropFiles(QObject*, const std::vector<std::string>& files) {
+    OpenChosenPhoto(files.front());
+}
+
+void TForm1::OpenChosenPhoto(const std::string& path) {
+    // Remembered before loading: a photo that then fails still names the folder the user uses.
+    PhotoFolder = ExtractFilePath(path);
+    OpenPhoto(path);
 }
 
 void TForm1::Button3Click(QObject*) {
@@ -222,6 +231,9 @@ void TForm1::Button3Click() {
 }
 void TForm1::Button4Click() {
     Guarded([this] { Button4Click(sender()); });
+}
+void TForm1::DropFiles(const std::vector<std::string>& files) {
+    Guarded([this, &files] { FormDropFiles(this, files); });
 }
 void TForm1::TrackBar1Change() {
     Guarded([this] { TrackBar1Change(sender()); });

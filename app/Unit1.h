@@ -18,6 +18,7 @@
 #include "ui_Unit1.h"
 
 #include <string>
+#include <vector>
 
 namespace varnelio {
 
@@ -46,6 +47,8 @@ public:
     void Button1Click(QObject* Sender);
     // Browse for a photo, then preview it.
     void Button2Click(QObject* Sender);
+    // Files dropped on the window: the first opens as if "Parcourir..." had chosen it.
+    void FormDropFiles(QObject* Sender, const std::vector<std::string>& files);
     // Quit, as the close box does.
     void Button3Click(QObject* Sender);
     // Save the web version under a chosen name, after a preview.
@@ -67,7 +70,12 @@ public slots:
     void TrackBar1Change();
     void TrackBar2Change();
 
+protected:
+    void DropFiles(const std::vector<std::string>& files) override;
+
 private:
+    // A photo the user chose: its folder is remembered, then it opens.
+    void OpenChosenPhoto(const std::string& path);
     // Every way of opening a photo ends here: load it into Image2, flatten it into WorkBitmap,
     // empty the former preview, take its name, then preview it. A failing step throws and leaves
     // the name and the preview as they were.

@@ -9,6 +9,25 @@
 
 namespace varnelio {
 
+std::string ExpandFileName(const std::string& path) {
+    if (path.empty()) {
+        return path;
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) {
+        return path;
+    }
+    // ".." is kept: through a symbolic link it does not always lead where dropping a step would.
+    std::filesystem::path expanded;
+    for (const std::filesystem::path& step : absolute) {
+        if (step != ".") {
+            expanded /= step;
+        }
+    }
+    return expanded.string();
+}
+
 bool DirectoryExists(const std::string& path) {
     std::error_code error;
     return !path.empty() && std::filesystem::is_directory(path, error);

@@ -5,6 +5,9 @@
 
 namespace varnelio {
 
+// The path made absolute against the current folder, without "." steps ("" stays ""): a name
+// given on the command line keeps meaning the same file wherever the program later looks.
+std::string ExpandFileName(const std::string& path);
 // True for an existing folder (a file, a missing path or the empty text give false).
 bool DirectoryExists(const std::string& path);
 // True when files can be created in the folder.

@@ -3,9 +3,14 @@
 #include "Align.h"
 #include "TLabel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
 #include <QScreen>
 #include <QShowEvent>
+#include <QUrl>
 
 #include <cmath>
 
@@ -37,6 +42,36 @@ void AlignTree(QWidget& root) {
     for (QWidget* child : root.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         AlignTree(*child);
     }
+}
+
+// The local files among the dragged items, as file names the system takes.
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+    std::vector<std::string> files;
+    if (data == nullptr) {
+        return files;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        }
+    }
+    return files;
+}
+
+// Takes the drag when it brings files, no dialog is waiting for an answer, and the giver lets the
+// files be copied or linked: a drop accepted as a move would let the giver delete the photo.
+bool TakeDrag(QDropEvent& event) {
+    if (LocalFiles(event.mimeData()).empty() || QApplication::activeModalWidget() != nullptr) {
+        return false;
+    }
+    for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+        if (event.possibleActions() & action) {
+            event.setDropAction(action);
+            event.accept();
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -101,6 +136,29 @@ void TForm::resizeEvent(QResizeEvent* event) {
 void TForm::closeEvent(QCloseEvent* event) {
     emit OnClose();
     event->accept();
+}
+
+void TForm::DropFiles(const std::vector<std::string>&) {}
+
+void TForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!TakeDrag(*event)) {
+        event->ignore();
+    }
+}
+
+void TForm::dragMoveEvent(QDragMoveEvent* event) {
+    if (!TakeDrag(*event)) {
+        event->ignore();
+    }
+}
+
+void TForm::dropEvent(QDropEvent* event) {
+    if (!TakeDrag(*event)) {
+        event->ignore();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, files = LocalFiles(event->mimeData())] { DropFiles(files); }, Qt::QueuedConnection);
 }
 
 } // namespace varnelio

@@ -2,7 +2,8 @@
 // The base of a window built from a window description. It raises the form's own events as
 // signals (OnCreate, OnShow, OnResize, OnClose) that the description connects to the form's
 // handlers, lays out the children that have an alignment, and shows itself where and how its
-// Position and WindowState say.
+// Position and WindowState say. A form that accepts files takes the local files dragged onto it
+// from any program and hands them to DropFiles.
 //
 //   class TForm1 : public TForm, public Ui_TForm1 {
 //       TForm1() { setupUi(this); DoCreate(); }    // OnCreate runs here
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 namespace varnelio {
 
@@ -37,6 +39,9 @@ public:
     // As the close box does: OnClose runs, then the window closes.
     void Close() { close(); }
 
+    bool AcceptFiles() const { return acceptDrops(); }
+    void setAcceptFiles(bool accept) { setAcceptDrops(accept); }
+
 signals:
     void OnCreate();
     void OnShow();
@@ -46,10 +51,16 @@ signals:
 protected:
     // Ends construction: fonts in whole pixels, aligned children placed, then OnCreate.
     void DoCreate();
+    // The local files of a drop, in the order they came; never empty. Runs once the drop is over,
+    // so that the program that gave the files is not kept waiting by whatever this does.
+    virtual void DropFiles(const std::vector<std::string>& files);
 
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     TPosition position_ = poDesigned;

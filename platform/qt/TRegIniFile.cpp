@@ -4,12 +4,22 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <filesystem>
+
 namespace varnelio {
 
 namespace {
 
 QString Key(const std::string& section, const std::string& name) {
     return QString::fromStdString(section) + QLatin1Char('/') + QString::fromStdString(name);
+}
+
+// A FIFO, a device or a folder where the settings file belongs: reading it could wait forever or
+// never end, and writing it would not store anything.
+bool IsSpecialFile(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 
 } // namespace
@@ -29,7 +39,11 @@ std::string TRegIniFile::Location() const {
 
 std::string TRegIniFile::ReadString(const std::string& section, const std::string& name,
                                     const std::string& def) const {
-    const QSettings settings(QString::fromStdString(Location()), QSettings::NativeFormat);
+    const std::string location = Location();
+    if (IsSpecialFile(location)) {
+        return def;
+    }
+    const QSettings settings(QString::fromStdString(location), QSettings::NativeFormat);
     const QString key = Key(section, name);
     if (!settings.contains(key)) {
         return def;
@@ -42,11 +56,18 @@ std::string TRegIniFile::ReadString(const std::string& section, const std::strin
 }
 
 void TRegIniFile::WriteString(const std::string& section, const std::string& name, const std::string& value) {
-    QSettings settings(QString::fromStdString(Location()), QSettings::NativeFormat);
+    const std::string location = Location();
+    const auto refused = [&name] {
+        return ERegistryException("Erreur à définition des données pour '" + name + "'");
+    };
+    if (IsSpecialFile(location)) {
+        throw refused();
+    }
+    QSettings settings(QString::fromStdString(location), QSettings::NativeFormat);
     settings.setValue(Key(section, name), QString::fromStdString(value));
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        throw ERegistryException("Erreur à définition des données pour '" + name + "'");
+        throw refused();
     }
 }
 

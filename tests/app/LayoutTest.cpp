@@ -135,6 +135,23 @@ TEST_F(Layout, TabVisitsTheSixStopsInOrderAndWrapsAround) {
                                                  "Button2"}));
 }
 
+TEST_F(Layout, ReturnEnterAndSpacePressTheFocusedButtonAndNothingElse) {
+    form_.show();
+    QApplication::setActiveWindow(&form_);
+    form_.Button2->setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        dialogs_.Answers.push_back(std::nullopt);
+        const std::size_t asked = dialogs_.Requests.size();
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(dialogs_.Requests.size(), asked + 1) << "key " << key;
+    }
+    form_.TrackBar2->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialogs_.Requests.size(), 3u);
+    EXPECT_EQ(form_.TrackBar2->value(), 600);
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(Layout, TheWindowOpensMaximisedOverItsRestoredPlaceCentredAtItsDesignSize) {
     EXPECT_EQ(form_.Caption(), "Varnelio");
     form_.Show();

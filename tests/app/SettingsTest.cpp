@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace varnelio::test {
 namespace {
 
@@ -117,6 +119,20 @@ TEST_F(RememberedFolder, NeitherACommandLinePhotoNorASaveChangesIt) {
     EXPECT_EQ(form.PhotoFolder, albums);
     Close(form);
     EXPECT_EQ(Stored(), albums);
+}
+
+TEST_F(RememberedFolder, ASettingsFileThatIsAFifoGivesTheDefaultFolderAndTheWindowOpens) {
+    std::filesystem::create_directories(SettingsFile().parent_path());
+    ASSERT_EQ(mkfifo(SettingsFile().c_str(), 0600), 0);
+    const std::string photo = Photo("plage.jpg", 64, 48);
+    TForm1& form = CreateWindow({photo});
+    EXPECT_EQ(Boxes().size(), 1u) << "only the size report";
+    EXPECT_EQ(form.PhotoFolder, HomeFolder());
+    EXPECT_EQ(form.PhotoFileName, photo);
+    Close(form);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].Text, "Erreur à définition des données pour 'CheminImagesPerso'");
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(RememberedFolder, AStartEndedByAnUnsupportedPhotoWritesNoSettings) {

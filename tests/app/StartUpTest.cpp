@@ -89,6 +89,21 @@ INSTANTIATE_TEST_SUITE_P(Arguments, RefusedPhoto,
                                            "/vacances.2004/plage", "/photos/missing.jpg", "not-a-jpeg",
                                            "empty-jpeg", "jpeg-named-bmp"));
 
+TEST_F(StartUp, ARelativePhotoPathBecomesAbsoluteSoTheSaveKeepsThePhotosFolder) {
+    const std::string photo = Photo("vacances/plage.jpg", 64, 48);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(home_.Path() / "photos");
+    TForm1& form = CreateWindow({"./vacances/plage.jpg"});
+    std::filesystem::current_path(before);
+
+    EXPECT_EQ(form.PhotoFileName, photo);
+    dialogs_.Answers.push_back(std::nullopt);
+    form.Button4Click(&form);
+    ASSERT_EQ(dialogs_.Requests.size(), 1u);
+    EXPECT_EQ(dialogs_.Requests[0].FileName,
+              (home_.Path() / "photos" / "vacances" / "plage_web.jpg").string());
+}
+
 TEST_F(StartUp, OnlyTheFirstArgumentIsUsed) {
     const std::string photo = Photo("plage.jpg", 64, 48);
     TForm1& form = CreateWindow({photo, "/photos/autre.png", Photo("autre.jpg", 10, 10)});

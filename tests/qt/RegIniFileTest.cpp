@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace varnelio {
 namespace {
@@ -70,6 +73,28 @@ TEST_F(RegIniFile, AWriteThatCannotBeStoredSaysSo) {
         ADD_FAILURE() << "no error";
     } catch (const ERegistryException& e) {
         EXPECT_EQ(e.Message(), "Erreur à définition des données pour 'CheminImagesPerso'");
+    }
+}
+
+// Reading a FIFO would wait for a writer that never comes; neither kind can hold settings.
+TEST_F(RegIniFile, ASettingsFileThatIsNoRegularFileReadsAsMissingAndRefusesWrites) {
+    const std::pair<const char*, std::function<void(const std::filesystem::path&)>> kinds[] = {
+        {"fifo", [](const std::filesystem::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+        {"folder", [](const std::filesystem::path& at) { std::filesystem::create_directory(at); }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        std::filesystem::remove_all(SettingsFile());
+        std::filesystem::create_directories(SettingsFile().parent_path());
+        make(SettingsFile());
+        EXPECT_EQ(settings_.ReadString("Options", "CheminImagesPerso", "/défaut/"), "/défaut/") << kind;
+        try {
+            settings_.WriteString("Options", "CheminImagesPerso", "/photos/");
+            ADD_FAILURE() << "no error for a " << kind;
+        } catch (const ERegistryException& e) {
+            EXPECT_EQ(e.Message(), "Erreur à définition des données pour 'CheminImagesPerso'");
+        }
+        EXPECT_NE(std::filesystem::status(SettingsFile()).type(), std::filesystem::file_type::regular)
+            << kind;
     }
 }
 
