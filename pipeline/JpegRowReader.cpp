@@ -4,6 +4,9 @@
 #include "JpegSources.h"
 #include "PixelLimits.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace varnelio {
 
 namespace {
@@ -50,18 +53,22 @@ struct JpegRowReader::State {
     RowKind kind = RowKind::Bgr;
     // Here rather than in the reader's destructor, which does not run when its constructor throws.
     ~State() {
+        std::free(iccProfile);
         if (created) {
             jpeg_destroy_decompress(&cinfo);
         }
     }
     int code = 0;
     std::vector<std::uint8_t> scratch; // one CMYK row
+    JOCTET* iccProfile = nullptr; // the library's malloc'd copy
+    unsigned int iccProfileSize = 0;
 };
 
 namespace {
 
 // The calls into the library; no object with a destructor lives below setjmp.
-bool RunStart(JpegRowReader::State* s, const std::uint8_t* data, std::size_t size, std::FILE* file) {
+bool RunStart(JpegRowReader::State* s, const std::uint8_t* data, std::size_t size, std::FILE* file,
+              const JpegReadOptions& options) {
     s->cinfo.err = InitJpegErrorManager(s->errors);
     if (setjmp(s->errors.escape)) {
         s->code = s->cinfo.err->msg_code;
@@ -76,7 +83,15 @@ bool RunStart(JpegRowReader::State* s, const std::uint8_t* data, std::size_t siz
     } else {
         SetJpegMemorySource(&s->cinfo, data, size);
     }
+    if (options.keepMetadata) {
+        jpeg_save_markers(&s->cinfo, JPEG_APP0 + 1, 0xFFFF);
+        jpeg_save_markers(&s->cinfo, JPEG_APP0 + 2, 0xFFFF);
+    }
     jpeg_read_header(&s->cinfo, TRUE);
+    if (options.keepMetadata && !jpeg_read_icc_profile(&s->cinfo, &s->iccProfile, &s->iccProfileSize)) {
+        s->iccProfile = nullptr;
+        s->iccProfileSize = 0;
+    }
     switch (s->cinfo.out_color_space) {
     case JCS_GRAYSCALE:
         s->kind = RowKind::PaletteIndex;
@@ -96,6 +111,12 @@ bool RunStart(JpegRowReader::State* s, const std::uint8_t* data, std::size_t siz
     }
     s->cinfo.scale_num = 1;
     s->cinfo.scale_denom = 1;
+    if (options.scaleEighths) {
+        const int eighths =
+            options.scaleEighths(static_cast<int>(s->cinfo.image_width), static_cast<int>(s->cinfo.image_height));
+        s->cinfo.scale_num = static_cast<unsigned>(eighths < 1 ? 1 : eighths > 8 ? 8 : eighths);
+        s->cinfo.scale_denom = 8;
+    }
     s->cinfo.do_block_smoothing = TRUE;
     if (!PictureSizeAllowed(s->cinfo.image_width, s->cinfo.image_height)) {
         return true;
@@ -136,15 +157,17 @@ bool RunFinish(JpegRowReader::State* s) {
 
 } // namespace
 
-JpegRowReader::JpegRowReader(std::span<const std::uint8_t> bytes) : state_(std::make_unique<State>()) {
-    if (!RunStart(state_.get(), bytes.data(), bytes.size(), nullptr)) {
+JpegRowReader::JpegRowReader(std::span<const std::uint8_t> bytes, const JpegReadOptions& options)
+    : state_(std::make_unique<State>()) {
+    if (!RunStart(state_.get(), bytes.data(), bytes.size(), nullptr, options)) {
         ThrowLibraryError(state_->code);
     }
     Start();
 }
 
-JpegRowReader::JpegRowReader(std::FILE* file) : state_(std::make_unique<State>()) {
-    if (!RunStart(state_.get(), nullptr, 0, file)) {
+JpegRowReader::JpegRowReader(std::FILE* file, const JpegReadOptions& options)
+    : state_(std::make_unique<State>()) {
+    if (!RunStart(state_.get(), nullptr, 0, file, options)) {
         ThrowLibraryError(state_->code);
     }
     Start();
@@ -152,6 +175,7 @@ JpegRowReader::JpegRowReader(std::FILE* file) : state_(std::make_unique<State>()
 
 void JpegRowReader::Start() {
     const jpeg_decompress_struct& cinfo = state_->cinfo;
+    KeepMetadata();
     if (state_->kind == RowKind::Unsupported) {
         throw EJPEGColorSpace(cinfo.num_components);
     }
@@ -170,6 +194,21 @@ void JpegRowReader::Start() {
     }
 }
 
+// The saved segments live in the decompressor's memory; copies outlive it.
+void JpegRowReader::KeepMetadata() {
+    static constexpr std::uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
+    for (jpeg_saved_marker_ptr m = state_->cinfo.marker_list; m != nullptr; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && m->data_length > sizeof kExifId &&
+            std::memcmp(m->data, kExifId, sizeof kExifId) == 0) {
+            exif_.assign(m->data, m->data + m->data_length);
+            break;
+        }
+    }
+    if (state_->iccProfile != nullptr) {
+        iccProfile_.assign(state_->iccProfile, state_->iccProfile + state_->iccProfileSize);
+    }
+}
+
 JpegRowReader::~JpegRowReader() = default;
 
 int JpegRowReader::Width() const {
@@ -177,6 +216,12 @@ int JpegRowReader::Width() const {
 }
 int JpegRowReader::Height() const {
     return static_cast<int>(state_->cinfo.output_height);
+}
+int JpegRowReader::ImageWidth() const {
+    return static_cast<int>(state_->cinfo.image_width);
+}
+int JpegRowReader::ImageHeight() const {
+    return static_cast<int>(state_->cinfo.image_height);
 }
 int JpegRowReader::RowsRead() const {
     return static_cast<int>(state_->cinfo.output_scanline);

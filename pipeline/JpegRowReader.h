@@ -11,33 +11,51 @@
 //
 // Library errors throw EJPEG with the library's message code; afterwards only destruction is
 // valid.
+//
+// Options: a reduced scale (libjpeg's DCT scaling, M/8 of the stored size, rounded up), and
+// keeping the photo's camera data and colour profile.
 
 #include "TBitmap.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
 
 namespace varnelio {
 
+struct JpegReadOptions {
+    // Given the stored size, the scale M in eighths (1 to 8) to decode at; empty: full size.
+    std::function<int(int width, int height)> scaleEighths;
+    // Keep the first EXIF segment and the ICC profile.
+    bool keepMetadata = false;
+};
+
 class JpegRowReader {
 public:
-    explicit JpegRowReader(std::span<const std::uint8_t> bytes);
+    explicit JpegRowReader(std::span<const std::uint8_t> bytes, const JpegReadOptions& options = {});
     // Reads the file a block at a time instead (the file stays open for the reader's life). A read
     // error throws EReadError.
-    explicit JpegRowReader(std::FILE* file);
+    explicit JpegRowReader(std::FILE* file, const JpegReadOptions& options = {});
     ~JpegRowReader();
     JpegRowReader(const JpegRowReader&) = delete;
     JpegRowReader& operator=(const JpegRowReader&) = delete;
 
+    // The size of the rows delivered, which a reduced scale makes smaller than the stored size.
     int Width() const;
     int Height() const;
+    int ImageWidth() const;
+    int ImageHeight() const;
     int RowsRead() const;
     // Grey pictures come as palette indices into Palette(); others as blue, green, red.
     bool Quantised() const;
     const std::vector<TRGBQuad>& Palette() const { return palette_; }
+    // With keepMetadata: the EXIF segment's data ("Exif\0\0" onwards) and the ICC profile, each
+    // empty when the photo has none.
+    const std::vector<std::uint8_t>& Exif() const { return exif_; }
+    const std::vector<std::uint8_t>& IccProfile() const { return iccProfile_; }
 
     // The next rows as the decoded bitmap holds them: palette indices or blue, green, red.
     void ReadRows(std::uint8_t* const* rows, int count);
@@ -49,10 +67,13 @@ public:
 
 private:
     void Start();
+    void KeepMetadata();
 
     std::unique_ptr<State> state_;
     std::vector<TRGBQuad> palette_;
     std::vector<std::uint8_t> indices_; // one row of palette indices
+    std::vector<std::uint8_t> exif_;
+    std::vector<std::uint8_t> iccProfile_;
 };
 
 } // namespace varnelio

@@ -8,6 +8,7 @@
 //
 // With two threads or more, one thread decodes while the other resamples.
 
+#include "JpegRowReader.h"
 #include "Kernels.h"
 #include "WebExport.h"
 
@@ -30,5 +31,19 @@ StreamedPhoto ConvertJpegStreaming(std::span<const std::uint8_t> photo, int long
 // The same from the file, read a block at a time rather than whole (EFOpenError, EReadError).
 StreamedPhoto ConvertJpegFileStreaming(const std::string& path, int longSide, int quality,
                                        const TKernelEntry& kernel, int threads);
+
+// The resampled picture itself, for callers that do more before encoding it (once or several
+// times); `before` is the stored size even when the reader decodes at a reduced scale, and the
+// metadata is there when the options ask to keep it.
+struct ResampledPhoto {
+    TSize before;
+    TSize after;
+    TBitmap picture;
+    std::vector<std::uint8_t> exif;
+    std::vector<std::uint8_t> iccProfile;
+};
+
+ResampledPhoto ResampleJpegFileStreaming(const std::string& path, int longSide, const TKernelEntry& kernel,
+                                         int threads, const JpegReadOptions& options);
 
 } // namespace varnelio

@@ -8,6 +8,7 @@ packages=(
     libjpeg62-turbo-dev libjpeg-turbo-progs
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     libgtest-dev libbenchmark-dev libpng-dev
+    liblcms2-dev libexif-dev
     xvfb xauth x11-apps imagemagick xdotool fonts-liberation2
     desktop-file-utils clang-format
 )

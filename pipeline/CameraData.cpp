@@ -1,0 +1,129 @@
+#include "CameraData.h"
+
+#include "Exceptions.h"
+
+#include <libexif/exif-data.h>
+
+#include <cstring>
+
+namespace varnelio {
+
+namespace {
+
+constexpr unsigned char kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+
+ExifEntry* FindEntry(ExifData* data, ExifIfd ifd, ExifTag tag) {
+    return exif_content_get_entry(data->ifd[ifd], tag);
+}
+
+bool HoldsOne(const ExifEntry* entry, ExifFormat format) {
+    const unsigned size = format == EXIF_FORMAT_SHORT ? 2 : 4;
+    return entry != nullptr && entry->format == format && entry->components >= 1 && entry->data != nullptr &&
+           entry->size >= size;
+}
+
+void SetNumber(ExifData* data, ExifIfd ifd, ExifTag tag, unsigned value) {
+    ExifEntry* entry = FindEntry(data, ifd, tag);
+    const ExifByteOrder order = exif_data_get_byte_order(data);
+    if (HoldsOne(entry, EXIF_FORMAT_SHORT) && value <= 0xFFFF) {
+        exif_set_short(entry->data, order, static_cast<ExifShort>(value));
+    } else if (HoldsOne(entry, EXIF_FORMAT_LONG)) {
+        exif_set_long(entry->data, order, value);
+    }
+}
+
+void RemoveAll(ExifContent* content) {
+    while (content->count > 0) {
+        exif_content_remove_entry(content, content->entries[content->count - 1]);
+    }
+}
+
+struct SavedBlock {
+    unsigned char* bytes = nullptr;
+    unsigned int size = 0;
+    ExifMem* memory;
+    explicit SavedBlock(ExifMem* m) : memory(m) {}
+    ~SavedBlock() { exif_mem_free(memory, bytes); }
+};
+
+std::vector<std::uint8_t> Save(ExifData* data, ExifMem* memory) {
+    SavedBlock saved(memory);
+    exif_data_save_data(data, &saved.bytes, &saved.size);
+    if (saved.bytes == nullptr) {
+        return {};
+    }
+    return {saved.bytes, saved.bytes + saved.size};
+}
+
+} // namespace
+
+CameraData::CameraData(std::span<const std::uint8_t> app1) {
+    if (app1.size() <= sizeof kExifHeader || std::memcmp(app1.data(), kExifHeader, sizeof kExifHeader) != 0) {
+        return;
+    }
+    memory_ = exif_mem_new_default();
+    data_ = exif_data_new_mem(memory_);
+    if (data_ == nullptr) {
+        return;
+    }
+    // Copy what is there as it is: no tag dropped for being unknown, none added or "fixed", the
+    // maker's notes kept as their bytes.
+    exif_data_unset_option(data_, EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+    exif_data_unset_option(data_, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_set_option(data_, EXIF_DATA_OPTION_DONT_CHANGE_MAKER_NOTE);
+    exif_data_load_data(data_, app1.data(), static_cast<unsigned>(app1.size()));
+}
+
+CameraData::~CameraData() {
+    if (data_ != nullptr) {
+        exif_data_unref(data_);
+    }
+    if (memory_ != nullptr) {
+        exif_mem_unref(memory_);
+    }
+}
+
+int CameraData::Orientation() const {
+    if (data_ == nullptr) {
+        return 1;
+    }
+    const ExifEntry* entry = FindEntry(data_, EXIF_IFD_0, EXIF_TAG_ORIENTATION);
+    if (!HoldsOne(entry, EXIF_FORMAT_SHORT)) {
+        return 1;
+    }
+    const int value = exif_get_short(entry->data, exif_data_get_byte_order(data_));
+    return value >= 1 && value <= 8 ? value : 1;
+}
+
+std::vector<std::uint8_t> CameraData::ForWebVersion(const WebCameraChanges& changes) {
+    if (data_ == nullptr) {
+        return {};
+    }
+    RemoveAll(data_->ifd[EXIF_IFD_GPS]);
+    RemoveAll(data_->ifd[EXIF_IFD_1]); // describes the thumbnail only
+    exif_mem_free(memory_, data_->data);
+    data_->data = nullptr;
+    data_->size = 0;
+    if (changes.upright) {
+        SetNumber(data_, EXIF_IFD_0, EXIF_TAG_ORIENTATION, 1);
+    }
+    SetNumber(data_, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION, static_cast<unsigned>(changes.width));
+    SetNumber(data_, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION, static_cast<unsigned>(changes.height));
+    if (changes.srgb) {
+        SetNumber(data_, EXIF_IFD_EXIF, EXIF_TAG_COLOR_SPACE, 1);
+    }
+    std::vector<std::uint8_t> block = Save(data_, memory_);
+    if (block.size() > kMaxSegmentData) {
+        if (ExifEntry* notes = FindEntry(data_, EXIF_IFD_EXIF, EXIF_TAG_MAKER_NOTE)) {
+            exif_content_remove_entry(data_->ifd[EXIF_IFD_EXIF], notes);
+            block = Save(data_, memory_);
+        }
+    }
+    if (block.size() > kMaxSegmentData) {
+        throw Exception("Données EXIF trop grandes pour un fichier JPEG (" + std::to_string(block.size()) +
+                        " octets)");
+    }
+    return block;
+}
+
+} // namespace varnelio

@@ -1,0 +1,52 @@
+#pragma once
+// A photo's camera data (its EXIF block), read and rewritten with libexif.
+//
+//   CameraData exif(app1);                       // "Exif\0\0" and the TIFF structure
+//   int orientation = exif.Orientation();        // 1 when there is no tag
+//   std::vector<uint8_t> out = exif.ForWebVersion({.upright = true, .width = 600, .height = 450});
+//
+// Unreadable data counts as none: a photo's camera data never stops its conversion.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct _ExifData;
+struct _ExifMem;
+
+namespace varnelio {
+
+// What the web version's camera data must say of the web version.
+struct WebCameraChanges {
+    bool upright = false; // the picture was turned as its orientation tag said
+    bool srgb = false;    // the colours were converted to sRGB
+    int width = 0;        // the web version's size
+    int height = 0;
+};
+
+class CameraData {
+public:
+    explicit CameraData(std::span<const std::uint8_t> app1);
+    ~CameraData();
+    CameraData(const CameraData&) = delete;
+    CameraData& operator=(const CameraData&) = delete;
+
+    bool Empty() const { return data_ == nullptr; }
+    // The orientation tag, 1 to 8; 1 when absent or out of range.
+    int Orientation() const;
+
+    // The block for the web version, ready for an APP1 segment: without the GPS position and the
+    // embedded thumbnail, the orientation tag 1 once the picture stands upright, the pixel size
+    // tags giving the web version's size, the colour space tag sRGB when converted. Empty when
+    // there is no camera data. A block past one JPEG segment's room loses the maker's notes.
+    std::vector<std::uint8_t> ForWebVersion(const WebCameraChanges& changes);
+
+private:
+    _ExifMem* memory_ = nullptr;
+    _ExifData* data_ = nullptr;
+};
+
+// The room for data in one JPEG segment.
+inline constexpr std::size_t kMaxSegmentData = 65533;
+
+} // namespace varnelio

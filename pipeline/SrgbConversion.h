@@ -1,0 +1,20 @@
+#pragma once
+// Colours from a photo's embedded ICC profile to sRGB, with LittleCMS.
+//
+//   bool converted = ConvertToSrgb(picture, profileBytes);
+//
+// The picture is pf24bit. RGB profiles convert the three channels; grey profiles read one
+// channel of a grey picture. A profile that cannot be read, or one of another colour space (a
+// CMYK profile on a picture already turned into RGB), leaves the picture as it is and gives
+// false; so does an empty profile.
+
+#include "TBitmap.h"
+
+#include <cstdint>
+#include <span>
+
+namespace varnelio {
+
+bool ConvertToSrgb(TBitmap& picture, std::span<const std::uint8_t> profile);
+
+} // namespace varnelio
