@@ -8,7 +8,8 @@ namespace varnelio {
 namespace {
 
 // Calls the library; no object with a destructor lives below setjmp.
-bool RunEncoder(const TBitmap* bitmap, int quality, JpegMemoryBuffer* out, int* code) {
+bool RunEncoder(const TBitmap* bitmap, int quality, const JpegEncodeOptions* options, JpegMemoryBuffer* out,
+                int* code) {
     jpeg_compress_struct cinfo;
     JpegErrorManager errors;
     cinfo.err = InitJpegErrorManager(errors);
@@ -30,7 +31,17 @@ bool RunEncoder(const TBitmap* bitmap, int quality, JpegMemoryBuffer* out, int* 
     cinfo.in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (options->optimize) {
+        cinfo.optimize_coding = TRUE;
+    }
+    if (options->progressive) {
+        jpeg_simple_progression(&cinfo);
+    }
     jpeg_start_compress(&cinfo, TRUE);
+    if (!options->exif.empty()) {
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, options->exif.data(),
+                          static_cast<unsigned>(options->exif.size()));
+    }
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(bitmap->ScanLine(static_cast<int>(cinfo.next_scanline)));
         jpeg_write_scanlines(&cinfo, &row, 1);
@@ -42,7 +53,7 @@ bool RunEncoder(const TBitmap* bitmap, int quality, JpegMemoryBuffer* out, int* 
 
 } // namespace
 
-std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality) {
+std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, const JpegEncodeOptions& options) {
     const TBitmap* source = &bitmap;
     TBitmap converted;
     if (bitmap.PixelFormat() != TPixelFormat::pf24bit) {
@@ -52,7 +63,7 @@ std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality) {
     }
     JpegMemoryBuffer buffer;
     int code = 0;
-    if (!RunEncoder(source, quality, &buffer, &code)) {
+    if (!RunEncoder(source, quality, &options, &buffer, &code)) {
         throw EJPEG(code);
     }
     const std::span<const std::uint8_t> stream = buffer.Bytes();

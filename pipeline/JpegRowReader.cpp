@@ -60,7 +60,7 @@ struct JpegRowReader::State {
     }
     int code = 0;
     std::vector<std::uint8_t> scratch; // one CMYK row
-    JOCTET* iccProfile = nullptr; // the library's malloc'd copy
+    JOCTET* iccProfile = nullptr;      // the library's malloc'd copy
     unsigned int iccProfileSize = 0;
 };
 
@@ -112,8 +112,8 @@ bool RunStart(JpegRowReader::State* s, const std::uint8_t* data, std::size_t siz
     s->cinfo.scale_num = 1;
     s->cinfo.scale_denom = 1;
     if (options.scaleEighths) {
-        const int eighths =
-            options.scaleEighths(static_cast<int>(s->cinfo.image_width), static_cast<int>(s->cinfo.image_height));
+        const int eighths = options.scaleEighths(static_cast<int>(s->cinfo.image_width),
+                                                 static_cast<int>(s->cinfo.image_height));
         s->cinfo.scale_num = static_cast<unsigned>(eighths < 1 ? 1 : eighths > 8 ? 8 : eighths);
         s->cinfo.scale_denom = 8;
     }

@@ -55,8 +55,9 @@ TBitmap TurnUpright(const TBitmap& picture, int orientation) {
     for (int y = 0; y < upright.Height(); ++y) {
         // Offsets rather than a moving pointer, which would step outside the picture after the
         // last pixel of a row.
-        const std::ptrdiff_t rowStart = static_cast<std::ptrdiff_t>(walk.originX + y * walk.yStepX) * 3 +
-                                        static_cast<std::ptrdiff_t>(walk.originY + y * walk.yStepY) * rowDistance;
+        const std::ptrdiff_t rowStart =
+            static_cast<std::ptrdiff_t>(walk.originX + y * walk.yStepX) * 3 +
+            static_cast<std::ptrdiff_t>(walk.originY + y * walk.yStepY) * rowDistance;
         std::uint8_t* to = upright.ScanLine(y);
         for (int x = 0; x < upright.Width(); ++x) {
             std::memcpy(to + 3 * x, base + rowStart + x * xStep, 3);

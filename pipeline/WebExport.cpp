@@ -33,13 +33,17 @@ void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string
 
 void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path,
                    const TKernelEntry& kernel, int threads) {
+    WriteJpegFile(ResampleToWebSize(source, longSide, kernel, threads), path, quality);
+}
+
+TBitmap ResampleToWebSize(TBitmap& source, int longSide, const TKernelEntry& kernel, int threads) {
     const TSize size = OutputSize(source.Width(), source.Height(), longSide);
     TBitmap web;
     web.SetPixelFormat(TPixelFormat::pf24bit);
     web.SetWidth(size.Width);
     web.SetHeight(size.Height);
     ResampleBitmap(source, web, kernel.Kernel, kernel.Radius, ResampleOptions{threads});
-    WriteJpegFile(web, path, quality);
+    return web;
 }
 
 void WriteJpegFile(const TBitmap& bitmap, const std::string& path, int quality) {

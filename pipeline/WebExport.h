@@ -32,6 +32,9 @@ void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string
 void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path,
                    const TKernelEntry& kernel, int threads = 0);
 
+// The resampled bitmap alone, for callers that do more before encoding it.
+TBitmap ResampleToWebSize(TBitmap& source, int longSide, const TKernelEntry& kernel, int threads = 0);
+
 // Encodes the bitmap and writes the stream to the path in one write.
 void WriteJpegFile(const TBitmap& bitmap, const std::string& path, int quality);
 
