@@ -5,6 +5,7 @@
 #include "FilePaths.h"
 #include "Folders.h"
 #include "HandlerGuard.h"
+#include "OpenWith.h"
 #include "PhotoImport.h"
 #include "Screen.h"
 #include "ShellLinks.h"
@@ -45,17 +46,15 @@ std::string PreviewFileName() {
 }
 
 void InstallSendToShortcut(const std::string& name, const std::string& target) {
-    // The file manager's "Send To" menu, and the "Open With" menus, which list the user's programs.
-    for (const int csidl : {CSIDL_SENDTO, CSIDL_PROGRAMS}) {
-        std::string folder = GetSpecialFolderPath(csidl);
-        if (folder.empty()) {
-            continue;
-        }
+    std::string folder = GetSpecialFolderPath(CSIDL_SENDTO);
+    if (!folder.empty()) {
         if (folder.back() != '/') {
             folder += '/';
         }
-        CreateShellLink(target, folder + name);
+        CreateShellLink(target, folder + name, Application->DesktopFileName());
     }
+    // The "Open With" menus of every file manager, and the applications menu.
+    InstallOpenWithEntry(name, target, Application->DesktopFileName());
 }
 
 TForm1::TForm1() {

@@ -91,7 +91,8 @@ private:
 extern TForm1* Form1;
 
 // Puts the program's launcher, named name, into the file manager's "Send To" menu and among the
-// user's programs ("Open With"), replacing the one a former start left there.
+// user's programs ("Open With"), replacing the one a former start left there, with the program's
+// icon.
 void InstallSendToShortcut(const std::string& name, const std::string& target);
 
 // Where previews are written: beside the program when its folder can be written, otherwise in

@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
     TApplication application(argc, argv);
     Application->Initialize();
     Application->setTitle("Varnelio");
+    Application->setDesktopFileName(VARNELIO_DESKTOP_FILE_NAME);
     RegisterPhotoFormats();
     Application->CreateForm(Form1);
     return Application->Run();

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the program's pictures: the 32 x 32 16-colour camera icon (Varnelio.ico), the 100 x 89
-16-colour logo on white (logo.bmp) and the 32 x 32 monochrome pointing hand cursor (HAND.xbm and
-HAND-mask.xbm, hot spot at the fingertip). Run it from this folder; it needs nothing but Python.
+"""Draws the program's pictures: the 100 x 89 16-colour logo on white (logo.bmp) and the 32 x 32
+monochrome pointing hand cursor (HAND.xbm and HAND-mask.xbm, hot spot at the fingertip). Run it
+from this folder; it needs nothing but Python. The icon is a drawing of its own, in icons/.
 """
 
 import struct
@@ -69,55 +69,6 @@ def write_bmp(path, canvas):
     header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
     with open(path, "wb") as f:
         f.write(header + info + palette_bytes() + pixels)
-
-
-def write_ico(path, canvas, transparent):
-    """One 4-bit image; pixels of the colour index `transparent` are see-through (AND mask)."""
-    xor = packed_4bit_rows(canvas)
-    mask = bytearray()
-    for y in reversed(range(canvas.height)):
-        bits = 0
-        row = bytearray()
-        for x in range(canvas.width):
-            bits = (bits << 1) | (1 if canvas.pixels[y][x] == transparent else 0)
-            if x % 8 == 7:
-                row.append(bits)
-                bits = 0
-        while len(row) % 4:
-            row.append(0)
-        mask += row
-    info = struct.pack("<IiiHHIIiiII", 40, canvas.width, canvas.height * 2, 1, 4, 0, len(xor) + len(mask), 0, 0, 16, 0)
-    image = info + palette_bytes() + xor + bytes(mask)
-    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack(
-        "<BBBBHHII", canvas.width, canvas.height, 16, 0, 1, 4, len(image), 6 + 16)
-    with open(path, "wb") as f:
-        f.write(directory + image)
-
-
-def draw_icon():
-    NONE = FUCHSIA  # not used by the drawing: marks the see-through pixels
-    c = Canvas(32, 32, NONE)
-    # Body with a raised top on the left for the viewfinder and a shutter button on the right.
-    c.rect(9, 7, 16, 9, GRAY)
-    c.frame(9, 6, 16, 9, BLACK)
-    c.rect(11, 7, 14, 8, NAVY)
-    c.rect(22, 8, 26, 9, RED)
-    c.frame(22, 7, 26, 9, BLACK)
-    c.rect(2, 10, 29, 26, SILVER)
-    c.rect(2, 10, 29, 12, GRAY)
-    c.frame(2, 10, 29, 26, BLACK)
-    c.rect(3, 11, 28, 11, WHITE)
-    # Flash window.
-    c.rect(4, 13, 7, 15, YELLOW)
-    c.frame(4, 13, 7, 15, BLACK)
-    # Lens: ring, glass and a highlight.
-    c.disc(16, 18, 7, BLACK)
-    c.disc(16, 18, 6, GRAY)
-    c.disc(16, 18, 4, NAVY)
-    c.disc(16, 18, 2, BLUE)
-    c.rect(14, 16, 15, 16, AQUA)
-    c.put(14, 17, WHITE)
-    return c, NONE
 
 
 # A 5 x 7 face for the logo's word, each glyph as rows of bits.
@@ -211,8 +162,6 @@ def write_xbm(path, name, rows, hot_spot=None):
 
 
 def main():
-    icon, see_through = draw_icon()
-    write_ico("Varnelio.ico", icon, see_through)
     write_bmp("logo.bmp", draw_logo())
     for row in HAND:
         assert len(row) == 32, row

@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libbenchmark-dev libpng-dev
     liblcms2-dev libexif-dev
     xvfb xauth x11-apps imagemagick xdotool fonts-liberation2
-    desktop-file-utils clang-format
+    libglib2.0-dev libglib2.0-bin desktop-file-utils clang-format
 )
 if [ "${1:-}" = "--extra" ]; then
     shift

@@ -2,8 +2,10 @@
 
 #include "Dialogs.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFont>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -20,6 +22,17 @@ void SubstituteMissingFonts() {
                               QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")};
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sans);
     QFont::insertSubstitutions(QStringLiteral("Arial"), sans);
+}
+
+// The program's icon, every size its resources hold, laid out as in an icon theme.
+QIcon ProgramIcon() {
+    QIcon icon;
+    QDirIterator files(QStringLiteral(":/icons/hicolor"), {QStringLiteral("*.png")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        icon.addFile(files.next());
+    }
+    return icon;
 }
 
 } // namespace
@@ -51,6 +64,13 @@ void TApplication::Initialize() {
         QCoreApplication::installTranslator(translator_.get());
     }
     SubstituteMissingFonts();
+    QApplication::setWindowIcon(ProgramIcon());
+}
+
+void TApplication::setDesktopFileName(std::string name) {
+    desktopFileName_ = std::move(name);
+    // Lets the desktop match the windows with the installed entry (its name and icon).
+    QGuiApplication::setDesktopFileName(QString::fromStdString(desktopFileName_));
 }
 
 std::string TApplication::ParamStr(int index) const {

@@ -3,8 +3,9 @@
 // message loop. One exists per process; `Application` points at it.
 //
 //   TApplication app(argc, argv);
-//   Application->Initialize();              // Qt, its French translation, fonts, cursors
+//   Application->Initialize();              // Qt, its French translation, fonts, the icon
 //   Application->setTitle("Varnelio");
+//   Application->setDesktopFileName("org.example.Varnelio");
 //   Application->CreateForm(Form1);         // the form's OnCreate runs inside
 //   return Application->Run();              // shows the main form unless start-up ended the program
 
@@ -29,12 +30,17 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Creates the QApplication unless one exists, loads Qt's French texts and sets the font
-    // fallbacks for the families the window names.
+    // Creates the QApplication unless one exists, loads Qt's French texts, sets the font
+    // fallbacks for the families the window names and gives every window the program's icon.
     void Initialize();
 
     const std::string& Title() const { return title_; }
     void setTitle(std::string title) { title_ = std::move(title); }
+
+    // The program's name on the desktop: its installed desktop file is <name>.desktop and its
+    // icon <name>. Empty until set; call after Initialize.
+    const std::string& DesktopFileName() const { return desktopFileName_; }
+    void setDesktopFileName(std::string name);
 
     // The full path of the running program; a test can stand in another path.
     const std::string& ExeName() const { return exeName_; }
@@ -74,6 +80,7 @@ private:
     std::unique_ptr<QApplication> ownQt_;
     std::unique_ptr<QTranslator> translator_;
     std::string title_;
+    std::string desktopFileName_;
     std::string exeName_;
     std::vector<std::string> params_;
     std::vector<std::unique_ptr<TForm>> forms_;

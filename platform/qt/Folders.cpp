@@ -45,6 +45,11 @@ std::string DefaultPhotoFolder() {
     return home;
 }
 
+std::string UserDataFolder() {
+    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .toStdString();
+}
+
 std::string UserCacheFolder() {
     return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
         .toStdString();

@@ -14,6 +14,8 @@ bool DirectoryExists(const std::string& path);
 bool FolderIsWritable(const std::string& path);
 // The user's home folder with a trailing "/": where the program looks first for photos.
 std::string DefaultPhotoFolder();
+// The per-user folder for data files ($XDG_DATA_HOME), no trailing "/".
+std::string UserDataFolder();
 // The per-user folder for files a program can make again ($XDG_CACHE_HOME), no trailing "/".
 std::string UserCacheFolder();
 

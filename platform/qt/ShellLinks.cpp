@@ -3,20 +3,13 @@
 #include "Exceptions.h"
 #include "FileBytes.h"
 #include "FilePaths.h"
-
-#include <QFile>
-#include <QStandardPaths>
+#include "Folders.h"
 
 #include <filesystem>
 
 namespace varnelio {
 
 namespace {
-
-std::string DataFolder() {
-    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .toStdString();
-}
 
 // The escapes of a string value: a reader undoes them before anything else.
 std::string EscapeValue(const std::string& text) {
@@ -68,7 +61,7 @@ std::string Unquoted(const std::string& target) {
 } // namespace
 
 std::string GetSpecialFolderPath(int csidl) {
-    const std::string data = DataFolder();
+    const std::string data = UserDataFolder();
     if (data.empty()) {
         return {};
     }
@@ -82,24 +75,27 @@ std::string GetSpecialFolderPath(int csidl) {
     }
 }
 
-std::string DesktopEntryText(const std::string& name, const std::string& program) {
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=" +
-           EscapeValue(name) +
-           "\n"
-           "Exec=" +
-           EscapeValue(QuotedArgument(program)) +
-           " %f\n"
-           "MimeType=image/jpeg;image/bmp;\n";
+std::string DesktopEntryText(const std::string& name, const std::string& program, const std::string& icon) {
+    std::string text = "[Desktop Entry]\n"
+                       "Type=Application\n"
+                       "Name=" +
+                       EscapeValue(name) + "\nExec=" + EscapeValue(QuotedArgument(program)) + " %f\n";
+    if (!icon.empty()) {
+        text += "Icon=" + EscapeValue(icon) + "\n";
+    }
+    text += "Categories=Graphics;Photography;\nMimeType=";
+    for (const std::string& type : PhotoMimeTypes) {
+        text += type + ";";
+    }
+    return text + "\n";
 }
 
-void CreateShellLink(const std::string& target, std::string linkPath) {
+void CreateShellLink(const std::string& target, std::string linkPath, const std::string& icon) {
     if (UpperCaseAscii(ExtractFileExt(linkPath)) != ".DESKTOP") {
         linkPath += ".desktop";
     }
     const std::filesystem::path link(linkPath);
-    const std::string text = DesktopEntryText(link.stem().string(), Unquoted(target));
+    const std::string text = DesktopEntryText(link.stem().string(), Unquoted(target), icon);
     try {
         std::error_code ignored;
         std::filesystem::create_directories(link.parent_path(), ignored);

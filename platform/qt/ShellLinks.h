@@ -3,10 +3,11 @@
 // which play the part of shell links: ".desktop" for ".lnk").
 //
 //   std::string sendTo = GetSpecialFolderPath(CSIDL_SENDTO);     // no trailing "/"
-//   CreateShellLink("\"/opt/varnelio/varnelio\"", sendTo + "/Varnelio");
+//   CreateShellLink("\"/opt/varnelio/varnelio\"", sendTo + "/Varnelio", "org.example.Varnelio");
 //   // writes sendTo/Varnelio.desktop, whose Exec runs the program with the chosen file
 
 #include <string>
+#include <vector>
 
 namespace varnelio {
 
@@ -19,14 +20,17 @@ inline constexpr int CSIDL_SENDTO = 9;
 // The folder's path without a trailing "/", or the empty text for a folder this system lacks.
 std::string GetSpecialFolderPath(int csidl);
 
+// The kinds of file a launcher of the program takes.
+inline const std::vector<std::string> PhotoMimeTypes = {"image/jpeg", "image/bmp"};
+
 // Writes a desktop entry that starts target with the chosen file, at linkPath with ".desktop"
 // added unless it already ends so (in any case). The target may come in double quotes. The
-// entry is named after the file. The folder is created when missing; a failure to write is not
-// reported.
-void CreateShellLink(const std::string& target, std::string linkPath);
+// entry is named after the file and shows the icon of that name (none when empty). The folder
+// is created when missing; a failure to write is not reported.
+void CreateShellLink(const std::string& target, std::string linkPath, const std::string& icon = {});
 
 // The entry's text: Type, Name, Exec (the program in quotes, escaped so that no character of its
-// path can change what runs, then %f) and the photo types it takes.
-std::string DesktopEntryText(const std::string& name, const std::string& program);
+// path can change what runs, then %f), the icon, the menu categories and the photo types it takes.
+std::string DesktopEntryText(const std::string& name, const std::string& program, const std::string& icon);
 
 } // namespace varnelio

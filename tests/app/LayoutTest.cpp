@@ -185,7 +185,11 @@ TEST_F(Layout, TextsFontsAndTheLogoAreThoseOfTheDesign) {
     EXPECT_EQ(form_.Image3->Picture().Width(), 100);
     EXPECT_EQ(form_.Image3->Picture().Height(), 89);
     EXPECT_EQ(qAlpha(form_.Image3->Shown().pixel(0, 88)), 0) << "the logo's white lets the panel through";
-    EXPECT_FALSE(form_.windowIcon().isNull());
+    // The icon in every size a desktop asks for, none scaled from another.
+    const QList<QSize> sizes = form_.windowIcon().availableSizes();
+    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+    }
 }
 
 TEST_F(Layout, TheButtonsRunTheirHandlers) {

@@ -1,8 +1,8 @@
 #pragma once
 // A main window made the way the program makes it, in a private home, with the program's path in
 // the home's "bin" folder (so the preview file is bin/temp.jpg), every message box recorded and
-// answered, file dialogs answered from a script (a dialog the test did not script fails it) and
-// the shell recorded.
+// answered, file dialogs answered from a script (a dialog the test did not script fails it), the
+// shell recorded, and the desktop's default programs a table.
 //
 //   TForm1& form = CreateWindow({Photo("plage.jpg", 1024, 683)});
 //   EXPECT_EQ(Boxes().size(), 1u);
@@ -49,6 +49,7 @@ protected:
     RecordingMessageBoxes boxes_;
     ScriptedFileDialogs dialogs_;
     RecordingShell shell_;
+    RecordingDefaultOpeners openers_;
 };
 
 } // namespace varnelio::test

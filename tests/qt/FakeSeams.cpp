@@ -30,4 +30,14 @@ void RecordingShell::Open(const std::string& text) {
     }
 }
 
+std::string RecordingDefaultOpeners::DefaultFor(const std::string& type) {
+    const auto found = Defaults.find(type);
+    return found != Defaults.end() ? found->second : std::string();
+}
+
+void RecordingDefaultOpeners::SetDefault(const std::string& type, const std::string& desktopFileName) {
+    Chosen.emplace_back(type, desktopFileName);
+    Defaults[type] = desktopFileName;
+}
+
 } // namespace varnelio::test

@@ -6,13 +6,16 @@
 //   boxes.OnShow = [&](const TMessageBox&) { ... }; // look at the program while the box is up
 //   ScriptedFileDialogs dialogs;  dialogs.Answers.push_back("/photos/a.jpg");
 //   RecordingShell shell;
+//   RecordingDefaultOpeners openers;  openers.Defaults["image/jpeg"] = "visionneuse.desktop";
 
+#include "DefaultOpeners.h"
 #include "Dialogs.h"
 #include "FileDialogs.h"
 #include "Shell.h"
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +55,19 @@ public:
 
 private:
     TPresenterScope<TShellOpener> scope_{*this};
+};
+
+// The desktop's default programs as a table the test fills; every choice made is recorded too.
+class RecordingDefaultOpeners : public TDefaultOpeners {
+public:
+    std::string DefaultFor(const std::string& type) override;
+    void SetDefault(const std::string& type, const std::string& desktopFileName) override;
+
+    std::map<std::string, std::string> Defaults;
+    std::vector<std::pair<std::string, std::string>> Chosen;
+
+private:
+    TPresenterScope<TDefaultOpeners> scope_{*this};
 };
 
 } // namespace varnelio::test

@@ -22,15 +22,19 @@ TEST(ShellLinks, TheSpecialFoldersAreThoseOfTheDesktop) {
 TEST(ShellLinks, ExecQuotesTheProgramSoThatNoCharacterOfItsPathChangesWhatRuns) {
     const std::string program = "/opt/mes programmes/var\"nelio $HOME `id` \\n 100%/varnelio";
     EXPECT_EQ(
-        DesktopEntryText("Varnelio", program),
+        DesktopEntryText("Varnelio", program, "org.example.Varnelio"),
         "[Desktop Entry]\n"
         "Type=Application\n"
         "Name=Varnelio\n"
         "Exec=\"/opt/mes programmes/var\\\\\"nelio \\\\$HOME \\\\`id\\\\` \\\\\\\\n 100%%/varnelio\" %f\n"
+        "Icon=org.example.Varnelio\n"
+        "Categories=Graphics;Photography;\n"
         "MimeType=image/jpeg;image/bmp;\n");
     // Line breaks and tabs in the path are written as escapes, keeping the entry one line a key.
-    EXPECT_NE(DesktopEntryText("Varnelio", "/a\nb\tc/varnelio").find("\nExec=\"/a\\nb\\tc/varnelio\" %f\n"),
-              std::string::npos);
+    EXPECT_NE(
+        DesktopEntryText("Varnelio", "/a\nb\tc/varnelio", "").find("\nExec=\"/a\\nb\\tc/varnelio\" %f\n"),
+        std::string::npos);
+    EXPECT_EQ(DesktopEntryText("Varnelio", "/usr/bin/varnelio", "").find("Icon="), std::string::npos);
 }
 
 TEST(ShellLinks, TheEntryGetsItsExtensionUnlessItHasItInAnyCase) {

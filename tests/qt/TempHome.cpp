@@ -11,6 +11,8 @@ TempHome::TempHome() {
         {"XDG_DATA_HOME", DataHome()},
         {"XDG_CACHE_HOME", CacheHome()},
         {"XDG_RUNTIME_DIR", Path() / "runtime"},
+        {"XDG_DATA_DIRS", SystemDataDir()},
+        {"XDG_CONFIG_DIRS", Path() / "system-config"},
     };
     for (const auto& [name, folder] : variables) {
         const char* before = std::getenv(name);

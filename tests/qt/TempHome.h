@@ -1,7 +1,8 @@
 #pragma once
-// A private home for a test: HOME and the XDG folders (config, data, cache, runtime) point into a
-// fresh temporary folder for the object's life, then go back to what they were. Nothing a test
-// does reaches the real home.
+// A private home for a test: HOME and the XDG folders (config, data, cache, runtime, and the
+// system's data and config folders) point into a fresh temporary folder for the object's life,
+// then go back to what they were. Nothing a test does reaches the real home, and nothing installed
+// on the machine shows through.
 
 #include "TempDir.h"
 
@@ -24,6 +25,8 @@ public:
     std::filesystem::path ConfigHome() const { return Path() / "config"; }
     std::filesystem::path DataHome() const { return Path() / "data"; }
     std::filesystem::path CacheHome() const { return Path() / "cache"; }
+    // Stands for /usr/share: its applications folder is where an installed desktop file would be.
+    std::filesystem::path SystemDataDir() const { return Path() / "system-data"; }
 
 private:
     TempDir dir_;

@@ -6,6 +6,7 @@ TestApplication::TestApplication(const std::filesystem::path& programFolder) {
     std::filesystem::create_directories(programFolder);
     application_.Initialize();
     application_.setTitle("Varnelio");
+    application_.setDesktopFileName("org.example.Varnelio");
     application_.setExeName((programFolder / "varnelio").string());
 }
 
