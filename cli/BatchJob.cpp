@@ -1,9 +1,11 @@
 #include "BatchJob.h"
 
+#include "BatchPlan.h"
 #include "Exceptions.h"
 #include "FailureText.h"
-#include "FileBytes.h"
 #include "FilePaths.h"
+#include "FileWriting.h"
+#include "JpegEncoder.h"
 #include "PhotoImport.h"
 #include "SizeReport.h"
 #include "StreamingExport.h"
@@ -55,6 +57,9 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
         result.message = job.skipReason;
         return result;
     }
+    // Without --overwrite, an output that appears while the photo is converted is left alone.
+    FileWriteOptions write;
+    write.existing = options.overwrite ? ExistingFile::Replace : ExistingFile::Keep;
     try {
         const std::string extension = LowerCaseAscii(ExtractFileExt(job.photo));
         if (extension == ".jpg" || extension == ".jpeg") {
@@ -71,7 +76,7 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
             result.before = web.before;
             result.after = web.after;
             MakeOutputFolder(job.output);
-            WriteFileReplacing(job.output, web.jpeg);
+            WriteFile(job.output, web.jpeg, write);
         } else {
             TBitmap work;
             {
@@ -85,7 +90,10 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
                 throw Exception("la photo est vide (0 x 0 pixels)");
             }
             MakeOutputFolder(job.output);
-            ExportWebJpeg(work, options.longSide, options.quality, job.output, *options.kernel, threads);
+            WriteFile(job.output,
+                      EncodeJpeg(ResampleToWebSize(work, options.longSide, *options.kernel, threads),
+                                 options.quality),
+                      write);
             result.after = OutputSize(work.Width(), work.Height(), options.longSide);
         }
         result.afterBytes = SizeOnDisk(job.output);
@@ -95,6 +103,9 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
         std::replace(result.report.begin(), result.report.end(), '\r', '\n');
         result.report += '\n';
         result.status = BatchStatus::Converted;
+    } catch (const EFileExists&) {
+        result.status = BatchStatus::Skipped;
+        result.message = OutputExistsReason(job.output);
     } catch (...) {
         result.message = CurrentFailureText();
     }

@@ -38,6 +38,10 @@ private:
 
 } // namespace
 
+std::string OutputExistsReason(const std::string& output) {
+    return "déjà convertie : " + output + " existe (--overwrite pour la refaire)";
+}
+
 std::string WebOutputPath(const std::string& photo, const std::string& outputDir, const std::string& suffix) {
     const std::string web = ChangeFileExt(photo, suffix + ".jpg");
     if (outputDir.empty()) {
@@ -80,7 +84,7 @@ BatchPlan PlanBatch(const BatchOptions& options, const std::vector<BatchInput>& 
             if (followed && photos.contains({info.st_dev, info.st_ino})) {
                 job.skipReason = job.output + " est l'une des photos";
             } else if (!options.overwrite) {
-                job.skipReason = "déjà convertie : " + job.output + " existe (--overwrite pour la refaire)";
+                job.skipReason = OutputExistsReason(job.output);
             }
         }
         const auto [it, fresh] =

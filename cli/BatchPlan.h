@@ -28,6 +28,9 @@ struct BatchPlan {
 std::string WebOutputPath(const std::string& photo, const std::string& outputDir,
                           const std::string& suffix = "_web");
 
+// Why a photo whose output exists is skipped without --overwrite.
+std::string OutputExistsReason(const std::string& output);
+
 // Skips a photo whose output exists (unless overwriting) or is one of the batch's photos. Under an
 // output folder, a photo found in a walked folder keeps its place in the tree.
 BatchPlan PlanBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs);

@@ -1,6 +1,7 @@
 #include "BatchOptions.h"
 #include "BatchRunner.h"
 #include "PhotoImport.h"
+#include "TemporaryFiles.h"
 
 #include <iostream>
 #include <unistd.h>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     RegisterPhotoFormats();
+    InstallTemporaryFileCleanup();
     const bool progress = isatty(STDERR_FILENO) != 0;
     const BatchCounts counts = RunBatch(options, std::cout, std::cerr, progress);
     return counts.failed > 0 ? 1 : 0;

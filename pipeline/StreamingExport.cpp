@@ -1,13 +1,9 @@
 #include "StreamingExport.h"
 
-#include "Exceptions.h"
+#include "FileOpening.h"
 #include "JpegEncoder.h"
 #include "JpegRowReader.h"
 #include "RowResampler.h"
-
-#include <cstdio>
-#include <filesystem>
-#include <memory>
 
 namespace varnelio {
 
@@ -34,20 +30,6 @@ StreamedPhoto Convert(JpegRowReader& reader, int longSide, int quality, const TK
     return {resampled.before, resampled.after, EncodeJpeg(resampled.picture, quality)};
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-
-std::unique_ptr<std::FILE, FileCloser> OpenPhoto(const std::string& path) {
-    std::error_code ec;
-    std::unique_ptr<std::FILE, FileCloser> file(
-        std::filesystem::is_directory(path, ec) ? nullptr : std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        throw EFOpenError(path);
-    }
-    return file;
-}
-
 } // namespace
 
 StreamedPhoto ConvertJpegStreaming(std::span<const std::uint8_t> photo, int longSide, int quality,
@@ -58,14 +40,14 @@ StreamedPhoto ConvertJpegStreaming(std::span<const std::uint8_t> photo, int long
 
 StreamedPhoto ConvertJpegFileStreaming(const std::string& path, int longSide, int quality,
                                        const TKernelEntry& kernel, int threads) {
-    const auto file = OpenPhoto(path);
+    const FileStream file = OpenRegularFileStream(path);
     JpegRowReader reader(file.get());
     return Convert(reader, longSide, quality, kernel, threads);
 }
 
 ResampledPhoto ResampleJpegFileStreaming(const std::string& path, int longSide, const TKernelEntry& kernel,
                                          int threads, const JpegReadOptions& options) {
-    const auto file = OpenPhoto(path);
+    const FileStream file = OpenRegularFileStream(path);
     JpegRowReader reader(file.get(), options);
     return Resample(reader, longSide, kernel, threads);
 }

@@ -35,6 +35,9 @@ EFOpenError::EFOpenError(std::string_view path)
 EFCreateError::EFCreateError(std::string_view path)
     : EStreamError(FormatMessageText("Impossible de créer le fichier %s", path)) {}
 
+EFileExists::EFileExists(std::string_view path)
+    : EStreamError(FormatMessageText("Le fichier %s existe déjà", path)) {}
+
 EReadError::EReadError() : EStreamError("Erreur de lecture du flux") {}
 
 EWriteError::EWriteError() : EStreamError("Erreur d'écriture dans le flux") {}

@@ -54,6 +54,12 @@ public:
     explicit EFCreateError(std::string_view path);
 };
 
+// A file that was to be new finds its name taken.
+class EFileExists : public EStreamError {
+public:
+    explicit EFileExists(std::string_view path);
+};
+
 class EReadError : public EStreamError {
 public:
     EReadError();

@@ -4,9 +4,9 @@
 //   std::vector<uint8_t> bytes = ReadWholeFile(path);   // EFOpenError, EReadError
 //   WriteFileReplacing(path, bytes);                    // EFCreateError, EWriteError
 //
-// WriteFileReplacing writes a temporary file beside the destination and moves it over the
-// destination only once it is complete, so a failed write leaves the former file untouched and
-// no temporary file behind.
+// Only a regular file is read (FileOpening.h). WriteFileReplacing is WriteFile (FileWriting.h)
+// replacing what is there: a failed write leaves the former file untouched and no temporary file
+// behind.
 
 #include <cstdint>
 #include <span>

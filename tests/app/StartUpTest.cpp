@@ -3,6 +3,8 @@
 #include "FileBytes.h"
 #include "SizeReport.h"
 
+#include <sys/stat.h>
+
 namespace varnelio::test {
 namespace {
 
@@ -71,6 +73,11 @@ TEST_P(RefusedPhoto, EndsTheProgramWithTheUnsupportedFileMessage) {
         argument = Photo("photo.bmp", 40, 30);
     } else if (argument == "png") {
         argument = Photo("photo.png", 40, 30);
+    } else if (argument.starts_with("pipe.")) {
+        // A pipe with no writer: opening it for reading must not wait for one.
+        argument = FileWith(argument, {});
+        std::filesystem::remove(argument);
+        mkfifo(argument.c_str(), 0600);
     }
     TForm1& form = CreateWindow({argument});
 
@@ -87,7 +94,7 @@ TEST_P(RefusedPhoto, EndsTheProgramWithTheUnsupportedFileMessage) {
 INSTANTIATE_TEST_SUITE_P(Arguments, RefusedPhoto,
                          ::testing::Values("png", "/photos/plage.jpe", "/photos/plage", "/photos/plage.",
                                            "/vacances.2004/plage", "/photos/missing.jpg", "not-a-jpeg",
-                                           "empty-jpeg", "jpeg-named-bmp"));
+                                           "empty-jpeg", "jpeg-named-bmp", "pipe.jpg", "pipe.bmp"));
 
 TEST_F(StartUp, ARelativePhotoPathBecomesAbsoluteSoTheSaveKeepsThePhotosFolder) {
     const std::string photo = Photo("vacances/plage.jpg", 64, 48);

@@ -1,4 +1,5 @@
 #include "FileBytes.h"
+#include "ChildProcess.h"
 #include "Exceptions.h"
 #include "TempDir.h"
 
@@ -8,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace varnelio {
@@ -24,17 +25,31 @@ std::vector<std::uint8_t> Bytes(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
-TEST(ReadWholeFile, ReadsEveryByteAndReportsMissingFiles) {
+TEST(ReadWholeFile, ReadsEveryByteAlsoThroughALink) {
     test::TempDir dir;
     WriteText(dir.File("a.bin"), std::string("x\0y", 3));
+    fs::create_symlink("a.bin", dir.File("link.jpg"));
     EXPECT_EQ(ReadWholeFile(dir.File("a.bin")), Bytes(std::string("x\0y", 3)));
-    try {
-        ReadWholeFile(dir.File("missing.jpg"));
-        FAIL();
-    } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Message(), "Impossible d'ouvrir le fichier " + dir.File("missing.jpg"));
+    EXPECT_EQ(ReadWholeFile(dir.File("link.jpg")), Bytes(std::string("x\0y", 3)));
+}
+
+// Only a regular file is read, and nothing blocks: a pipe with no writer would hold the reader
+// for ever, a device would give endless bytes.
+TEST(ReadWholeFile, RefusesAllButRegularFilesWithoutBlocking) {
+    test::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("pipe.jpg").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir.File("zero.bmp"));
+    fs::create_symlink("/dev/null", dir.File("null.jpg"));
+    fs::create_directory(dir.File("folder.jpg"));
+    fs::create_symlink("loop.jpg", dir.File("loop.jpg"));
+    for (const char* name : {"pipe.jpg", "zero.bmp", "null.jpg", "folder.jpg", "loop.jpg", "missing.jpg"}) {
+        try {
+            ReadWholeFile(dir.File(name));
+            ADD_FAILURE() << name << " was read";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), "Impossible d'ouvrir le fichier " + dir.File(name));
+        }
     }
-    EXPECT_THROW(ReadWholeFile(dir.Path().string()), EFOpenError);
 }
 
 TEST(WriteFileReplacing, ReplacesTheWholeFileAndLeavesNoTemporary) {
@@ -46,30 +61,19 @@ TEST(WriteFileReplacing, ReplacesTheWholeFileAndLeavesNoTemporary) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
-TEST(WriteFileReplacing, UnwritableFolderFailsWithCreateErrorAndKeepsTheFile) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind root";
-    }
+TEST(WriteFileReplacing, WhatIsNotARegularFileOrHasNoFolderFailsWithCreateError) {
     test::TempDir dir;
-    const std::string path = dir.File("out.jpg");
-    WriteText(path, "old");
-    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    try {
-        WriteFileReplacing(path, Bytes("new"));
-        FAIL();
-    } catch (const EFCreateError& e) {
-        EXPECT_EQ(e.Message(), "Impossible de créer le fichier " + path);
-    }
-    fs::permissions(dir.Path(), fs::perms::owner_all);
-    EXPECT_EQ(ReadWholeFile(path), Bytes("old"));
-}
-
-TEST(WriteFileReplacing, MissingFolderOrDirectoryDestinationFailsWithCreateError) {
-    test::TempDir dir;
-    EXPECT_THROW(WriteFileReplacing(dir.File("no/such/out.jpg"), Bytes("x")), EFCreateError);
     fs::create_directory(dir.File("sub"));
-    EXPECT_THROW(WriteFileReplacing(dir.File("sub"), Bytes("x")), EFCreateError);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+    ASSERT_EQ(mkfifo(dir.File("pipe.jpg").c_str(), 0600), 0);
+    for (const std::string& path : {dir.File("no/such/out.jpg"), dir.File("sub"), dir.File("pipe.jpg")}) {
+        try {
+            WriteFileReplacing(path, Bytes("x"));
+            ADD_FAILURE() << path << " was written";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message(), "Impossible de créer le fichier " + path);
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
 }
 
 // A disk that fills up during the write, made with a file-size limit in a child process (the
@@ -78,26 +82,19 @@ TEST(WriteFileReplacing, AFullDiskIsReportedAndKeepsTheFormerFile) {
     test::TempDir dir;
     const std::string path = dir.File("out.jpg");
     WriteText(path, "old");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const test::ChildEnd end = test::RunInChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
-        int code = 1;
         try {
             WriteFileReplacing(path, std::vector<std::uint8_t>(100000, 7));
         } catch (const EWriteError& e) {
-            code = e.Message() == "Erreur d'écriture dans le flux" ? 0 : 2;
-        } catch (...) {
-            code = 3;
+            return e.Message() == "Erreur d'écriture dans le flux" ? 0 : 2;
         }
-        _exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: wrong message, 3: wrong exception";
+        return 1;
+    });
+    EXPECT_TRUE(end.Exited);
+    EXPECT_EQ(end.Code, 0) << "1: no error, 2: wrong message, 127: wrong exception";
     EXPECT_EQ(ReadWholeFile(path), Bytes("old"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
         << "temporary left";

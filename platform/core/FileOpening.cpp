@@ -1,0 +1,39 @@
+#include "FileOpening.h"
+
+#include "Exceptions.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace varnelio {
+
+UniqueFd OpenRegularFile(const std::string& path) {
+    // Looked at first, so that a device is never opened at all; then the open descriptor is
+    // looked at again, in case another file was put under the name in between. Opening without
+    // blocking keeps a pipe swapped in at that moment from holding the program.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        throw EFOpenError(path);
+    }
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        throw EFOpenError(path);
+    }
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags == -1 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        throw EFOpenError(path);
+    }
+    return fd;
+}
+
+FileStream OpenRegularFileStream(const std::string& path) {
+    UniqueFd fd = OpenRegularFile(path);
+    FileStream file(::fdopen(fd.Get(), "rb"));
+    if (!file) {
+        throw EFOpenError(path);
+    }
+    fd.Release();
+    return file;
+}
+
+} // namespace varnelio
