@@ -5,7 +5,7 @@
 #include "FailureText.h"
 #include "FilePaths.h"
 #include "FileWriting.h"
-#include "JpegEncoder.h"
+#include "Orientation.h"
 #include "PhotoImport.h"
 #include "SizeReport.h"
 #include "StreamingExport.h"
@@ -44,6 +44,34 @@ void MakeOutputFolder(const std::string& output) {
     }
 }
 
+// The photo's modification time, for --keep-dates.
+std::filesystem::file_time_type ModificationTime(const std::string& photo) {
+    std::error_code ec;
+    const fs::file_time_type time = fs::last_write_time(photo, ec);
+    if (ec) {
+        throw Exception("Impossible de lire la date de " + photo + " : " + SystemErrorText(ec));
+    }
+    return time;
+}
+
+// Writes the finished web version and records what the result line says of it. A picture that
+// was turned upright is described upright, as a viewer shows the photo.
+void Write(const BatchJob& job, const BatchOptions& options, FileWriteOptions write, const FinishedPhoto& web,
+           BatchResult& result) {
+    if (options.keepDates) {
+        write.modified = ModificationTime(job.photo);
+    }
+    MakeOutputFolder(job.output);
+    WriteFile(job.output, web.jpeg, write);
+    if (SwapsSides(web.orientation)) {
+        std::swap(result.before.Width, result.before.Height);
+    }
+    result.after = web.size;
+    if (options.photo.maxBytes > 0) {
+        result.quality = web.quality;
+    }
+}
+
 } // namespace
 
 BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int threads) {
@@ -71,12 +99,14 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
                 TBitmap work;
                 FlattenPhoto(picture, work);
             }
-            const StreamedPhoto web = ConvertJpegFileStreaming(job.photo, options.longSide, options.quality,
-                                                               *options.kernel, threads);
+            ResampledPhoto web =
+                ResampleJpegFileStreaming(job.photo, options.longSide, *options.kernel, threads,
+                                          ReadOptionsFor(options.photo, options.longSide));
             result.before = web.before;
-            result.after = web.after;
-            MakeOutputFolder(job.output);
-            WriteFile(job.output, web.jpeg, write);
+            Write(job, options, write,
+                  FinishWebVersion(std::move(web.picture), web.exif, web.iccProfile, options.photo,
+                                   options.quality),
+                  result);
         } else {
             TBitmap work;
             {
@@ -89,12 +119,10 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
             if (work.Width() == 0 || work.Height() == 0) {
                 throw Exception("la photo est vide (0 x 0 pixels)");
             }
-            MakeOutputFolder(job.output);
-            WriteFile(job.output,
-                      EncodeJpeg(ResampleToWebSize(work, options.longSide, *options.kernel, threads),
-                                 options.quality),
-                      write);
-            result.after = OutputSize(work.Width(), work.Height(), options.longSide);
+            Write(job, options, write,
+                  FinishWebVersion(ResampleToWebSize(work, options.longSide, *options.kernel, threads), {},
+                                   {}, options.photo, options.quality),
+                  result);
         }
         result.afterBytes = SizeOnDisk(job.output);
         // The window's report under a French interface, whatever locale the C library has.

@@ -30,6 +30,7 @@ struct BatchResult {
     std::int64_t beforeBytes = 0;
     TSize after;
     std::int64_t afterBytes = 0;
+    int quality = -1;   // the quality chosen within a size budget; -1 without one
     std::string report; // the size report, its two lines ended by line feeds
 };
 

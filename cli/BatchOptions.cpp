@@ -1,6 +1,8 @@
 #include "BatchOptions.h"
 
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <getopt.h>
 #include <string_view>
 
@@ -52,8 +54,30 @@ void SetSuffix(BatchOptions& options, std::string_view suffix) {
     options.suffix = suffix;
 }
 
+void SetMaxSize(BatchOptions& options, std::string_view text) {
+    options.photo.maxBytes = ParseByteSize(text);
+}
+
+// The photo options that take no value: which member each one turns on.
+template <bool PhotoOptions::*member> void TurnOn(BatchOptions& options, std::string_view) {
+    options.photo.*member = true;
+}
+
 // Keys of the options that have no one-letter form, past every character.
-enum LongOnlyKey : int { kFilter = 256, kOverwrite, kSuffix, kVersion };
+enum LongOnlyKey : int {
+    kFilter = 256,
+    kOverwrite,
+    kSuffix,
+    kVersion,
+    kAutoOrient,
+    kSrgb,
+    kKeepDates,
+    kKeepExif,
+    kMaxSize,
+    kOptimize,
+    kProgressive,
+    kFast,
+};
 
 // One row per option: its long name, its one-letter key (or a LongOnlyKey), whether it takes a
 // value, and what it does.
@@ -76,6 +100,14 @@ constexpr OptionRow kOptionRows[] = {
     {"suffix", kSuffix, true, SetSuffix},
     {"recursive", 'r', false, [](BatchOptions& o, std::string_view) { o.recursive = true; }},
     {"overwrite", kOverwrite, false, [](BatchOptions& o, std::string_view) { o.overwrite = true; }},
+    {"auto-orient", kAutoOrient, false, TurnOn<&PhotoOptions::autoOrient>},
+    {"srgb", kSrgb, false, TurnOn<&PhotoOptions::srgb>},
+    {"keep-dates", kKeepDates, false, [](BatchOptions& o, std::string_view) { o.keepDates = true; }},
+    {"keep-exif", kKeepExif, false, TurnOn<&PhotoOptions::keepExif>},
+    {"max-size", kMaxSize, true, SetMaxSize},
+    {"optimize", kOptimize, false, TurnOn<&PhotoOptions::optimize>},
+    {"progressive", kProgressive, false, TurnOn<&PhotoOptions::progressive>},
+    {"fast", kFast, false, TurnOn<&PhotoOptions::fast>},
     {"jobs", 'j', true,
      [](BatchOptions& o, std::string_view v) { o.jobs = ParseInteger("--jobs", v, 1, 256); }},
     {"help", 'h', false, [](BatchOptions& o, std::string_view) { o.help = true; }},
@@ -180,6 +212,44 @@ BatchOptions ParseBatchOptions(int argc, const char* const* argv) {
     return options;
 }
 
+std::uint64_t ParseByteSize(std::string_view text) {
+    const auto refuse = [&] {
+        return UsageError("--max-size attend une taille comme 40k ou 1M, pas « " + std::string(text) + " »");
+    };
+    std::string number;
+    std::size_t at = 0;
+    while (at < text.size() &&
+           (std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == '.' || text[at] == ',')) {
+        number += text[at] == ',' ? '.' : text[at];
+        ++at;
+    }
+    while (at < text.size() && text[at] == ' ') {
+        ++at;
+    }
+    std::string unit;
+    for (; at < text.size(); ++at) {
+        unit += static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
+    }
+    double multiplier = 0;
+    if (unit.empty() || unit == "o" || unit == "b") {
+        multiplier = 1;
+    } else if (unit == "k" || unit == "ko" || unit == "kb" || unit == "kio" || unit == "kib") {
+        multiplier = 1024;
+    } else if (unit == "m" || unit == "mo" || unit == "mb" || unit == "mio" || unit == "mib") {
+        multiplier = 1024.0 * 1024.0;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size() || multiplier == 0) {
+        throw refuse();
+    }
+    const double bytes = std::floor(value * multiplier);
+    if (bytes < 1 || bytes > 1e15) {
+        throw UsageError("--max-size doit être d'au moins un octet, pas « " + std::string(text) + " »");
+    }
+    return static_cast<std::uint64_t>(bytes);
+}
+
 const char* BatchHelpText() {
     return R"(Utilisation : varnelio-batch [options] PHOTO|DOSSIER...
 
@@ -205,6 +275,25 @@ Options :
                         leur place dans l'arborescence
       --suffix TEXTE    fin du nom des versions web, avant « .jpg » (« _web » par défaut)
       --overwrite       remplace les versions web qui existent déjà (sinon la photo est ignorée)
+
+Options pour les photos d'appareils et de téléphones (sans elles, les octets sont ceux de la
+fenêtre) :
+      --auto-orient     tourne l'image comme l'indique l'étiquette d'orientation de la photo ;
+                        la version web n'a plus d'étiquette d'orientation
+      --srgb            convertit en sRGB les couleurs d'une photo qui a un profil de couleurs
+                        (Adobe RGB, Display P3...) ; les photos sans profil ne changent pas
+      --keep-exif       copie les données de l'appareil (EXIF), sans la position GPS ni la
+                        vignette ; l'orientation y devient 1 quand --auto-orient a tourné l'image
+      --keep-dates      la version web prend la date de modification de la photo
+      --max-size TAILLE la plus haute qualité, au plus celle de -q, dont le fichier tient en
+                        TAILLE octets (40k, 1M ; 1k = 1024 octets) ; la ligne de la photo donne
+                        la qualité choisie, et une photo qui ne tient pas même en qualité 0 est
+                        en échec sans rien écrire
+      --optimize        tables de Huffman optimales : fichier plus petit, mêmes pixels
+      --progressive     JPEG progressif : fichier plus petit, mêmes pixels
+      --fast            décode la photo JPEG à échelle réduite avant de la rééchantillonner :
+                        plus rapide, visuellement identique (PSNR de 38 dB au moins) mais pas
+                        exact au bit près
   -j, --jobs N          utilise N fils d'exécution en tout (par défaut, un par cœur du
                         processeur) : les photos sont converties côte à côte, et une photo qui
                         dispose d'un fil de plus décode sur l'un et rééchantillonne sur l'autre ;

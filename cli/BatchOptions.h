@@ -7,9 +7,12 @@
 // To add an option, add a row to the table in BatchOptions.cpp and its line to the help text.
 
 #include "Kernels.h"
+#include "PhotoOptions.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varnelio {
@@ -26,7 +29,9 @@ struct BatchOptions {
     std::string suffix = "_web";          // output: the photo's name without extension + suffix + ".jpg"
     bool recursive = false;               // folders: their subfolders too
     bool overwrite = false;
-    int jobs = 0; // 0: one per core
+    PhotoOptions photo;     // --auto-orient, --srgb, --keep-exif, --max-size, --optimize, ...
+    bool keepDates = false; // the output's modification time is the photo's
+    int jobs = 0;           // 0: one per core
     bool help = false;
     bool version = false;
     std::vector<std::string> photos;
@@ -38,6 +43,9 @@ public:
 };
 
 BatchOptions ParseBatchOptions(int argc, const char* const* argv);
+
+// "40000", "40k", "40 Ko", "1.5M", "2 Mo": bytes, with 1k = 1024 bytes as in the size report.
+std::uint64_t ParseByteSize(std::string_view text);
 
 const char* BatchHelpText();
 // "varnelio-batch 1.2.3" and a line feed.

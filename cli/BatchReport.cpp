@@ -40,7 +40,9 @@ std::string ResultText(const BatchJob& job, const BatchResult& result) {
     case BatchStatus::Converted:
         return job.photo + " -> " + job.output + " : " + Dimensions(result.before) + ", " +
                std::to_string(result.beforeBytes) + " octets -> " + Dimensions(result.after) + ", " +
-               std::to_string(result.afterBytes) + " octets\n" + result.report;
+               std::to_string(result.afterBytes) + " octets" +
+               (result.quality >= 0 ? ", qualité " + std::to_string(result.quality) : "") + "\n" +
+               result.report;
     case BatchStatus::Skipped:
         return job.photo + " : ignorée : " + result.message + "\n";
     case BatchStatus::Failed:

@@ -41,6 +41,7 @@ FinishedPhoto FinishWebVersion(TBitmap picture, std::span<const std::uint8_t> ex
 
     FinishedPhoto finished;
     finished.size = {picture.Width(), picture.Height()};
+    finished.orientation = orientation;
     if (options.maxBytes > 0) {
         FittedJpeg fit = EncodeWithinBudget(options.maxBytes, quality,
                                             [&](int q) { return EncodeJpeg(picture, q, encoding); });

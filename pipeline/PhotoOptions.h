@@ -30,8 +30,9 @@ struct PhotoOptions {
 
 struct FinishedPhoto {
     std::vector<std::uint8_t> jpeg;
-    TSize size;      // after turning
-    int quality = 0; // the one used, lower than asked within a size budget
+    TSize size;          // after turning
+    int orientation = 1; // the orientation tag it was turned by (Orientation.h)
+    int quality = 0;     // the one used, lower than asked within a size budget
 };
 
 // What the reader must keep or do for these options.

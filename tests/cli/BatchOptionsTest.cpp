@@ -72,7 +72,14 @@ TEST(BatchOptions, UsageErrorsSayWhatIsWrongInFrench) {
         {{"--bogus", "a.jpg"}, "option inconnue : --bogus"},
         {{"--bogus=3", "a.jpg"}, "option inconnue : --bogus"},
         {{"-x", "a.jpg"}, "option inconnue : -x"},
-        {{"--o", "d", "a.jpg"}, "option ambiguë : --o (--output-dir, --overwrite)"},
+        {{"--o", "d", "a.jpg"}, "option ambiguë : --o (--output-dir, --overwrite, --optimize)"},
+        {{"--keep", "a.jpg"}, "option ambiguë : --keep (--keep-dates, --keep-exif)"},
+        {{"--srgb=1", "a.jpg"}, "--srgb ne prend pas de valeur"},
+        {{"a.jpg", "--max-size"}, "--max-size attend une valeur"},
+        {{"--max-size", "40x", "a.jpg"}, "--max-size attend une taille comme 40k ou 1M, pas « 40x »"},
+        {{"--max-size", "k", "a.jpg"}, "--max-size attend une taille comme 40k ou 1M, pas « k »"},
+        {{"--max-size", "-3k", "a.jpg"}, "--max-size attend une taille comme 40k ou 1M, pas « -3k »"},
+        {{"--max-size", "0", "a.jpg"}, "--max-size doit être d'au moins un octet, pas « 0 »"},
         {{"--overwrite=yes", "a.jpg"}, "--overwrite ne prend pas de valeur"},
         {{"--help=1"}, "--help ne prend pas de valeur"},
         {{"a.jpg", "-s"}, "--size attend une valeur"},
@@ -92,6 +99,33 @@ TEST(BatchOptions, UsageErrorsSayWhatIsWrongInFrench) {
         } catch (const UsageError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << label << ": " << e.what();
         }
+    }
+}
+
+TEST(BatchOptions, PhotoOptionsAreOffUntilNamedAndCombine) {
+    const BatchOptions defaults = Parse({"a.jpg"});
+    EXPECT_FALSE(defaults.photo.autoOrient || defaults.photo.srgb || defaults.photo.keepExif ||
+                 defaults.photo.optimize || defaults.photo.progressive || defaults.photo.fast ||
+                 defaults.keepDates);
+    EXPECT_EQ(defaults.photo.maxBytes, 0u);
+    const BatchOptions all = Parse({"--auto-orient", "--srgb", "--keep-exif", "--keep-d", "--max-size=40k",
+                                    "--optimize", "--prog", "--fast", "a.jpg"});
+    EXPECT_TRUE(all.photo.autoOrient && all.photo.srgb && all.photo.keepExif && all.photo.optimize &&
+                all.photo.progressive && all.photo.fast && all.keepDates);
+    EXPECT_EQ(all.photo.maxBytes, 40u * 1024);
+}
+
+TEST(BatchOptions, ByteSizesWithTheReportsUnits) {
+    const struct {
+        const char* text;
+        std::uint64_t bytes;
+    } cases[] = {
+        {"40000", 40000},  {"40k", 40960},  {"40K", 40960},      {"40 Ko", 40960},
+        {"40kB", 40960},   {"1M", 1048576}, {"1,5 Mo", 1572864}, {"1.5M", 1572864},
+        {"2MiB", 2097152}, {"700o", 700},   {"0.5k", 512},       {"1", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseByteSize(c.text), c.bytes) << c.text;
     }
 }
 

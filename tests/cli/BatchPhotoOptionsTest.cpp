@@ -1,0 +1,134 @@
+#include "BatchRunner.h"
+#include "BmpBuilder.h"
+#include "FileBytes.h"
+#include "JpegDecoder.h"
+#include "PhotoFixtures.h"
+#include "PhotoImport.h"
+#include "SyntheticImages.h"
+#include "TempDir.h"
+#include "WindowRoute.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+namespace varnelio {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> NoiseBmp(int width, int height) {
+    const TBitmap bitmap = test::NoiseBitmap(width, height, 4);
+    std::vector<std::vector<std::uint8_t>> rows;
+    for (int y = height - 1; y >= 0; --y) {
+        rows.emplace_back(bitmap.ScanLine(y), bitmap.ScanLine(y) + 3 * width);
+    }
+    test::BmpFields fields;
+    fields.width = width;
+    fields.height = height;
+    fields.pixels = test::Rows(rows);
+    return test::BuildBmp(fields);
+}
+
+class BatchPhotoOptions : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterPhotoFormats(); }
+
+    // A phone photo stored 80 x 60, to be shown turned a quarter clockwise, with its position.
+    std::string PhonePhoto(const std::string& name) {
+        const std::string path = dir_.File(name);
+        WriteFileReplacing(path, test::MakePhoto(test::NoiseBitmap(80, 60, 9),
+                                                 test::MakeExifBlock({.orientation = 6, .gps = true}), {}));
+        fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(24 * 400));
+        return path;
+    }
+
+    std::string Run(BatchOptions options, std::vector<std::string> photos) {
+        options.kernel = FindKernel("Mitchell");
+        options.photos = std::move(photos);
+        options.jobs = 2;
+        options.overwrite = true;
+        std::ostringstream out;
+        RunBatch(options, out, out, false);
+        return out.str();
+    }
+
+    test::TempDir dir_;
+};
+
+TEST_F(BatchPhotoOptions, PhonePortraitComesOutUprightWithItsDateAndCameraDataAndTheQualityChosen) {
+    const std::string photo = PhonePhoto("phone.jpg");
+    BatchOptions options;
+    options.longSide = 60;
+    options.quality = 90;
+    options.photo.autoOrient = true;
+    options.photo.keepExif = true;
+    options.keepDates = true;
+    options.photo.maxBytes = 1500;
+    const std::string out = Run(options, {photo});
+    const std::string web = dir_.File("phone_web.jpg");
+    const auto bytes = ReadWholeFile(web);
+    EXPECT_LE(bytes.size(), 1500u);
+    const std::string quality =
+        out.substr(out.find(", qualité ") + 11, out.find('\n') - out.find(", qualité ") - 11);
+    EXPECT_LT(std::stoi(quality), 90) << out;
+    EXPECT_EQ(out.substr(0, out.find('\n')),
+              photo + " -> " + web + " : 60 x 80, " + std::to_string(fs::file_size(photo)) +
+                  " octets -> 45 x 60, " + std::to_string(bytes.size()) + " octets, qualité " + quality);
+    EXPECT_NE(out.find("\nAVANT : Largeur = 60, Hauteur = 80, "), std::string::npos) << out;
+    EXPECT_NE(out.find("\nAPRES : Largeur = 45, Hauteur = 60, "), std::string::npos) << out;
+    const TBitmap decoded = DecodeJpeg(bytes);
+    EXPECT_EQ(decoded.Width(), 45);
+    EXPECT_EQ(fs::last_write_time(web), fs::last_write_time(photo));
+    const auto exif = test::ReadExifOf(bytes);
+    EXPECT_EQ(exif.orientation, 1);
+    EXPECT_FALSE(exif.gps);
+}
+
+TEST_F(BatchPhotoOptions, ABudgetTooSmallFailsAndWritesNothing) {
+    const std::string photo = PhonePhoto("tight.jpg");
+    BatchOptions options;
+    options.photo.maxBytes = 300;
+    const std::string out = Run(options, {photo});
+    EXPECT_NE(out.find(photo + " : échec : Impossible de tenir en 300 octets : "), std::string::npos) << out;
+    EXPECT_NE(out.find("0 convertie, 0 ignorée, 1 en échec"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir_.File("tight_web.jpg")));
+}
+
+TEST_F(BatchPhotoOptions, EachOptionChangesOnlyWhatItNames) {
+    const std::string photo = PhonePhoto("p.jpg");
+    const std::string bmp = dir_.File("b.bmp");
+    WriteFileReplacing(bmp, NoiseBmp(50, 40));
+    const auto window = test::WindowRouteExport(photo, 600, 25, dir_.File("window.jpg"));
+    const auto windowBmp = test::WindowRouteExport(bmp, 600, 25, dir_.File("window.jpg"));
+    const auto run = [&](void (*set)(BatchOptions&)) {
+        BatchOptions options;
+        set(options);
+        Run(options, {photo, bmp});
+        return std::pair{ReadWholeFile(dir_.File("p_web.jpg")), ReadWholeFile(dir_.File("b_web.jpg"))};
+    };
+    // Photos without a profile, turned by nothing: the default bytes.
+    for (const auto set : {+[](BatchOptions&) {}, +[](BatchOptions& o) { o.photo.srgb = true; },
+                           +[](BatchOptions& o) { o.keepDates = true; }}) {
+        const auto [jpeg, fromBmp] = run(set);
+        EXPECT_EQ(jpeg, window);
+        EXPECT_EQ(fromBmp, windowBmp);
+    }
+    // Smaller files with the same pixels, from JPEG and BMP photos alike.
+    const auto [optimized, optimizedBmp] = run([](BatchOptions& o) { o.photo.optimize = true; });
+    EXPECT_LT(optimized.size(), window.size());
+    EXPECT_LT(optimizedBmp.size(), windowBmp.size());
+    const TBitmap a = DecodeJpeg(optimized);
+    const TBitmap b = DecodeJpeg(window);
+    EXPECT_EQ(test::Psnr(a, b), INFINITY);
+    // The camera data alone: the same picture, not turned, with its tag still saying how.
+    const auto [withExif, bmpWithExif] = run([](BatchOptions& o) { o.photo.keepExif = true; });
+    EXPECT_EQ(test::ReadExifOf(withExif).orientation, 6);
+    EXPECT_EQ(test::Psnr(DecodeJpeg(withExif), b), INFINITY);
+    EXPECT_EQ(bmpWithExif, windowBmp);
+}
+
+} // namespace
+} // namespace varnelio
