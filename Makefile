@@ -6,6 +6,7 @@
 BUILD_DIR := build
 ASAN_DIR := build-asan
 FUZZ_DIR := build-fuzz
+PACKAGE_DIR := build-package
 JOBS ?= $(shell nproc)
 PHOTO ?=
 CMAKE_FLAGS ?=
@@ -13,7 +14,7 @@ CMAKE_FLAGS ?=
 BENCH_FILTER ?= .
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test run screenshot test-asan fuzz bench clean
+.PHONY: all deps build test run screenshot test-asan fuzz bench package clean
 
 all: build
 
@@ -66,5 +67,16 @@ run:
 screenshot: build
 	xvfb-run -a -s '-screen 0 1024x768x24' ./scripts/screenshot.sh $(BUILD_DIR)/app/varnelio docs/screenshot.png $(PHOTO)
 
+# The Debian package, built with Debian's hardening flags: $(PACKAGE_DIR)/varnelio_*.deb, to
+# install with apt install ./$(PACKAGE_DIR)/varnelio_*.deb.
+package: deps
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake --preset package $(CMAKE_FLAGS) \
+	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	rm -f $(PACKAGE_DIR)/varnelio_*.deb
+	cd $(PACKAGE_DIR) && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(PACKAGE_DIR)

@@ -36,7 +36,9 @@ bool IsPhotoExtension(const std::string& path) {
 
 std::string PreviewFileName() {
     const std::string programFolder = ExtractFilePath(Application->ExeName());
-    if (FolderIsWritable(programFolder)) {
+    // An installed program's folder is the system's, even for a user who may write there.
+    if (!IsInstalledProgramFolder(programFolder, Application->DesktopFileName()) &&
+        FolderIsWritable(programFolder)) {
         return programFolder + "temp.jpg";
     }
     const std::string cacheFolder = UserCacheFolder() + "/" + Application->Title();

@@ -95,8 +95,9 @@ extern TForm1* Form1;
 // icon.
 void InstallSendToShortcut(const std::string& name, const std::string& target);
 
-// Where previews are written: beside the program when its folder can be written, otherwise in
-// the user's cache folder ($XDG_CACHE_HOME/<title>/temp.jpg). Formed anew at each use.
+// Where previews are written: beside the program when its folder can be written and no install
+// made it, otherwise in the user's cache folder ($XDG_CACHE_HOME/<title>/temp.jpg). Formed anew
+// at each use.
 std::string PreviewFileName();
 
 } // namespace varnelio

@@ -11,6 +11,7 @@ packages=(
     liblcms2-dev libexif-dev
     xvfb xauth x11-apps imagemagick xdotool fonts-liberation2
     libglib2.0-dev libglib2.0-bin desktop-file-utils clang-format
+    dpkg-dev appstream lintian
 )
 if [ "${1:-}" = "--extra" ]; then
     shift

@@ -37,6 +37,16 @@ bool FolderIsWritable(const std::string& path) {
     return DirectoryExists(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+bool IsInstalledProgramFolder(const std::string& programFolder, const std::string& desktopFileName) {
+    if (programFolder.empty() || desktopFileName.empty()) {
+        return false;
+    }
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(programFolder) / ".." / "share" /
+                                                "applications" / (desktopFileName + ".desktop"),
+                                            error);
+}
+
 std::string DefaultPhotoFolder() {
     std::string home = QFile::encodeName(QDir::homePath()).toStdString();
     if (home.empty() || home.back() != '/') {

@@ -12,6 +12,9 @@ std::string ExpandFileName(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // True when files can be created in the folder.
 bool FolderIsWritable(const std::string& path);
+// True for the "bin" folder of an installed program: one beside share/applications/<name>.desktop,
+// as an install under any prefix lays it out (a build folder or a portable copy is none).
+bool IsInstalledProgramFolder(const std::string& programFolder, const std::string& desktopFileName);
 // The user's home folder with a trailing "/": where the program looks first for photos.
 std::string DefaultPhotoFolder();
 // The per-user folder for data files ($XDG_DATA_HOME), no trailing "/".
