@@ -27,6 +27,20 @@ std::atomic<void (*)()> beforeFinalStep{nullptr};
 // As the system counts them before it gives up with ELOOP.
 constexpr int kMaxLinkHops = 40;
 
+// The rule the system applies when it follows a link itself: in a sticky folder that anyone may
+// write to (/tmp), a link is followed only if it belongs to the folder's owner or to us, so that
+// no other user can plant one that sends our bytes over a file of ours.
+bool MayFollow(const fs::path& link) {
+    struct stat linkInfo {};
+    struct stat folderInfo {};
+    const fs::path folder = link.has_parent_path() ? link.parent_path() : fs::path(".");
+    if (::lstat(link.c_str(), &linkInfo) != 0 || ::stat(folder.c_str(), &folderInfo) != 0) {
+        return false;
+    }
+    const bool shared = (folderInfo.st_mode & S_ISVTX) != 0 && (folderInfo.st_mode & S_IWOTH) != 0;
+    return !shared || linkInfo.st_uid == folderInfo.st_uid || linkInfo.st_uid == ::geteuid();
+}
+
 // Where the bytes of a replacing write go: the end of a chain of symbolic links, which need not
 // exist yet.
 std::string FollowLinks(const std::string& path) {
@@ -37,7 +51,7 @@ std::string FollowLinks(const std::string& path) {
             return current.string();
         }
         const fs::path target = fs::read_symlink(current, ec);
-        if (ec) {
+        if (ec || !MayFollow(current)) {
             throw EFCreateError(path);
         }
         current = target.is_absolute() ? target : current.parent_path() / target;
@@ -105,36 +119,31 @@ void CreateTemporary(std::optional<TemporaryFile>& temporary, int folder, const 
     }
 }
 
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+// pwrite or pread from the file's start until every byte has gone.
+template <typename Byte, typename Transfer> bool TransferAll(std::span<Byte> bytes, Transfer transfer) {
     off_t at = 0;
     while (!bytes.empty()) {
-        const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), at);
-        if (written < 0 && errno == EINTR) {
+        const ssize_t done = transfer(bytes.data(), bytes.size(), at);
+        if (done < 0 && errno == EINTR) {
             continue;
         }
-        if (written <= 0) {
+        if (done <= 0) {
             return false;
         }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-        at += written;
+        bytes = bytes.subspan(static_cast<std::size_t>(done));
+        at += done;
     }
     return true;
 }
 
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+    return TransferAll(
+        bytes, [fd](const void* data, std::size_t size, off_t at) { return ::pwrite(fd, data, size, at); });
+}
+
 bool ReadAll(int fd, std::span<std::uint8_t> bytes) {
-    off_t at = 0;
-    while (!bytes.empty()) {
-        const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), at);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(got));
-        at += got;
-    }
-    return true;
+    return TransferAll(bytes,
+                       [fd](void* data, std::size_t size, off_t at) { return ::pread(fd, data, size, at); });
 }
 
 bool SetModified(int fd, const std::optional<fs::file_time_type>& modified) {

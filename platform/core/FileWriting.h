@@ -10,7 +10,8 @@
 // shortened when it would not fit), reach the disk, then take the destination's name in one step;
 // the folder is synced last. Keeping an existing file, that step fails if the name was taken in the
 // meantime, whatever took it. Replacing one:
-// - a symbolic link stays a link and its target is written;
+// - a symbolic link stays a link and its target is written (unless another user planted it in a
+//   sticky folder open to all, such as /tmp: the system's own rule for following links there);
 // - the file keeps its permission bits, and its owner and group where the system allows it;
 // - a folder that cannot take a new file while the destination can be written (a read-only folder,
 //   another user's file in a sticky folder) has the destination written in place, its former bytes

@@ -207,6 +207,47 @@ TEST_F(FileWriting, ReplacingThroughSymbolicLinksWritesTheirTarget) {
     EXPECT_EQ(Names(dir_.Path()).size(), 7u) << "a temporary file was left";
 }
 
+// In a sticky folder open to all, a link that neither the folder's owner nor the writer made
+// could send the bytes over any file of the writer's: it is refused, as the system refuses it.
+TEST_F(FileWriting, ALinkPlantedByAnotherUserInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a link that belongs to another user";
+    }
+    fs::permissions(dir_.Path(), static_cast<fs::perms>(0755));
+    const fs::path shared = dir_.Path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, static_cast<fs::perms>(01777));
+    const std::string victim = dir_.File("victim.txt");
+    WriteText(victim, "precious");
+    fs::permissions(victim, static_cast<fs::perms>(0666));
+    struct Case {
+        const char* link;
+        uid_t owner;
+        bool followed;
+    };
+    for (const Case& c : {Case{"planted_web.jpg", 12345, false}, Case{"owners_web.jpg", 0, true},
+                          Case{"writers_web.jpg", test::kOrdinaryUser, true}}) {
+        const std::string link = (shared / c.link).string();
+        fs::create_symlink(victim, link);
+        ASSERT_EQ(lchown(link.c_str(), c.owner, c.owner), 0);
+        const test::ChildEnd end = test::RunInChild(
+            [&] {
+                try {
+                    WriteFile(link, Bytes(c.link));
+                } catch (const EFCreateError&) {
+                    return 1;
+                }
+                return 0;
+            },
+            test::ChildRights::AsOrdinaryUser);
+        EXPECT_TRUE(end.Exited);
+        EXPECT_EQ(end.Code, c.followed ? 0 : 1) << c.link;
+        EXPECT_EQ(ReadText(victim), c.followed ? c.link : "precious") << c.link;
+        EXPECT_TRUE(fs::is_symlink(link));
+        WriteText(victim, "precious");
+    }
+}
+
 TEST_F(FileWriting, ReplacingKeepsThePermissionBits) {
     for (const mode_t mode : {0600, 0640, 0604, 0444, 0755}) {
         const std::string path = dir_.File("out.jpg");
