@@ -7,6 +7,16 @@
 
 namespace varnelio {
 
+namespace {
+
+// A window of this many source pixels (16 lanes of 3 floats each: 30 KB) stays in the first-level
+// cache while the destination pixels that read it are summed.
+constexpr int kChunkPixels = 160;
+// Lists that reach further than this are summed straight from the rows instead.
+constexpr int kMaxWindowPixels = 4096;
+
+} // namespace
+
 void ExactPixel(const TTapList& list, const std::uint8_t* row, std::uint8_t* out) {
     for (int c = 0; c < 3; ++c) {
         float sum = 0;
@@ -18,58 +28,72 @@ void ExactPixel(const TTapList& list, const std::uint8_t* row, std::uint8_t* out
     }
 }
 
-HorizontalPass::HorizontalPass(const AxisPlan& plan, int sourceWidth, SimdLevel level)
-    : plan_(plan), sourceWidth_(sourceWidth), level_(plan.FastPathExact() ? level : SimdLevel::Scalar) {}
+void ScalarPixel(const AxisPlan& plan, int i, const std::uint8_t* row, std::uint8_t* out) {
+    const TTapList& list = plan.List(i);
+    if (plan.Route(i) == SumRoute::Extended) {
+        ExactPixel(list, row, out);
+        return;
+    }
+    float blue = 0;
+    float green = 0;
+    float red = 0;
+    for (std::int32_t t = 0; t < list.Count; ++t) {
+        const TTap& tap = list.Taps[static_cast<std::size_t>(t)];
+        const std::uint8_t* pixel = row + 3 * tap.SourceIndex;
+        const double weight = tap.Weight;
+        blue = AddProduct(blue, pixel[0], weight);
+        green = AddProduct(green, pixel[1], weight);
+        red = AddProduct(red, pixel[2], weight);
+    }
+    out[0] = SumToByte(blue);
+    out[1] = SumToByte(green);
+    out[2] = SumToByte(red);
+}
 
-void HorizontalPass::RunScalar(const std::uint8_t* row, std::uint8_t* out) const {
-    for (int i = 0; i < plan_.Size(); ++i) {
-        const TTapList& list = plan_.List(i);
-        if (!plan_.FastPathExact()) {
-            ExactPixel(list, row, out + 3 * i);
-            continue;
+HorizontalPass::HorizontalPass(const AxisPlan& plan, int sourceWidth, SimdLevel level)
+    : plan_(plan), sourceWidth_(sourceWidth), level_(level) {
+    if (level_ != SimdLevel::Scalar) {
+        chunks_ = plan_.Chunks(kChunkPixels);
+        for (const AxisPlan::Chunk& chunk : chunks_) {
+            if (chunk.end - chunk.first <= kMaxWindowPixels) {
+                windowPixels_ = std::max(windowPixels_, chunk.end - chunk.first);
+            }
         }
-        float blue = 0;
-        float green = 0;
-        float red = 0;
-        for (std::int32_t t = 0; t < list.Count; ++t) {
-            const TTap& tap = list.Taps[static_cast<std::size_t>(t)];
-            const std::uint8_t* pixel = row + 3 * tap.SourceIndex;
-            const double weight = tap.Weight;
-            blue = AddProduct(blue, pixel[0], weight);
-            green = AddProduct(green, pixel[1], weight);
-            red = AddProduct(red, pixel[2], weight);
-        }
-        out[3 * i] = SumToByte(blue);
-        out[3 * i + 1] = SumToByte(green);
-        out[3 * i + 2] = SumToByte(red);
     }
 }
 
 void HorizontalPass::Run(const std::uint8_t* const* rows, std::uint8_t* const* out, int count) {
-    const std::size_t bytes = static_cast<std::size_t>(sourceWidth_) * 3;
     int done = 0;
 #if defined(__x86_64__)
-    if (level_ == SimdLevel::Avx512) {
-        quads_.resize(bytes);
-        widened_.Reserve(bytes * 8);
-        for (; done + 8 <= count; done += 8) {
-            InterleaveRows8(rows + done, bytes, quads_.data());
-            WidenInterleaved8(quads_.data(), bytes, widened_.Data());
-            HorizontalRowsAvx512(plan_, widened_.Data(), rows + done, out + done);
-        }
-    }
-    if (level_ == SimdLevel::Avx2 || level_ == SimdLevel::Avx512) {
-        words_.resize(bytes);
-        widened_.Reserve(bytes * 4);
-        for (; done + 4 <= count; done += 4) {
-            InterleaveRows4(rows + done, bytes, words_.data());
-            WidenInterleaved4(words_.data(), bytes, widened_.Data());
-            HorizontalRowsAvx2(plan_, widened_.Data(), rows + done, out + done);
+    if (level_ != SimdLevel::Scalar && plan_.Size() > 0) {
+        const std::size_t values = static_cast<std::size_t>(plan_.Size()) * 3;
+        HorizontalBatch batch{
+            plan_,
+            chunks_,
+            sourceWidth_,
+            windowPixels_,
+            window_.Reserve(static_cast<std::size_t>(windowPixels_ + kWindowSlack) * 3 * kLanes),
+            staging_.Reserve(values * kLanes),
+            {},
+            0};
+        for (; done < count; done += kLanes) {
+            batch.count = std::min(kLanes, count - done);
+            for (int lane = 0; lane < kLanes; ++lane) {
+                batch.rows[lane] = rows[done + std::min(lane, batch.count - 1)];
+            }
+            if (level_ == SimdLevel::Avx512) {
+                HorizontalBatchAvx512(batch);
+            } else {
+                HorizontalBatchAvx2(batch);
+            }
+            StagingToRows(batch.staging, values, out + done, batch.count);
         }
     }
 #endif
     for (; done < count; ++done) {
-        RunScalar(rows[done], out[done]);
+        for (int i = 0; i < plan_.Size(); ++i) {
+            ScalarPixel(plan_, i, rows[done], out[done] + 3 * i);
+        }
     }
 }
 

@@ -47,7 +47,7 @@ void ResampleBitmap(TBitmap& source, TBitmap& destination, TKernelFunc kernel, f
         const std::vector<std::uint8_t*> in = Rows(source);
         const int threads =
             ThreadsFor(options, static_cast<long long>(setup.sh) * setup.dw * 3 * columns.Stride());
-        RunInBands(setup.sh, threads, 8, [&](int begin, int end) {
+        RunInBands(setup.sh, threads, kLanes, [&](int begin, int end) {
             HorizontalPass pass(columns, setup.sw, options.simd);
             pass.Run(in.data() + begin, intermediate.data() + begin, end - begin);
         });

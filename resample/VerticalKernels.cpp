@@ -27,9 +27,9 @@ __attribute__((target("avx2"))) inline __m128i Bytes4(__m128i bytes, int q) {
 } // namespace
 
 // Sixteen values at a time: four vectors of four doubles.
-__attribute__((target("avx2,fma"))) void VerticalSpanAvx2(const AxisPlan& plan, int row,
-                                                          const std::uint8_t* const* rows, std::size_t begin,
-                                                          std::size_t end, std::uint8_t* out) {
+__attribute__((target("avx2,fma"))) void DoubleSpanAvx2(const AxisPlan& plan, int row,
+                                                        const std::uint8_t* const* rows, std::size_t begin,
+                                                        std::size_t end, std::uint8_t* out) {
     const __m256d zero = _mm256_setzero_pd();
     const __m256d high = _mm256_set1_pd(255.0);
     const std::int32_t* indices = plan.Indices(row);
@@ -67,8 +67,8 @@ __attribute__((target("avx2,fma"))) void VerticalSpanAvx2(const AxisPlan& plan, 
 
 // Thirty-two values at a time: four vectors of eight doubles.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void
-VerticalSpanAvx512(const AxisPlan& plan, int row, const std::uint8_t* const* rows, std::size_t begin,
-                   std::size_t end, std::uint8_t* out) {
+DoubleSpanAvx512(const AxisPlan& plan, int row, const std::uint8_t* const* rows, std::size_t begin,
+                 std::size_t end, std::uint8_t* out) {
     const __m512d zero = _mm512_setzero_pd();
     const __m512d high = _mm512_set1_pd(255.0);
     const std::int32_t* indices = plan.Indices(row);
@@ -100,6 +100,91 @@ VerticalSpanAvx512(const AxisPlan& plan, int row, const std::uint8_t* const* row
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k + 8 * q), _mm256_cvtepi32_epi8(ints));
         }
     }
+}
+
+namespace {
+
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"), always_inline)) inline __m128i
+SumBytes(__m512 sum) {
+    const __m512 clamped = _mm512_min_ps(_mm512_max_ps(sum, _mm512_setzero_ps()), _mm512_set1_ps(255.0f));
+    return _mm512_cvtepi32_epi8(
+        _mm512_cvt_roundps_epi32(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+}
+
+} // namespace
+
+// Sixty-four values at a time: four vectors of sixteen floats, then sixteen at a time under a mask.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) void
+FloatSpanAvx512(const AxisPlan& plan, int row, const std::uint8_t* const* rows, std::size_t end,
+                std::uint8_t* out) {
+    const std::int32_t* indices = plan.Indices(row);
+    const float* weights = plan.FloatWeights(row);
+    const int taps = plan.List(row).Count;
+    const __m512 zero = _mm512_setzero_ps();
+    std::size_t k = 0;
+    for (; k + 64 <= end; k += 64) {
+        __m512 sum[4] = {zero, zero, zero, zero};
+        for (int t = 0; t < taps; ++t) {
+            const std::uint8_t* in = rows[indices[t]] + k;
+            const __m512 w = _mm512_set1_ps(weights[t]);
+#pragma GCC unroll 4
+            for (int q = 0; q < 4; ++q) {
+                const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * q));
+                sum[q] = _mm512_fmadd_ps(_mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(part)), w, sum[q]);
+            }
+        }
+        for (int q = 0; q < 4; ++q) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 16 * q), SumBytes(sum[q]));
+        }
+    }
+    for (; k < end; k += 16) {
+        const __mmask16 mask = end - k >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << (end - k)) - 1);
+        __m512 sum = zero;
+        for (int t = 0; t < taps; ++t) {
+            const __m128i part = _mm_maskz_loadu_epi8(mask, rows[indices[t]] + k);
+            sum = _mm512_fmadd_ps(_mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(part)), _mm512_set1_ps(weights[t]),
+                                  sum);
+        }
+        _mm_mask_storeu_epi8(out + k, mask, SumBytes(sum));
+    }
+}
+
+// Thirty-two values at a time: four vectors of eight floats.
+__attribute__((target("avx2,fma"))) std::size_t FloatSpanAvx2(const AxisPlan& plan, int row,
+                                                              const std::uint8_t* const* rows,
+                                                              std::size_t end, std::uint8_t* out) {
+    const std::int32_t* indices = plan.Indices(row);
+    const float* weights = plan.FloatWeights(row);
+    const int taps = plan.List(row).Count;
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 high = _mm256_set1_ps(255.0f);
+    std::size_t k = 0;
+    for (; k + 32 <= end; k += 32) {
+        __m256 sum[4] = {zero, zero, zero, zero};
+        for (int t = 0; t < taps; ++t) {
+            const std::uint8_t* in = rows[indices[t]] + k;
+            const __m256 w = _mm256_broadcast_ss(weights + t);
+#pragma GCC unroll 4
+            for (int q = 0; q < 4; ++q) {
+                const __m128i part = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 8 * q));
+                sum[q] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(part)), w, sum[q]);
+            }
+        }
+        __m256i ints[4];
+        for (int q = 0; q < 4; ++q) {
+            const __m256 clamped = _mm256_min_ps(_mm256_max_ps(sum[q], zero), high);
+            ints[q] =
+                _mm256_cvtps_epi32(_mm256_round_ps(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+        }
+        // Packing works within 128-bit halves; the permute puts the four groups of eight back in order.
+        const __m256i words = _mm256_packus_epi32(ints[0], ints[1]);
+        const __m256i words2 = _mm256_packus_epi32(ints[2], ints[3]);
+        const __m256i packed = _mm256_packus_epi16(words, words2);
+        const __m256i ordered =
+            _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), ordered);
+    }
+    return k;
 }
 
 } // namespace varnelio

@@ -20,7 +20,7 @@ void VerticalSpanScalar(const AxisPlan& plan, int row, const std::uint8_t* const
                         std::size_t end, std::uint8_t* out) {
     const TTapList& list = plan.List(row);
     for (std::size_t k = begin; k < end; ++k) {
-        if (!plan.FastPathExact()) {
+        if (plan.Route(row) == SumRoute::Extended) {
             out[k] = ExactColumnValue(list, rows, k);
             continue;
         }
@@ -33,25 +33,37 @@ void VerticalSpanScalar(const AxisPlan& plan, int row, const std::uint8_t* const
     }
 }
 
+// The values of one row that vectors take, on the row's route; the rest is left to the caller.
+std::size_t VectorSpan(const AxisPlan& plan, int row, const std::uint8_t* const* rows, std::size_t values,
+                       std::uint8_t* out, SimdLevel level) {
+#if defined(__x86_64__)
+    const SumRoute route = plan.Route(row);
+    if (level == SimdLevel::Avx512 && route == SumRoute::Float) {
+        FloatSpanAvx512(plan, row, rows, values, out);
+        return values;
+    }
+    if (level == SimdLevel::Avx2 && route == SumRoute::Float) {
+        return FloatSpanAvx2(plan, row, rows, values, out);
+    }
+    if (level == SimdLevel::Avx512 && route == SumRoute::Double) {
+        DoubleSpanAvx512(plan, row, rows, 0, values / 32 * 32, out);
+        return values / 32 * 32;
+    }
+    if (level == SimdLevel::Avx2 && route == SumRoute::Double) {
+        DoubleSpanAvx2(plan, row, rows, 0, values / 16 * 16, out);
+        return values / 16 * 16;
+    }
+#endif
+    return 0;
+}
+
 } // namespace
 
 void RunVerticalPass(const AxisPlan& plan, const std::uint8_t* const* rows, int width,
                      std::uint8_t* const* out, int firstRow, int lastRow, SimdLevel level) {
     const std::size_t values = static_cast<std::size_t>(width) * 3;
-    if (!plan.FastPathExact()) {
-        level = SimdLevel::Scalar;
-    }
     for (int i = firstRow; i < lastRow; ++i) {
-        std::size_t done = 0;
-#if defined(__x86_64__)
-        if (level == SimdLevel::Avx512) {
-            done = values / 32 * 32;
-            VerticalSpanAvx512(plan, i, rows, 0, done, out[i]);
-        } else if (level == SimdLevel::Avx2) {
-            done = values / 16 * 16;
-            VerticalSpanAvx2(plan, i, rows, 0, done, out[i]);
-        }
-#endif
+        const std::size_t done = VectorSpan(plan, i, rows, values, out[i], level);
         VerticalSpanScalar(plan, i, rows, done, values, out[i]);
     }
 }

@@ -29,52 +29,103 @@ TEST(ExactSum, RedoesDoubleMidpointsInExtended) {
     EXPECT_FALSE(IsSingleMidpoint(0.0));
 }
 
-TTapList MidpointList() {
+// Lists whose sums a careless fast path gets wrong, each on a line of three pixels whose bytes are
+// the same in every channel; the exact sum's byte is `expected`.
+struct TrapCase {
+    const char* what;
+    std::vector<TTap> taps;
+    std::uint8_t bytes[3];
+    std::uint8_t expected;
+    SumRoute route;
+};
+
+std::vector<TrapCase> TrapCases() {
+    return {
+        // The double sum lands on a midpoint; the last tap (on a zero byte) is too small for the
+        // single-precision route.
+        {"double midpoint",
+         {{0, 0.5f}, {1, kMidpointWeight}, {2, std::ldexp(1.0f, -90)}},
+         {5, 65, 0},
+         3,
+         SumRoute::Double},
+        // 2^-70, then 3 * w = 2.5 + 2^-23, a midpoint: extended rounds the sum onto it and then to
+        // the even 2.5 (byte 2); a fused single-precision step would round up (byte 3).
+        {"tie below extended precision",
+         {{0, std::ldexp(1.0f, -70)}, {1, std::ldexp(6990507.0f, -23)}},
+         {1, 3, 0},
+         2,
+         SumRoute::Double},
+        // Weights below 2^-100 leave nothing but extended steps.
+        {"tiny weights",
+         {{0, std::ldexp(1.0f, -110)}, {1, 0.75f}, {2, 0.25f}},
+         {200, 101, 7},
+         78,
+         SumRoute::Extended},
+        {"ordinary", {{2, 0.25f}, {1, 0.5f}, {0, 0.25f}}, {10, 11, 13}, 11, SumRoute::Float},
+    };
+}
+
+TTapList ListOf(const std::vector<TTap>& taps) {
     TTapList list;
-    list.Taps = {{0, 0.5f}, {1, kMidpointWeight}};
-    list.Count = 2;
+    list.Taps = taps;
+    list.Count = static_cast<std::int32_t>(taps.size());
     return list;
 }
 
-TEST(ExactSum, EveryHorizontalLevelTakesTheExactRouteOnAMidpoint) {
-    const AxisPlan plan({MidpointList()});
-    TBitmap source = test::SolidBitmap(2, 9, 5, 5, 5);
-    for (int y = 0; y < 9; ++y) {
-        std::memset(source.ScanLine(y) + 3, 65, 3);
-    }
-    for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Avx2, SimdLevel::Avx512}) {
-        if (level > DetectSimdLevel()) {
-            continue;
+TEST(ExactSum, EveryHorizontalLevelGivesTheExactBytesOnEveryRoute) {
+    for (const TrapCase& c : TrapCases()) {
+        // Several destination pixels per row, and a row count that is no multiple of the lanes.
+        const AxisPlan plan(std::vector<TTapList>(9, ListOf(c.taps)));
+        ASSERT_EQ(plan.Route(0), c.route) << c.what;
+        TBitmap source = test::SolidBitmap(3, 21, 0, 0, 0);
+        for (int y = 0; y < 21; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                std::memset(source.ScanLine(y) + 3 * x, c.bytes[x], 3);
+            }
         }
-        TBitmap out = test::SolidBitmap(1, 9, 0, 0, 0);
-        std::vector<const std::uint8_t*> in;
-        std::vector<std::uint8_t*> rows;
-        for (int y = 0; y < 9; ++y) {
-            in.push_back(source.ScanLine(y));
-            rows.push_back(out.ScanLine(y));
-        }
-        HorizontalPass(plan, 2, level).Run(in.data(), rows.data(), 9);
-        for (int y = 0; y < 9; ++y) {
-            EXPECT_EQ(test::RowText(out, y), "(3,3,3) ")
-                << "level " << static_cast<int>(level) << " row " << y;
+        for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Avx2, SimdLevel::Avx512}) {
+            if (level > DetectSimdLevel()) {
+                continue;
+            }
+            TBitmap out = test::SolidBitmap(9, 21, 0, 0, 0);
+            std::vector<const std::uint8_t*> in;
+            std::vector<std::uint8_t*> rows;
+            for (int y = 0; y < 21; ++y) {
+                in.push_back(source.ScanLine(y));
+                rows.push_back(out.ScanLine(y));
+            }
+            HorizontalPass(plan, 3, level).Run(in.data(), rows.data(), 21);
+            for (int y = 0; y < 21; ++y) {
+                for (int k = 0; k < 27; ++k) {
+                    ASSERT_EQ(out.ScanLine(y)[k], c.expected)
+                        << c.what << ", level " << static_cast<int>(level) << " row " << y << " value " << k;
+                }
+            }
         }
     }
 }
 
-TEST(ExactSum, EveryVerticalLevelTakesTheExactRouteOnAMidpoint) {
-    const AxisPlan plan({MidpointList()});
-    TBitmap intermediate = test::SolidBitmap(40, 2, 5, 5, 5);
-    std::memset(intermediate.ScanLine(1), 65, 120);
-    for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Avx2, SimdLevel::Avx512}) {
-        if (level > DetectSimdLevel()) {
-            continue;
+TEST(ExactSum, EveryVerticalLevelGivesTheExactBytesOnEveryRoute) {
+    for (const TrapCase& c : TrapCases()) {
+        const AxisPlan plan({ListOf(c.taps)});
+        // A width whose values fill whole vectors and leave a tail.
+        TBitmap intermediate = test::SolidBitmap(45, 3, 0, 0, 0);
+        for (int y = 0; y < 3; ++y) {
+            std::memset(intermediate.ScanLine(y), c.bytes[y], 135);
         }
-        TBitmap out = test::SolidBitmap(40, 1, 0, 0, 0);
-        std::uint8_t* row = out.ScanLine(0);
-        const std::uint8_t* rows[2] = {intermediate.ScanLine(0), intermediate.ScanLine(1)};
-        RunVerticalPass(plan, rows, 40, &row, 0, 1, level);
-        for (int k = 0; k < 120; ++k) {
-            ASSERT_EQ(row[k], 3) << "level " << static_cast<int>(level) << " value " << k;
+        for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Avx2, SimdLevel::Avx512}) {
+            if (level > DetectSimdLevel()) {
+                continue;
+            }
+            TBitmap out = test::SolidBitmap(45, 1, 0, 0, 0);
+            std::uint8_t* row = out.ScanLine(0);
+            const std::uint8_t* rows[3] = {intermediate.ScanLine(0), intermediate.ScanLine(1),
+                                           intermediate.ScanLine(2)};
+            RunVerticalPass(plan, rows, 45, &row, 0, 1, level);
+            for (int k = 0; k < 135; ++k) {
+                ASSERT_EQ(row[k], c.expected)
+                    << c.what << ", level " << static_cast<int>(level) << " value " << k;
+            }
         }
     }
 }
