@@ -63,6 +63,7 @@ void Write(const BatchJob& job, const BatchOptions& options, FileWriteOptions wr
     }
     MakeOutputFolder(job.output);
     WriteFile(job.output, web.jpeg, write);
+    result.afterBytes = static_cast<std::int64_t>(web.jpeg.size());
     if (SwapsSides(web.orientation)) {
         std::swap(result.before.Width, result.before.Height);
     }
@@ -91,8 +92,7 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
     try {
         const std::string extension = LowerCaseAscii(ExtractFileExt(job.photo));
         if (extension == ".jpg" || extension == ".jpeg") {
-            result.beforeBytes = SizeOnDisk(job.photo);
-            if (result.beforeBytes == 0 && IsRegularFile(job.photo)) {
+            if (SizeOnDisk(job.photo) == 0 && IsRegularFile(job.photo)) {
                 // What the picture classes say of an empty JPEG when they draw it.
                 TPicture picture;
                 picture.LoadFromFile(job.photo);
@@ -103,6 +103,7 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
                 ResampleJpegFileStreaming(job.photo, options.longSide, *options.kernel, threads,
                                           ReadOptionsFor(options.photo, options.longSide));
             result.before = web.before;
+            result.beforeBytes = web.photoBytes;
             Write(job, options, write,
                   FinishWebVersion(std::move(web.picture), web.exif, web.iccProfile, options.photo,
                                    options.quality),
@@ -124,10 +125,10 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
                                    {}, options.photo, options.quality),
                   result);
         }
-        result.afterBytes = SizeOnDisk(job.output);
-        // The window's report under a French interface, whatever locale the C library has.
-        result.report = SizeReportText(result.before.Width, result.before.Height, options.longSide, job.photo,
-                                       job.output, ",");
+        // The window's report under a French interface, whatever locale the C library has; the
+        // sizes are those of the line above, each file measured once.
+        result.report = SizeReportText(result.before.Width, result.before.Height, options.longSide,
+                                       result.beforeBytes, result.afterBytes, ",");
         std::replace(result.report.begin(), result.report.end(), '\r', '\n');
         result.report += '\n';
         result.status = BatchStatus::Converted;

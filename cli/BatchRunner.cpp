@@ -1,6 +1,9 @@
 #include "BatchRunner.h"
 
 #include "BatchPlan.h"
+#include "ConversionMemory.h"
+#include "MemoryGate.h"
+#include "PhotoMemory.h"
 #include "PhotoWalk.h"
 
 #include <algorithm>
@@ -54,6 +57,10 @@ BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostrea
     const int workers = std::min(threads, std::max(static_cast<int>(plan.groups.size()), 1));
     const int threadsPerPhoto = std::max(1, threads / workers);
     const auto start = std::chrono::steady_clock::now();
+    // Photos side by side share one conversion's memory limit.
+    MemoryGate gate(kConversionMemoryLimit);
+    // Set once the results can no longer be written: no photo is started after that.
+    std::atomic<bool> stopped{false};
 
     std::vector<std::optional<BatchResult>> results(jobs.size());
     std::mutex mutex;
@@ -75,19 +82,32 @@ BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostrea
             ++printed;
         }
         out.flush();
+        if (!out) {
+            stopped = true;
+        }
         if (showProgress && finished < total) {
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
             progress << ProgressText(finished, total, elapsed.count()) << std::flush;
         }
     };
 
+    const auto convert = [&](const BatchJob& job) {
+        if (workers == 1 || !job.skipReason.empty() || !job.failure.empty()) {
+            return ConvertPhoto(job, options, threadsPerPhoto);
+        }
+        const MemoryGate::Lease lease = gate.Acquire(EstimatePhotoMemory(job.photo, options));
+        return ConvertPhoto(job, options, threadsPerPhoto);
+    };
+
     // The photos of one output in turn, until one is converted: it takes the output.
     const auto runGroup = [&](const std::vector<int>& group) {
         const BatchJob* taker = nullptr;
         for (const int i : group) {
+            if (stopped) {
+                return;
+            }
             const BatchJob& job = jobs[static_cast<std::size_t>(i)];
-            BatchResult result =
-                taker != nullptr ? OutputTaken(job, *taker) : ConvertPhoto(job, options, threadsPerPhoto);
+            BatchResult result = taker != nullptr ? OutputTaken(job, *taker) : convert(job);
             if (result.status == BatchStatus::Converted) {
                 taker = &job;
             }
@@ -101,7 +121,7 @@ BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostrea
     const std::vector<std::size_t> order = LargestFirst(plan);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        for (std::size_t n = next++; n < order.size(); n = next++) {
+        for (std::size_t n = next++; n < order.size() && !stopped; n = next++) {
             runGroup(plan.groups[order[n]]);
         }
     };

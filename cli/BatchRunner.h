@@ -15,7 +15,9 @@
 namespace varnelio {
 
 // The progress line goes to `progress` only when `showProgress` is set (the caller sets it when
-// that stream is a terminal); the results and the summary go to `out`.
+// that stream is a terminal); the results and the summary go to `out`. Once `out` fails, no
+// further photo is started. Photos run side by side only while their estimated memory fits in
+// one conversion's limit together.
 BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& progress,
                      bool showProgress);
 

@@ -39,6 +39,10 @@ std::string SystemErrorText(std::error_code code) {
         return "trop de fichiers ouverts";
     case EIO:
         return "erreur d'entrée-sortie";
+    case EAGAIN:
+        return "ressource temporairement indisponible";
+    case EPIPE:
+        return "tube fermé";
     case ENOMEM:
         return "mémoire insuffisante";
     case EXDEV:

@@ -169,34 +169,51 @@ void CopyRows(std::span<const std::uint8_t> bytes, std::int64_t dataStart, bool 
     }
 }
 
-} // namespace
-
-TBitmap ReadBmp(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) {
-        return TBitmap();
-    }
-    const std::int64_t size = static_cast<std::int64_t>(bytes.size());
+// The checks of the headers, on the file's first bytes (at least kBmpHeadBytes of them, or the
+// whole file) and its size.
+BmpInfo ReadCheckedInfo(std::span<const std::uint8_t> head, std::int64_t size) {
     if (size < kFileHeaderSize) {
         throw EReadError();
     }
-    if (bytes[0] != 'B' || bytes[1] != 'M') {
+    if (head[0] != 'B' || head[1] != 'M') {
         throw EInvalidGraphic::InvalidBitmap();
     }
     if (size < kFileHeaderSize + 4) {
         throw EReadError();
     }
-    const std::uint32_t headerSize = U32(bytes, kFileHeaderSize);
+    const std::uint32_t headerSize = U32(head, kFileHeaderSize);
     if (headerSize != kCoreHeaderSize && headerSize < kShortestInfoHeader) {
         throw EInvalidGraphic::InvalidBitmap();
     }
     if (kFileHeaderSize + headerSize > size) {
         throw EReadError();
     }
-    const BmpInfo info = ReadInfoHeader(bytes, headerSize);
+    const BmpInfo info = ReadInfoHeader(head, headerSize);
     if (info.planes != 1) {
         throw EInvalidGraphic::InvalidBitmap();
     }
     CheckCreatable(info);
+    return info;
+}
+
+} // namespace
+
+BmpDimensions ReadBmpDimensions(std::span<const std::uint8_t> head, std::int64_t fileSize) {
+    if (fileSize == 0) {
+        return {};
+    }
+    const BmpInfo info = ReadCheckedInfo(head, fileSize);
+    const bool rle = info.compression == kRle8 || info.compression == kRle4;
+    return {static_cast<int>(info.width), static_cast<int>(info.height < 0 ? -info.height : info.height),
+            rle ? 24 : static_cast<int>(info.bitCount)};
+}
+
+TBitmap ReadBmp(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) {
+        return TBitmap();
+    }
+    const std::int64_t size = static_cast<std::int64_t>(bytes.size());
+    const BmpInfo info = ReadCheckedInfo(bytes, size);
     const BmpLayout layout = ReadLayout(bytes, info);
 
     const bool topDown = info.height < 0;

@@ -1,5 +1,6 @@
 #include "JpegDecoder.h"
 
+#include "ConversionMemory.h"
 #include "Exceptions.h"
 #include "JpegRowReader.h"
 #include "JpegSources.h"
@@ -46,7 +47,13 @@ JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes) {
 }
 
 TBitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
-    JpegRowReader reader(bytes);
+    // The file's bytes, the decoder, the decoded bitmap and the one it is drawn into.
+    JpegReadOptions options;
+    options.check = [&](const JpegFrame& frame) {
+        RequireConversionMemory(static_cast<std::int64_t>(bytes.size()) + frame.decoderBytes +
+                                2 * BitmapBytes(frame.width, frame.height));
+    };
+    JpegRowReader reader(bytes, options);
     TBitmap bitmap;
     bitmap.SetPixelFormat(reader.Quantised() ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
     bitmap.SetSize(reader.Width(), reader.Height());

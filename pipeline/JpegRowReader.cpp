@@ -4,6 +4,7 @@
 #include "JpegSources.h"
 #include "PixelLimits.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,14 +34,52 @@ void CmykRowToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, JDIMENSION width,
 }
 
 // Real progressive photos have a dozen scans; a file with thousands makes the decoder go over the
-// whole picture once per scan.
+// whole picture once per scan. Past a few scans, the picture's coefficients bound the work too.
 constexpr int kMaxScans = 1000;
+constexpr int kScansAlwaysAllowed = 50;
+constexpr std::int64_t kScanWorkBudget = std::int64_t{64} << 30; // coefficient bytes gone over
+
+struct ScanWatch : jpeg_progress_mgr {
+    int maxScans = kMaxScans;
+};
 
 void WatchScans(j_common_ptr cinfo) {
     auto* decompressor = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (decompressor->input_scan_number > kMaxScans) {
+    if (decompressor->input_scan_number > static_cast<ScanWatch*>(cinfo->progress)->maxScans) {
         JpegEscape(cinfo, kJpegTooManyScans);
     }
+}
+
+int MaxScans(std::int64_t coefficientBytes) {
+    if (coefficientBytes <= 0) {
+        return kMaxScans;
+    }
+    return static_cast<int>(
+        std::clamp<std::int64_t>(kScanWorkBudget / coefficientBytes, kScansAlwaysAllowed, kMaxScans));
+}
+
+// The whole-picture coefficient buffers of a file of several scans, as the library lays them out.
+std::int64_t CoefficientBytes(j_decompress_ptr cinfo) {
+    if (!jpeg_has_multiple_scans(cinfo)) {
+        return 0;
+    }
+    std::int64_t bytes = 0;
+    for (int c = 0; c < cinfo->num_components; ++c) {
+        const jpeg_component_info& component = cinfo->comp_info[c];
+        const auto roundUp = [](std::int64_t n, std::int64_t step) { return (n + step - 1) / step * step; };
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                 roundUp(component.height_in_blocks, component.v_samp_factor) *
+                 static_cast<std::int64_t>(sizeof(JBLOCK));
+    }
+    return bytes;
+}
+
+// The decoder's rows: a few block rows of every component at full width, the output rows, and
+// the library's fixed tables.
+std::int64_t RowBufferBytes(const jpeg_decompress_struct& cinfo) {
+    return static_cast<std::int64_t>(cinfo.image_width) * cinfo.num_components * cinfo.max_v_samp_factor *
+               DCTSIZE * 4 +
+           (std::int64_t{1} << 20);
 }
 
 } // namespace
@@ -48,7 +87,7 @@ void WatchScans(j_common_ptr cinfo) {
 struct JpegRowReader::State {
     jpeg_decompress_struct cinfo;
     JpegErrorManager errors;
-    jpeg_progress_mgr progress{};
+    ScanWatch progress{};
     bool created = false;
     RowKind kind = RowKind::Bgr;
     // Here rather than in the reader's destructor, which does not run when its constructor throws.
@@ -59,6 +98,7 @@ struct JpegRowReader::State {
         }
     }
     int code = 0;
+    std::int64_t coefficientBytes = 0;
     std::vector<std::uint8_t> scratch; // one CMYK row
     JOCTET* iccProfile = nullptr;      // the library's malloc'd copy
     unsigned int iccProfileSize = 0;
@@ -67,8 +107,8 @@ struct JpegRowReader::State {
 namespace {
 
 // The calls into the library; no object with a destructor lives below setjmp.
-bool RunStart(JpegRowReader::State* s, const std::uint8_t* data, std::size_t size, std::FILE* file,
-              const JpegReadOptions& options) {
+bool RunHeader(JpegRowReader::State* s, const std::uint8_t* data, std::size_t size, std::FILE* file,
+               const JpegReadOptions& options) {
     s->cinfo.err = InitJpegErrorManager(s->errors);
     if (setjmp(s->errors.escape)) {
         s->code = s->cinfo.err->msg_code;
@@ -118,8 +158,15 @@ bool RunStart(JpegRowReader::State* s, const std::uint8_t* data, std::size_t siz
         s->cinfo.scale_denom = 8;
     }
     s->cinfo.do_block_smoothing = TRUE;
-    if (!PictureSizeAllowed(s->cinfo.image_width, s->cinfo.image_height)) {
-        return true;
+    s->coefficientBytes = CoefficientBytes(&s->cinfo);
+    s->progress.maxScans = MaxScans(s->coefficientBytes);
+    return true;
+}
+
+bool RunStartDecompress(JpegRowReader::State* s) {
+    if (setjmp(s->errors.escape)) {
+        s->code = s->cinfo.err->msg_code;
+        return false;
     }
     jpeg_start_decompress(&s->cinfo);
     return true;
@@ -145,35 +192,36 @@ bool RunFinish(JpegRowReader::State* s) {
     return true;
 }
 
-[[noreturn]] void ThrowLibraryError(int code) {
-    if (code == kJpegFileReadError) {
+[[noreturn]] void ThrowLibraryError(const JpegRowReader::State& s) {
+    if (s.code == kJpegFileReadError) {
         throw EReadError();
     }
-    if (code == kJpegTooManyScans) {
-        throw EInvalidGraphic("Image JPEG incorrecte : plus de " + std::to_string(kMaxScans) + " passes");
+    if (s.code == kJpegTooManyScans) {
+        throw EInvalidGraphic("Image JPEG incorrecte : plus de " + std::to_string(s.progress.maxScans) +
+                              " passes");
     }
-    throw EJPEG(code);
+    throw EJPEG(s.code);
 }
 
 } // namespace
 
 JpegRowReader::JpegRowReader(std::span<const std::uint8_t> bytes, const JpegReadOptions& options)
     : state_(std::make_unique<State>()) {
-    if (!RunStart(state_.get(), bytes.data(), bytes.size(), nullptr, options)) {
-        ThrowLibraryError(state_->code);
+    if (!RunHeader(state_.get(), bytes.data(), bytes.size(), nullptr, options)) {
+        ThrowLibraryError(*state_);
     }
-    Start();
+    Start(options);
 }
 
 JpegRowReader::JpegRowReader(std::FILE* file, const JpegReadOptions& options)
     : state_(std::make_unique<State>()) {
-    if (!RunStart(state_.get(), nullptr, 0, file, options)) {
-        ThrowLibraryError(state_->code);
+    if (!RunHeader(state_.get(), nullptr, 0, file, options)) {
+        ThrowLibraryError(*state_);
     }
-    Start();
+    Start(options);
 }
 
-void JpegRowReader::Start() {
+void JpegRowReader::Start(const JpegReadOptions& options) {
     const jpeg_decompress_struct& cinfo = state_->cinfo;
     KeepMetadata();
     if (state_->kind == RowKind::Unsupported) {
@@ -181,6 +229,13 @@ void JpegRowReader::Start() {
     }
     if (!PictureSizeAllowed(cinfo.image_width, cinfo.image_height)) {
         throw EImageTooLarge(cinfo.image_width, cinfo.image_height);
+    }
+    if (options.check) {
+        options.check({static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height),
+                       state_->coefficientBytes + RowBufferBytes(cinfo)});
+    }
+    if (!RunStartDecompress(state_.get())) {
+        ThrowLibraryError(*state_);
     }
     if (state_->kind == RowKind::PaletteIndex) {
         palette_.resize(static_cast<std::size_t>(cinfo.actual_number_of_colors));
@@ -211,6 +266,21 @@ void JpegRowReader::KeepMetadata() {
 
 JpegRowReader::~JpegRowReader() = default;
 
+JpegFrame ReadJpegFrame(std::FILE* file) {
+    JpegRowReader::State state;
+    if (!RunHeader(&state, nullptr, 0, file, {})) {
+        ThrowLibraryError(state);
+    }
+    if (state.kind == RowKind::Unsupported) {
+        throw EJPEGColorSpace(state.cinfo.num_components);
+    }
+    if (!PictureSizeAllowed(state.cinfo.image_width, state.cinfo.image_height)) {
+        throw EImageTooLarge(state.cinfo.image_width, state.cinfo.image_height);
+    }
+    return {static_cast<int>(state.cinfo.image_width), static_cast<int>(state.cinfo.image_height),
+            state.coefficientBytes + RowBufferBytes(state.cinfo)};
+}
+
 int JpegRowReader::Width() const {
     return static_cast<int>(state_->cinfo.output_width);
 }
@@ -236,7 +306,7 @@ void JpegRowReader::ReadRows(std::uint8_t* const* rows, int count) {
     for (int i = 0; i < count; ++i) {
         JSAMPROW row = cmyk ? s.scratch.data() : rows[i];
         if (!RunRead(&s, &row, 1)) {
-            ThrowLibraryError(s.code);
+            ThrowLibraryError(s);
         }
         if (cmyk) {
             CmykRowToBgr(row, rows[i], s.cinfo.output_width, s.kind == RowKind::InvertedCmyk);
@@ -267,7 +337,7 @@ void JpegRowReader::ReadBgrRows(std::uint8_t* const* rows, int count) {
 
 void JpegRowReader::Finish() {
     if (!RunFinish(state_.get())) {
-        ThrowLibraryError(state_->code);
+        ThrowLibraryError(*state_);
     }
 }
 

@@ -9,12 +9,18 @@
 //   reader.ReadBgrRows(rows, 8);              // the next 8 rows, 3 bytes a pixel
 //   reader.Finish();
 //
+// The options' check sees the picture's size and the decoder's memory between the header and the
+// start of decompression, before the library allocates anything for the whole picture, and may
+// throw to refuse it. A progressive file may have as many scans as its coefficients allow to go
+// over in a few seconds (never fewer than 50 nor more than 1000).
+//
 // Library errors throw EJPEG with the library's message code; afterwards only destruction is
 // valid.
 //
 // Options: a reduced scale (libjpeg's DCT scaling, M/8 of the stored size, rounded up), and
 // keeping the photo's camera data and colour profile.
 
+#include "ConversionMemory.h"
 #include "TBitmap.h"
 
 #include <cstdint>
@@ -31,6 +37,8 @@ struct JpegReadOptions {
     std::function<int(int width, int height)> scaleEighths;
     // Keep the first EXIF segment and the ICC profile.
     bool keepMetadata = false;
+    // Sees the stored size and the decoder's memory before decompression starts; throws to refuse.
+    std::function<void(const JpegFrame& frame)> check;
 };
 
 class JpegRowReader {
@@ -66,7 +74,7 @@ public:
     struct State;
 
 private:
-    void Start();
+    void Start(const JpegReadOptions& options);
     void KeepMetadata();
 
     std::unique_ptr<State> state_;
@@ -75,5 +83,9 @@ private:
     std::vector<std::uint8_t> exif_;
     std::vector<std::uint8_t> iccProfile_;
 };
+
+// The frame a full-size reader of the file would check, from its header alone (the file is left
+// where the header ends). The reader's errors.
+JpegFrame ReadJpegFrame(std::FILE* file);
 
 } // namespace varnelio

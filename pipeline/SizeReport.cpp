@@ -127,9 +127,15 @@ std::string SizeReportText(int beforeWidth, int beforeHeight, int longSide, cons
 
 std::string SizeReportText(int beforeWidth, int beforeHeight, int longSide, const std::string& photoPath,
                            const std::string& previewPath, std::string_view decimalSeparator) {
+    return SizeReportText(beforeWidth, beforeHeight, longSide, FileSizeOf(photoPath), FileSizeOf(previewPath),
+                          decimalSeparator);
+}
+
+std::string SizeReportText(int beforeWidth, int beforeHeight, int longSide, std::int64_t beforeBytes,
+                           std::int64_t afterBytes, std::string_view decimalSeparator) {
     const TSize after = OutputSize(beforeWidth, beforeHeight, longSide);
-    return ReportLine("AVANT", beforeWidth, beforeHeight, FileSizeOf(photoPath), decimalSeparator) + "\r" +
-           ReportLine("APRES", after.Width, after.Height, FileSizeOf(previewPath), decimalSeparator);
+    return ReportLine("AVANT", beforeWidth, beforeHeight, beforeBytes, decimalSeparator) + "\r" +
+           ReportLine("APRES", after.Width, after.Height, afterBytes, decimalSeparator);
 }
 
 } // namespace varnelio

@@ -33,6 +33,11 @@ std::string SizeReportText(int beforeWidth, int beforeHeight, int longSide, cons
 std::string SizeReportText(int beforeWidth, int beforeHeight, int longSide, const std::string& photoPath,
                            const std::string& previewPath, std::string_view decimalSeparator);
 
+// The same from byte counts already measured (the batch measures each file once, so that its own
+// line and the report agree).
+std::string SizeReportText(int beforeWidth, int beforeHeight, int longSide, std::int64_t beforeBytes,
+                           std::int64_t afterBytes, std::string_view decimalSeparator);
+
 // The C locale's decimal separator ("." when it has none).
 std::string LocaleDecimalSeparator();
 

@@ -6,7 +6,9 @@
 //   StreamedPhoto web = ConvertJpegFileStreaming(path, 600, 25, *FindKernel("Mitchell"), 2);
 //   WriteFileReplacing(out, web.jpeg);
 //
-// With two threads or more, one thread decodes while the other resamples.
+// With two threads or more, one thread decodes while the other resamples. A photo whose conversion
+// would need more memory than the limit is refused before anything is allocated for it
+// (EConversionTooLarge, ConversionMemory.h).
 
 #include "JpegRowReader.h"
 #include "Kernels.h"
@@ -23,6 +25,7 @@ struct StreamedPhoto {
     TSize before;
     TSize after;
     std::vector<std::uint8_t> jpeg;
+    std::int64_t photoBytes = 0; // the photo's size as it was read
 };
 
 StreamedPhoto ConvertJpegStreaming(std::span<const std::uint8_t> photo, int longSide, int quality,
@@ -41,6 +44,7 @@ struct ResampledPhoto {
     TBitmap picture;
     std::vector<std::uint8_t> exif;
     std::vector<std::uint8_t> iccProfile;
+    std::int64_t photoBytes = 0; // the photo's size as it was read
 };
 
 ResampledPhoto ResampleJpegFileStreaming(const std::string& path, int longSide, const TKernelEntry& kernel,

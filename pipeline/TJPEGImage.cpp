@@ -1,5 +1,6 @@
 #include "TJPEGImage.h"
 
+#include "ConversionMemory.h"
 #include "JpegDecoder.h"
 #include "JpegRowReader.h"
 
@@ -28,7 +29,13 @@ void TJPEGImage::Draw(TBitmap& canvas) {
         canvas.Height() == height_ && width_ > 0) {
         // The usual draw, into a working bitmap of the photo's size: decode straight into it rather
         // than keep a second full-size copy that nothing draws again.
-        JpegRowReader reader(bytes_);
+        // The file's bytes, the decoder and the bitmap drawn into.
+        JpegReadOptions options;
+        options.check = [&](const JpegFrame& frame) {
+            RequireConversionMemory(static_cast<std::int64_t>(bytes_.size()) + frame.decoderBytes +
+                                    BitmapBytes(frame.width, frame.height));
+        };
+        JpegRowReader reader(bytes_, options);
         for (int y = 0; y < reader.Height() && y < canvas.Height(); ++y) {
             std::uint8_t* row = canvas.ScanLine(y);
             reader.ReadBgrRows(&row, 1);

@@ -1,5 +1,6 @@
 #include "WebExport.h"
 
+#include "ConversionMemory.h"
 #include "ExtendedMath.h"
 #include "FileBytes.h"
 #include "JpegEncoder.h"
@@ -38,6 +39,7 @@ void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string
 
 TBitmap ResampleToWebSize(TBitmap& source, int longSide, const TKernelEntry& kernel, int threads) {
     const TSize size = OutputSize(source.Width(), source.Height(), longSide);
+    RequireConversionMemory(BitmapExportBytes({source.Width(), source.Height()}, size, kernel.Radius));
     TBitmap web;
     web.SetPixelFormat(TPixelFormat::pf24bit);
     web.SetWidth(size.Width);

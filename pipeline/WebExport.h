@@ -25,7 +25,8 @@ struct TSize {
 TSize OutputSize(int width, int height, int longSide);
 
 // Resamples the source (left unchanged, already pf24bit) to OutputSize with the Mitchell kernel
-// and writes it at the quality. Exceptions: the resampler's, EJPEG, EFCreateError, EWriteError.
+// and writes it at the quality. Exceptions: EConversionTooLarge before anything is allocated
+// (ConversionMemory.h), the resampler's, EJPEG, EFCreateError, EWriteError.
 void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path);
 // The same with another kernel of the table (the batch tool's --filter), resampling on at most
 // `threads` threads (0: one per processor core).

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "FileBytes.h"
+#include "FileHead.h"
 #include "FilePaths.h"
 
 #include <mutex>
@@ -13,6 +14,7 @@ namespace {
 struct FormatEntry {
     std::string extension;
     TGraphicLoader loader;
+    TFileAdmission admission;
 };
 
 std::mutex& TableMutex() {
@@ -27,21 +29,31 @@ std::vector<FormatEntry>& FormatTable() {
 
 } // namespace
 
-void TPicture::RegisterFileFormat(std::string_view extension, TGraphicLoader loader) {
+void TPicture::RegisterFileFormat(std::string_view extension, TGraphicLoader loader,
+                                  TFileAdmission admission) {
     const std::lock_guard lock(TableMutex());
-    FormatTable().push_back({LowerCaseAscii(extension), std::move(loader)});
+    FormatTable().push_back({LowerCaseAscii(extension), std::move(loader), std::move(admission)});
 }
 
-const TGraphicLoader* TPicture::FindFileFormat(std::string_view extension) {
+namespace {
+
+const FormatEntry* FindEntry(std::string_view extension) {
     const std::string wanted = LowerCaseAscii(extension);
     const std::lock_guard lock(TableMutex());
     const auto& table = FormatTable();
     for (auto it = table.rbegin(); it != table.rend(); ++it) {
         if (it->extension == wanted) {
-            return &it->loader;
+            return &*it;
         }
     }
     return nullptr;
+}
+
+} // namespace
+
+const TGraphicLoader* TPicture::FindFileFormat(std::string_view extension) {
+    const FormatEntry* entry = FindEntry(extension);
+    return entry != nullptr ? &entry->loader : nullptr;
 }
 
 std::vector<std::string> TPicture::RegisteredExtensions() {
@@ -58,11 +70,15 @@ void TPicture::LoadFromFile(const std::string& path) {
     if (!extension.empty()) {
         extension.erase(0, 1);
     }
-    const TGraphicLoader* loader = FindFileFormat(extension);
-    if (loader == nullptr) {
+    const FormatEntry* entry = FindEntry(extension);
+    if (entry == nullptr) {
         throw EInvalidGraphic::UnknownExtension(extension);
     }
-    std::unique_ptr<TGraphic> graphic = (*loader)(ReadWholeFile(path));
+    if (entry->admission) {
+        const FileHead head = ReadFileHead(path, kFileAdmissionHeadBytes);
+        entry->admission(head.bytes, head.size);
+    }
+    std::unique_ptr<TGraphic> graphic = entry->loader(ReadWholeFile(path));
     graphic_ = std::move(graphic);
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,16 @@ namespace varnelio {
 // Builds a picture object from a whole file's bytes; throws when they cannot be read.
 using TGraphicLoader = std::function<std::unique_ptr<TGraphic>(std::vector<std::uint8_t> bytes)>;
 
+// Looks at a file's first bytes (at most kFileAdmissionHeadBytes, fewer for a shorter file) and its
+// size before it is read whole; throws to refuse it (a wrong signature, a claim too large).
+inline constexpr std::size_t kFileAdmissionHeadBytes = 64;
+using TFileAdmission = std::function<void(std::span<const std::uint8_t> head, std::int64_t size)>;
+
 class TPicture {
 public:
     // Adds an entry at the end of the table; the extension is stored in lower case, without dot.
-    static void RegisterFileFormat(std::string_view extension, TGraphicLoader loader);
+    static void RegisterFileFormat(std::string_view extension, TGraphicLoader loader,
+                                   TFileAdmission admission = nullptr);
     // The loader for an extension (without dot, any case), or null.
     static const TGraphicLoader* FindFileFormat(std::string_view extension);
     static std::vector<std::string> RegisteredExtensions();

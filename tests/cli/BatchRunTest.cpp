@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace varnelio {
 namespace {
@@ -257,6 +260,50 @@ TEST_F(BatchRun, ExitStatusSaysWhetherAnyPhotoFailed) {
     EXPECT_EQ(RunTool("'" + good + "'"), 0);
     EXPECT_EQ(RunTool("--overwrite '" + good + "' '" + bad + "'"), 1);
     EXPECT_TRUE(fs::exists(dir_.File("good_web.jpg")));
+}
+
+// Runs the tool with its standard output on `out` (closed here once the tool has it) and its
+// standard error in a file; the exit status (-1 when killed) and what it wrote on standard error.
+std::pair<int, std::string> RunToolWithOutput(const std::vector<std::string>& arguments, int out,
+                                              const std::string& errors) {
+    std::vector<char*> argv{const_cast<char*>(VARNELIO_BATCH_EXE)};
+    for (const std::string& a : arguments) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, VARNELIO_BATCH_EXE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid) {
+        return {-2, ""};
+    }
+    const auto text = ReadWholeFile(errors);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(text.begin(), text.end())};
+}
+
+// Results that cannot be written: a full disk is said and fails the run; a reader that went away
+// ends it quietly, and neither kills the tool.
+TEST_F(BatchRun, ResultsThatCannotBeWrittenEndTheRun) {
+    const std::vector<std::string> photos = {Photo("a.jpg", 20, 20, 1), Photo("b.jpg", 20, 20, 2),
+                                             "--overwrite"};
+    const auto full = RunToolWithOutput(photos, ::open("/dev/full", O_WRONLY), dir_.File("err"));
+    EXPECT_EQ(full.first, 1);
+    EXPECT_EQ(full.second,
+              "varnelio-batch : impossible d'écrire la sortie standard : plus de place sur le disque\n");
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    const auto closed = RunToolWithOutput(photos, ends[1], dir_.File("err"));
+    EXPECT_EQ(closed.first, 1);
+    EXPECT_EQ(closed.second, "");
 }
 
 } // namespace

@@ -41,6 +41,7 @@ std::vector<std::uint8_t> MakeJpeg(FixtureKind kind, int width, int height, int 
         cinfo.in_color_space = JCS_GRAYSCALE;
         break;
     case FixtureKind::AdobeCmyk:
+    case FixtureKind::ProgressiveCmyk:
         components = 4;
         cinfo.in_color_space = JCS_CMYK;
         break;
@@ -54,7 +55,7 @@ std::vector<std::uint8_t> MakeJpeg(FixtureKind kind, int width, int height, int 
     cinfo.input_components = components;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
-    if (kind == FixtureKind::ProgressiveRgb) {
+    if (kind == FixtureKind::ProgressiveRgb || kind == FixtureKind::ProgressiveCmyk) {
         jpeg_simple_progression(&cinfo);
     }
     std::vector<jpeg_scan_info> scans;
@@ -80,7 +81,7 @@ std::vector<std::uint8_t> MakeJpeg(FixtureKind kind, int width, int height, int 
                 std::uint8_t v = Pattern(x, y, c);
                 if (kind == FixtureKind::Grey) {
                     v = Pattern(x, y, 1);
-                } else if (kind == FixtureKind::AdobeCmyk) {
+                } else if (kind == FixtureKind::AdobeCmyk || kind == FixtureKind::ProgressiveCmyk) {
                     v = c < 3 ? Pattern(x, y, c) : 255;
                 }
                 row[static_cast<std::size_t>(x * components + c)] = v;
@@ -177,7 +178,7 @@ std::vector<JpegSegment> JpegSegments(const std::vector<std::uint8_t>& jpeg) {
 std::vector<std::uint8_t> WithClaimedSize(std::vector<std::uint8_t> jpeg, std::uint16_t width,
                                           std::uint16_t height) {
     for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
-        if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0) {
+        if (jpeg[at] == 0xFF && jpeg[at + 1] >= 0xC0 && jpeg[at + 1] <= 0xC2) {
             // Marker, length, precision, then height and width, big-endian.
             jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
             jpeg[at + 6] = static_cast<std::uint8_t>(height & 0xFF);
@@ -186,7 +187,7 @@ std::vector<std::uint8_t> WithClaimedSize(std::vector<std::uint8_t> jpeg, std::u
             return jpeg;
         }
     }
-    ADD_FAILURE() << "no baseline frame header";
+    ADD_FAILURE() << "no frame header";
     return jpeg;
 }
 

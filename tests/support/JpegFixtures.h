@@ -11,8 +11,8 @@
 namespace varnelio::test {
 
 // ManyScans: a valid progressive file of over two thousand scans (one coefficient per scan,
-// refined bit by bit).
-enum class FixtureKind { Rgb, Grey, AdobeCmyk, TwoComponents, ProgressiveRgb, ManyScans };
+// refined bit by bit). ProgressiveCmyk: AdobeCmyk in progressive scans.
+enum class FixtureKind { Rgb, Grey, AdobeCmyk, TwoComponents, ProgressiveRgb, ManyScans, ProgressiveCmyk };
 
 // Encodes width x height samples made by a fixed pattern; Grey uses the green byte of the pattern,
 // AdobeCmyk stores the pattern's red, green, blue as an inverted C, M, Y with K = 255 (no ink).
@@ -32,8 +32,8 @@ struct JpegSegment {
 };
 std::vector<JpegSegment> JpegSegments(const std::vector<std::uint8_t>& jpeg);
 
-// The stream with its baseline frame header (SOF0) claiming another size; the scans stay as they
-// are, so only what reads the header first sees the claim.
+// The stream with its frame header (baseline, extended or progressive) claiming another size; the
+// scans stay as they are, so only what reads the header first sees the claim.
 std::vector<std::uint8_t> WithClaimedSize(std::vector<std::uint8_t> jpeg, std::uint16_t width,
                                           std::uint16_t height);
 

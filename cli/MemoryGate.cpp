@@ -1,0 +1,30 @@
+#include "MemoryGate.h"
+
+#include <algorithm>
+
+namespace varnelio {
+
+MemoryGate::Lease MemoryGate::Acquire(std::int64_t bytes) {
+    bytes = std::clamp<std::int64_t>(bytes, 0, budget_);
+    std::unique_lock lock(mutex_);
+    ++waiting_;
+    freed_.wait(lock, [&] { return used_ == 0 || used_ + bytes <= budget_; });
+    --waiting_;
+    used_ += bytes;
+    return Lease(*this, bytes);
+}
+
+int MemoryGate::Waiting() const {
+    const std::lock_guard lock(mutex_);
+    return waiting_;
+}
+
+void MemoryGate::Release(std::int64_t bytes) {
+    {
+        const std::lock_guard lock(mutex_);
+        used_ -= bytes;
+    }
+    freed_.notify_all();
+}
+
+} // namespace varnelio

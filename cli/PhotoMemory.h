@@ -1,0 +1,18 @@
+#pragma once
+// The memory a photo's conversion in the batch will need, read from its headers alone, so that
+// photos too large to convert together run one after another.
+//
+//   std::int64_t bytes = EstimatePhotoMemory(job.photo, options);   // 0 when it cannot tell
+
+#include "BatchOptions.h"
+
+#include <cstdint>
+#include <string>
+
+namespace varnelio {
+
+// JPEG photos by the row-by-row route, others by the picture classes, as ConvertPhoto takes them.
+// A file that cannot be read or is not what its name says gives 0: its conversion fails early.
+std::int64_t EstimatePhotoMemory(const std::string& photo, const BatchOptions& options);
+
+} // namespace varnelio
