@@ -279,7 +279,7 @@ TEST_F(FileWriting, ReplacingKeepsTheOwnerWhereAllowed) {
     EXPECT_EQ(ReadText(path), "new");
 }
 
-TEST_F(FileWriting, TheModificationTimeIsGivenBeforeTheNameIsTaken) {
+TEST_F(FileWriting, TheOutputTakesTheModificationTimeGiven) {
     const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20);
     for (const bool existing : {false, true}) {
         const std::string path = dir_.File("dated.jpg");
