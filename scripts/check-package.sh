@@ -51,9 +51,11 @@ mkdir -p "$HOME"
 xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
     varnelio &
     pid=$!
-    timeout 60 xdotool search --sync --onlyvisible --name "^Varnelio\$" > /dev/null
-    kill "$pid"
-    wait "$pid" || true'
+    opened=0
+    timeout 60 xdotool search --sync --onlyvisible --name "^Varnelio\$" > /dev/null && opened=1
+    kill "$pid" 2> /dev/null || true
+    wait "$pid" 2> /dev/null || true
+    [ "$opened" = 1 ] || { echo "The installed window did not open."; exit 1; }'
 test -f "$XDG_DATA_HOME/Thunar/sendto/Varnelio.desktop"
 test ! -e "$XDG_DATA_HOME/applications/Varnelio.desktop"
 echo "The installed window opened."
