@@ -1,9 +1,11 @@
 // Writes the fuzz targets' seed inputs, all made here: BMP files of every header kind, depth and
-// compression, and JPEG files of every colour kind. Run it once from the fuzz folder:
+// compression, JPEG files of every colour kind, camera data blocks and colour profiles. Run it
+// once from the fuzz folder:
 //   build/fuzz/fuzz_seeds fuzz/corpus
 
 #include "BmpBuilder.h"
 #include "JpegFixtures.h"
+#include "PhotoFixtures.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -101,18 +103,41 @@ void WriteJpegSeeds(const fs::path& dir) {
 
 } // namespace
 
+// Camera data blocks (first byte even) and colour profiles (first byte odd).
+void WritePhotoDataSeeds(const fs::path& dir) {
+    const auto save = [&](const std::string& name, std::uint8_t kind,
+                          const std::vector<std::uint8_t>& block) {
+        std::vector<std::uint8_t> bytes{kind};
+        bytes.insert(bytes.end(), block.begin(), block.end());
+        Save(dir / name, bytes);
+    };
+    ExifFixture full;
+    full.orientation = 6;
+    full.gps = true;
+    full.thumbnail = true;
+    full.pixelWidth = 640;
+    full.pixelHeight = 480;
+    save("exif-full", 0, MakeExifBlock(full));
+    save("exif-plain", 0, MakeExifBlock({}));
+    save("icc-adobe-rgb", 1, AdobeRgbProfile());
+    save("icc-grey", 1, LinearGreyProfile());
+    save("icc-srgb", 1, SrgbProfile());
+    save("icc-lab", 1, LabProfile());
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds CORPUS_FOLDER\n");
         return 2;
     }
     const fs::path root = argv[1];
-    for (const char* name : {"bmp", "jpeg", "export"}) {
+    for (const char* name : {"bmp", "jpeg", "export", "photodata"}) {
         fs::create_directories(root / name);
     }
     WriteBmpSeeds(root / "bmp");
     WriteJpegSeeds(root / "jpeg");
     WriteBmpSeeds(root / "export");
     WriteJpegSeeds(root / "export");
+    WritePhotoDataSeeds(root / "photodata");
     return 0;
 }

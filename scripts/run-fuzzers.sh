@@ -9,7 +9,7 @@ seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
 shared="$root/../shared/corpus"
 status=0
-for target in bmp jpeg export; do
+for target in bmp jpeg export photodata; do
     work="$build/corpus-$target"
     mkdir -p "$work"
     extra=()
