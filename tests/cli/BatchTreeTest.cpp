@@ -32,12 +32,8 @@ protected:
         return path;
     }
 
-    fs::path File(const fs::path& relative, const std::vector<std::uint8_t>& bytes) {
-        const fs::path path = dir_.Path() / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
+    fs::path File(const std::string& relative, const std::vector<std::uint8_t>& bytes) {
+        return dir_.Write(relative, bytes);
     }
 
     BatchOptions Options(std::vector<std::string> arguments, const std::string& out = "") {

@@ -406,13 +406,6 @@ class BmpFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterPhotoFormats(); }
 
-    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        const std::string path = dir_.File(name);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-
     test::TempDir dir_;
 };
 
@@ -424,7 +417,7 @@ TEST_F(BmpFiles, LoadByExtensionInAnyCaseAndFlattenTo24Bits) {
     fields.pixels = Rows({{1, 2, 3, 0xFF, 4, 5, 6, 0x80}});
     for (const char* name : {"Photo.BMP", "photo.bmp", "x.Bmp"}) {
         TPicture picture;
-        picture.LoadFromFile(Write(name, BuildBmp(fields)));
+        picture.LoadFromFile(dir_.Write(name, BuildBmp(fields)));
         TBitmap work;
         FlattenPhoto(picture, work);
         EXPECT_EQ(work.PixelFormat(), TPixelFormat::pf24bit);
@@ -434,7 +427,7 @@ TEST_F(BmpFiles, LoadByExtensionInAnyCaseAndFlattenTo24Bits) {
 
 TEST_F(BmpFiles, EmptyFileLoadsAsNoPicture) {
     TPicture picture;
-    picture.LoadFromFile(Write("empty.bmp", {}));
+    picture.LoadFromFile(dir_.Write("empty.bmp", {}));
     TBitmap work;
     work.SetSize(5, 5);
     FlattenPhoto(picture, work);
@@ -453,9 +446,9 @@ TEST_F(BmpFiles, JpegNamedBmpIsAnIncorrectBitmapAndThePictureIsKept) {
 
     TPicture picture;
     BmpFields fields;
-    picture.LoadFromFile(Write("before.bmp", BuildBmp(fields)));
+    picture.LoadFromFile(dir_.Write("before.bmp", BuildBmp(fields)));
     try {
-        picture.LoadFromFile(Write("photo.bmp", bytes));
+        picture.LoadFromFile(dir_.Write("photo.bmp", bytes));
         FAIL() << "a JPEG named .bmp loaded";
     } catch (const EInvalidGraphic& e) {
         EXPECT_EQ(e.Message(), "Image bitmap incorrecte");

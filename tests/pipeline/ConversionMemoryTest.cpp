@@ -21,13 +21,6 @@ class ConversionMemory : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterPhotoFormats(); }
 
-    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        const std::string path = dir_.File(name);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-
     // The window's route up to the working bitmap.
     static void Flatten(const std::string& path) {
         TPicture picture;
@@ -61,10 +54,10 @@ void ExpectRefusedForMemory(const std::function<void()>& convert, const std::str
 // A few dozen bytes claiming gigabytes of work are refused on the header, before anything is
 // allocated for the claim, on the window's route and on the batch's row-by-row one.
 TEST_F(ConversionMemory, HeadersClaimingMoreThanTheLimitAreRefused) {
-    const std::string wide = Write("wide.bmp", WideBmpHeader());
-    const std::string cmyk =
-        Write("cmyk.jpg", test::WithClaimedSize(test::MakeJpeg(test::FixtureKind::ProgressiveCmyk, 16, 16),
-                                                16000, 16000));
+    const std::string wide = dir_.Write("wide.bmp", WideBmpHeader());
+    const std::string cmyk = dir_.Write(
+        "cmyk.jpg",
+        test::WithClaimedSize(test::MakeJpeg(test::FixtureKind::ProgressiveCmyk, 16, 16), 16000, 16000));
     ExpectRefusedForMemory([&] { Flatten(wide); }, wide);
     ExpectRefusedForMemory([&] { Flatten(cmyk); }, cmyk);
     ExpectRefusedForMemory([&] { ConvertJpegFileStreaming(cmyk, 600, 25, *FindKernel("Mitchell"), 2); },

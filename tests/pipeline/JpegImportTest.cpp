@@ -22,13 +22,6 @@ class JpegImport : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterPhotoFormats(); }
 
-    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        const std::string path = dir_.File(name);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-
     test::TempDir dir_;
 };
 
@@ -36,7 +29,7 @@ TEST_F(JpegImport, LoadsByExtensionInAnyCaseAndReadsOnlyTheHeader) {
     const auto jpeg = test::MakeJpeg(test::FixtureKind::Rgb, 40, 30);
     for (const char* name : {"PHOTO.JPG", "photo.Jpeg", "x.jpg"}) {
         TPicture picture;
-        picture.LoadFromFile(Write(name, jpeg));
+        picture.LoadFromFile(dir_.Write(name, jpeg));
         ASSERT_NE(dynamic_cast<TJPEGImage*>(picture.Graphic()), nullptr) << name;
         EXPECT_EQ(picture.Width(), 40);
         EXPECT_EQ(picture.Height(), 30);
@@ -46,7 +39,7 @@ TEST_F(JpegImport, LoadsByExtensionInAnyCaseAndReadsOnlyTheHeader) {
 TEST_F(JpegImport, FailuresGiveTheLibraryCode) {
     TPicture picture;
     try {
-        picture.LoadFromFile(Write("notjpeg.jpg", {'B', 'M', 0, 0, 0, 0}));
+        picture.LoadFromFile(dir_.Write("notjpeg.jpg", {'B', 'M', 0, 0, 0, 0}));
         FAIL();
     } catch (const EJPEG& e) {
         EXPECT_EQ(e.Code(), JERR_NO_SOI);
@@ -55,7 +48,7 @@ TEST_F(JpegImport, FailuresGiveTheLibraryCode) {
     EXPECT_EQ(picture.Graphic(), nullptr);
 
     // An empty file loads; the failure comes when it is drawn.
-    picture.LoadFromFile(Write("empty.jpg", {}));
+    picture.LoadFromFile(dir_.Write("empty.jpg", {}));
     EXPECT_EQ(picture.Width(), 0);
     TBitmap work = test::SolidBitmap(5, 5, 1, 1, 1);
     try {
@@ -75,7 +68,7 @@ TEST_F(JpegImport, ColourRowsMatchTheLibrarysRgbOutput) {
         int height = 0;
         const auto expected = test::ReferenceDecodeRgbFile(jpeg, &width, &height);
         TPicture picture;
-        picture.LoadFromFile(Write("c.jpg", jpeg));
+        picture.LoadFromFile(dir_.Write("c.jpg", jpeg));
         TBitmap work;
         FlattenPhoto(picture, work);
         ASSERT_EQ(work.Width(), width);
@@ -132,7 +125,7 @@ TEST_F(JpegImport, AFileCutShortStillDecodes) {
     auto jpeg = test::MakeJpeg(test::FixtureKind::Rgb, 64, 64);
     jpeg.resize(jpeg.size() * 2 / 3);
     TPicture picture;
-    picture.LoadFromFile(Write("cut.jpg", jpeg));
+    picture.LoadFromFile(dir_.Write("cut.jpg", jpeg));
     TBitmap work;
     EXPECT_NO_THROW(FlattenPhoto(picture, work));
     EXPECT_EQ(work.Height(), 64);
@@ -156,7 +149,7 @@ TEST_F(JpegImport, AFileOfThousandsOfScansIsRefused) {
 TEST_F(JpegImport, AbsurdDimensionsAreRefusedAtLoad) {
     const auto jpeg = test::WithClaimedSize(test::MakeJpeg(test::FixtureKind::Rgb, 8, 8), 65500, 65500);
     TPicture picture;
-    EXPECT_THROW(picture.LoadFromFile(Write("huge.jpg", jpeg)), EImageTooLarge);
+    EXPECT_THROW(picture.LoadFromFile(dir_.Write("huge.jpg", jpeg)), EImageTooLarge);
 }
 
 TEST(JpegCorpus, EveryCameraPhotoLoadsAndFlattens) {

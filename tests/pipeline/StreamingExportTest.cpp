@@ -22,10 +22,8 @@ protected:
     // The window's route: load the file, flatten it, export it.
     std::vector<std::uint8_t> WindowRoute(const std::vector<std::uint8_t>& photo, int longSide, int quality,
                                           const TKernelEntry& kernel) {
-        const std::string path = dir_.File("photo.jpg");
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(photo.data()), static_cast<std::streamsize>(photo.size()));
-        return test::WindowRouteExport(path, longSide, quality, dir_.File("web.jpg"), kernel);
+        return test::WindowRouteExport(dir_.Write("photo.jpg", photo), longSide, quality,
+                                       dir_.File("web.jpg"), kernel);
     }
 
     void ExpectSameBytes(const std::vector<std::uint8_t>& photo, int longSide, int quality,

@@ -1,8 +1,10 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with its content at the end.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace varnelio::test {
 
@@ -15,6 +17,8 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
     std::string File(const std::string& name) const { return (path_ / name).string(); }
+    // Writes the bytes to the file of that relative name, its folders made as needed; its path.
+    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
 
 private:
     std::filesystem::path path_;
