@@ -311,8 +311,8 @@ photos donnent le même nom de version web, la première convertie le prend. Sur
 ligne de progression donne le nombre de photos par seconde et le temps restant. La dernière ligne
 compte les photos : « N converties, N ignorées, N en échec ».
 
-Code de retour : 0 si aucune photo n'a échoué, 1 si certaines ont échoué, 2 pour une erreur
-d'utilisation.
+Code de retour : 0 si aucune photo n'a échoué, 1 si certaines ont échoué ou si les résultats
+n'ont pas pu être écrits, 2 pour une erreur d'utilisation.
 )";
 }
 
