@@ -72,6 +72,15 @@ CameraData::CameraData(std::span<const std::uint8_t> app1) {
     exif_data_unset_option(data_, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
     exif_data_set_option(data_, EXIF_DATA_OPTION_DONT_CHANGE_MAKER_NOTE);
     exif_data_load_data(data_, app1.data(), static_cast<unsigned>(app1.size()));
+    unsigned int entries = 0;
+    for (ExifContent* content : data_->ifd) {
+        entries += content->count;
+    }
+    if (entries == 0) {
+        // Nothing readable: no empty block is written for it.
+        exif_data_unref(data_);
+        data_ = nullptr;
+    }
 }
 
 CameraData::~CameraData() {

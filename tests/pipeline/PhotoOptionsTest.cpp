@@ -67,7 +67,7 @@ TEST(CameraData, ReadsTheOrientationTagAndCountsAnythingElseAsUpright) {
     std::vector<std::uint8_t> garbage = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(CameraData(garbage).Orientation(), 1);
     EXPECT_TRUE(CameraData(std::vector<std::uint8_t>{'h', 't', 't', 'p'}).Empty());
-    EXPECT_TRUE(CameraData(garbage).ForWebVersion({}).size() <= kMaxSegmentData);
+    EXPECT_TRUE(CameraData(garbage).ForWebVersion({}).empty());
 }
 
 TEST(CameraData, WebVersionLosesPositionAndThumbnailAndDescribesThePicture) {
