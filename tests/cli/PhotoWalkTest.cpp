@@ -1,4 +1,5 @@
 #include "PhotoWalk.h"
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -72,18 +73,32 @@ TEST_F(PhotoWalk, ArgumentsAreTakenAsTheyStandAndFolderLinksGivenAreWalked) {
                                         "|lien vers z/f.jpg"}));
 }
 
+// The walk runs in a child that is an ordinary user when the tests run as root, since
+// permissions do not bind root.
 TEST_F(PhotoWalk, AFolderThatCannotBeReadIsReportedOnce) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads every folder";
-    }
+    fs::permissions(dir_.Path(), fs::perms::owner_all | fs::perms::others_exec);
     fs::permissions(root_ / "z", fs::perms::none);
-    const std::vector<BatchInput> inputs = CollectPhotos({root_.string()}, true, "_web");
+    const test::ChildEnd end = test::RunInChild(
+        [&] {
+            const std::vector<BatchInput> inputs = CollectPhotos({root_.string()}, true, "_web");
+            std::vector<const BatchInput*> failed;
+            for (const BatchInput& input : inputs) {
+                if (!input.failure.empty()) {
+                    failed.push_back(&input);
+                }
+            }
+            if (failed.size() != 1) {
+                return 1;
+            }
+            if (failed[0]->photo != (root_ / "z").string()) {
+                return 2;
+            }
+            return failed[0]->failure == "Impossible de lire le dossier : permission refusée" ? 0 : 3;
+        },
+        test::ChildRights::AsOrdinaryUser);
     fs::permissions(root_ / "z", fs::perms::owner_all);
-    const auto failed =
-        std::find_if(inputs.begin(), inputs.end(), [](const BatchInput& i) { return !i.failure.empty(); });
-    ASSERT_NE(failed, inputs.end());
-    EXPECT_EQ(failed->photo, (root_ / "z").string());
-    EXPECT_EQ(failed->failure, "Impossible de lire le dossier : permission refusée");
+    ASSERT_TRUE(end.Exited);
+    EXPECT_EQ(end.Code, 0) << "1: not reported exactly once, 2: another path reported, 3: another message";
 }
 
 } // namespace
