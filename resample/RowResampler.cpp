@@ -7,14 +7,16 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace varnelio {
 
 namespace {
 
-// Batches of read rows that may wait for their horizontal pass.
-constexpr int kBatches = 6;
+// Batches of read rows that may wait for their horizontal pass: the resampling side keeps up with
+// reading, and each batch's memory is touched first on the reading thread's path.
+constexpr int kBatches = 3;
 
 struct RowBatch {
     std::vector<std::uint8_t> storage;
@@ -46,15 +48,15 @@ void ReadAndResampleOnOneThread(RowsSize source, const ReadRows& read, RowSink& 
 }
 
 // Two threads: one reads batches of rows into a ring; both take read batches through the
-// horizontal pass (the reading one when it is ahead or done); the caller's also runs the vertical
-// pass as rows complete. Batch n lives in slot n % kBatches.
+// horizontal pass (the reading one when it would otherwise wait, and once reading is over); the
+// caller's also runs the vertical pass as rows complete. Batch n lives in slot n % kBatches.
+// Reading starts first: the caller makes the passes' plans meanwhile.
 class TwoThreadRun {
 public:
-    TwoThreadRun(RowsSize source, const ReadRows& read, RowSink& sink)
-        : source_(source), read_(read), sink_(sink), total_((source.height + kRowBatch - 1) / kRowBatch) {
-        for (RowBatch& batch : ring_) {
-            AllocateBatch(batch, source.width);
-        }
+    TwoThreadRun(RowsSize source, RowsSize destination, const TKernelEntry& kernel, const ReadRows& read,
+                 SimdLevel level)
+        : source_(source), destination_(destination), kernel_(kernel), level_(level), read_(read),
+          total_((source.height + kRowBatch - 1) / kRowBatch) {
         done_.assign(static_cast<std::size_t>(total_), false);
     }
 
@@ -67,6 +69,13 @@ public:
             return false;
         }
         try {
+            sink_.emplace(source_, destination_, kernel_, kBatches, level_);
+            {
+                const std::lock_guard lock(mutex_);
+                firstNeeded_ = sink_->FirstNeeded();
+                sinkReady_ = true;
+                Changed();
+            }
             Resample();
         } catch (...) {
             Fail(std::current_exception());
@@ -75,9 +84,11 @@ public:
         if (failure_) {
             std::rethrow_exception(failure_);
         }
-        sink_.Vertical(source_.height);
+        sink_->Vertical(source_.height);
         return true;
     }
+
+    TBitmap TakeDestination() { return sink_->TakeDestination(); }
 
 private:
     int RowsComplete() const { return std::min(source_.height, contiguous_ * kRowBatch); }
@@ -85,17 +96,17 @@ private:
     bool SlotFree(int n) const { return n < kBatches || done_[static_cast<std::size_t>(n - kBatches)]; }
     // With the mutex held: the next batch is read and its ring rows are no longer needed.
     bool CanTake() const {
-        if (taken_ >= readBatches_) {
+        if (!sinkReady_ || taken_ >= readBatches_) {
             return false;
         }
         const int first = taken_ * kRowBatch;
         const int count = std::min(kRowBatch, source_.height - first);
-        return first + count - sink_.RingRows() <= firstNeeded_;
+        return first + count - sink_->RingRows() <= firstNeeded_;
     }
 
     // The caller's thread: horizontal passes of read batches, vertical passes as rows complete.
     void Resample() {
-        HorizontalPass pass = sink_.MakePass();
+        std::optional<HorizontalPass> pass;
         int filteredUpTo = 0;
         while (true) {
             int n = -1;
@@ -116,11 +127,11 @@ private:
                 }
             }
             if (complete > filteredUpTo) {
-                sink_.Vertical(complete);
+                sink_->Vertical(complete);
                 filteredUpTo = complete;
                 const std::lock_guard lock(mutex_);
-                firstNeeded_ = sink_.FirstNeeded();
-                changed_.notify_all();
+                firstNeeded_ = sink_->FirstNeeded();
+                Changed();
             }
             if (n >= 0) {
                 Process(pass, n);
@@ -130,21 +141,24 @@ private:
         }
     }
 
-    void Process(HorizontalPass& pass, int n) {
+    void Process(std::optional<HorizontalPass>& pass, int n) {
+        if (!pass) {
+            pass.emplace(sink_->MakePass());
+        }
         RowBatch& batch = ring_[static_cast<std::size_t>(n % kBatches)];
-        sink_.Horizontal(pass, batch.rows, batch.first, batch.count);
+        sink_->Horizontal(*pass, batch.rows, batch.first, batch.count);
         const std::lock_guard lock(mutex_);
         done_[static_cast<std::size_t>(n)] = true;
         while (contiguous_ < total_ && done_[static_cast<std::size_t>(contiguous_)]) {
             ++contiguous_;
         }
-        changed_.notify_all();
+        Changed();
     }
 
-    // The reading thread; helps with the horizontal pass when two batches wait or when reading is
-    // over.
+    // The reading thread; helps with the horizontal pass rather than wait for a free slot, and once
+    // reading is over. Otherwise it only reads: it is the one that sets the pace.
     void Read() {
-        HorizontalPass pass = sink_.MakePass();
+        std::optional<HorizontalPass> pass;
         for (int n = 0; n < total_; ++n) {
             // Slot n % kBatches is free once batch n - kBatches went through its pass; until then,
             // rather than wait, take a batch through the pass when one is ready.
@@ -164,21 +178,15 @@ private:
                 Process(pass, help);
             }
             RowBatch& batch = ring_[static_cast<std::size_t>(n % kBatches)];
+            if (n < kBatches) {
+                AllocateBatch(batch, source_.width);
+            }
             batch.first = n * kRowBatch;
             batch.count = std::min(kRowBatch, source_.height - batch.first);
             read_(batch.rows, batch.count);
-            int help = -1;
-            {
-                const std::lock_guard lock(mutex_);
-                readBatches_ = n + 1;
-                if (readBatches_ - taken_ >= 2 && CanTake()) {
-                    help = taken_++;
-                }
-                changed_.notify_all();
-            }
-            if (help >= 0) {
-                Process(pass, help);
-            }
+            const std::lock_guard lock(mutex_);
+            readBatches_ = n + 1;
+            Changed();
         }
         while (true) {
             int n = -1;
@@ -200,12 +208,19 @@ private:
         if (!failure_) {
             failure_ = std::move(failure);
         }
-        changed_.notify_all();
+        Changed();
     }
 
+    // With the mutex held, after any change the other thread may wait for.
+    void Changed() { changed_.notify_all(); }
+
     const RowsSize source_;
+    const RowsSize destination_;
+    const TKernelEntry& kernel_;
+    const SimdLevel level_;
     const ReadRows& read_;
-    RowSink& sink_;
+    std::optional<RowSink> sink_;
+    bool sinkReady_ = false;
     const int total_;
     RowBatch ring_[kBatches];
     std::mutex mutex_;
@@ -222,10 +237,14 @@ private:
 
 TBitmap ResampleRows(RowsSize source, RowsSize destination, const TKernelEntry& kernel, int threads,
                      const ReadRows& read, SimdLevel level) {
-    RowSink sink(source, destination, kernel, kBatches, level);
-    if (threads < 2 || !TwoThreadRun(source, read, sink).Run()) {
-        ReadAndResampleOnOneThread(source, read, sink);
+    if (threads >= 2) {
+        TwoThreadRun run(source, destination, kernel, read, level);
+        if (run.Run()) {
+            return run.TakeDestination();
+        }
     }
+    RowSink sink(source, destination, kernel, kBatches, level);
+    ReadAndResampleOnOneThread(source, read, sink);
     return sink.TakeDestination();
 }
 
