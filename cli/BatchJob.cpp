@@ -20,12 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::int64_t SizeOnDisk(const std::string& path) {
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    return ec ? 0 : static_cast<std::int64_t>(size);
-}
-
 bool IsRegularFile(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
@@ -92,7 +86,7 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
     try {
         const std::string extension = LowerCaseAscii(ExtractFileExt(job.photo));
         if (extension == ".jpg" || extension == ".jpeg") {
-            if (SizeOnDisk(job.photo) == 0 && IsRegularFile(job.photo)) {
+            if (FileSizeOf(job.photo) == 0 && IsRegularFile(job.photo)) {
                 // What the picture classes say of an empty JPEG when they draw it.
                 TPicture picture;
                 picture.LoadFromFile(job.photo);
@@ -116,7 +110,7 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
                 FlattenPhoto(picture, work);
             }
             result.before = {work.Width(), work.Height()};
-            result.beforeBytes = SizeOnDisk(job.photo);
+            result.beforeBytes = FileSizeOf(job.photo);
             if (work.Width() == 0 || work.Height() == 0) {
                 throw Exception("la photo est vide (0 x 0 pixels)");
             }
