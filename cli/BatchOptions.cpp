@@ -1,5 +1,6 @@
 #include "BatchOptions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -27,11 +28,20 @@ int ParseInteger(std::string_view option, std::string_view text, int low, int hi
     return value;
 }
 
+// "Box, Triangle, ..." with `last` before the last name.
+std::string KernelList(std::string_view last) {
+    std::string list;
+    for (std::size_t i = 0; i < KernelTable.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 < KernelTable.size() ? ", " : std::string(last)) + KernelTable[i].Name;
+    }
+    return list;
+}
+
 void SetKernel(BatchOptions& options, std::string_view name) {
     options.kernel = FindKernel(name);
     if (options.kernel == nullptr) {
         throw UsageError("filtre inconnu « " + std::string(name) +
-                         " » ; filtres possibles : " + KernelNames());
+                         " » ; filtres possibles : " + KernelList(", "));
     }
 }
 
@@ -79,39 +89,71 @@ enum LongOnlyKey : int {
     kFast,
 };
 
-// One row per option: its long name, its one-letter key (or a LongOnlyKey), whether it takes a
-// value, and what it does.
-struct OptionRow {
-    const char* name;
-    int key;
-    bool takesValue;
-    void (*apply)(BatchOptions& options, std::string_view value);
-};
-
 constexpr OptionRow kOptionRows[] = {
-    {"size", 's', true,
+    {"size", 's', "N", OptionGroup::Conversion,
+     "longueur du plus grand côté en pixels, de 1 à 16384 (600 par défaut)",
      [](BatchOptions& o, std::string_view v) {
          o.longSide = ParseInteger("--size", v, kBatchMinLongSide, kBatchMaxLongSide);
      }},
-    {"quality", 'q', true,
+    {"quality", 'q', "Q", OptionGroup::Conversion, "qualité JPEG, de 0 à 100 (25 par défaut)",
      [](BatchOptions& o, std::string_view v) { o.quality = ParseInteger("--quality", v, 0, 100); }},
-    {"filter", kFilter, true, SetKernel},
-    {"output-dir", 'o', true, SetOutputDir},
-    {"suffix", kSuffix, true, SetSuffix},
-    {"recursive", 'r', false, [](BatchOptions& o, std::string_view) { o.recursive = true; }},
-    {"overwrite", kOverwrite, false, [](BatchOptions& o, std::string_view) { o.overwrite = true; }},
-    {"auto-orient", kAutoOrient, false, TurnOn<&PhotoOptions::autoOrient>},
-    {"srgb", kSrgb, false, TurnOn<&PhotoOptions::srgb>},
-    {"keep-dates", kKeepDates, false, [](BatchOptions& o, std::string_view) { o.keepDates = true; }},
-    {"keep-exif", kKeepExif, false, TurnOn<&PhotoOptions::keepExif>},
-    {"max-size", kMaxSize, true, SetMaxSize},
-    {"optimize", kOptimize, false, TurnOn<&PhotoOptions::optimize>},
-    {"progressive", kProgressive, false, TurnOn<&PhotoOptions::progressive>},
-    {"fast", kFast, false, TurnOn<&PhotoOptions::fast>},
-    {"jobs", 'j', true,
+    {"filter", kFilter, "NOM", OptionGroup::Conversion,
+     "filtre de rééchantillonnage : {filtres} (Mitchell par défaut)", SetKernel},
+    {"recursive", 'r', nullptr, OptionGroup::Conversion,
+     "parcourt aussi les sous-dossiers des dossiers donnés",
+     [](BatchOptions& o, std::string_view) { o.recursive = true; }},
+    {"output-dir", 'o', "DOSSIER", OptionGroup::Conversion,
+     "enregistre les versions web dans DOSSIER (créé au besoin) plutôt qu'à\n"
+     "côté de chaque photo ; les photos trouvées dans un dossier y gardent\n"
+     "leur place dans l'arborescence",
+     SetOutputDir},
+    {"suffix", kSuffix, "TEXTE", OptionGroup::Conversion,
+     "fin du nom des versions web, avant « .jpg » (« _web » par défaut)", SetSuffix},
+    {"overwrite", kOverwrite, nullptr, OptionGroup::Conversion,
+     "remplace les versions web qui existent déjà (sinon la photo est ignorée)",
+     [](BatchOptions& o, std::string_view) { o.overwrite = true; }},
+
+    {"auto-orient", kAutoOrient, nullptr, OptionGroup::Photo,
+     "tourne l'image comme l'indique l'étiquette d'orientation de la photo ;\n"
+     "la version web n'a plus d'étiquette d'orientation",
+     TurnOn<&PhotoOptions::autoOrient>},
+    {"srgb", kSrgb, nullptr, OptionGroup::Photo,
+     "convertit en sRGB les couleurs d'une photo qui a un profil de couleurs\n"
+     "(Adobe RGB, Display P3...) ; les photos sans profil ne changent pas",
+     TurnOn<&PhotoOptions::srgb>},
+    {"keep-exif", kKeepExif, nullptr, OptionGroup::Photo,
+     "copie les données de l'appareil (EXIF), sans la position GPS ni la\n"
+     "vignette ; l'orientation y devient 1 quand --auto-orient a tourné l'image",
+     TurnOn<&PhotoOptions::keepExif>},
+    {"keep-dates", kKeepDates, nullptr, OptionGroup::Photo,
+     "la version web prend la date de modification de la photo",
+     [](BatchOptions& o, std::string_view) { o.keepDates = true; }},
+    {"max-size", kMaxSize, "TAILLE", OptionGroup::Photo,
+     "la plus haute qualité, au plus celle de -q, dont le fichier tient en\n"
+     "TAILLE octets (40k, 1M ; 1k = 1024 octets) ; la ligne de la photo donne\n"
+     "la qualité choisie, et une photo qui ne tient pas même en qualité 0 est\n"
+     "en échec sans rien écrire",
+     SetMaxSize},
+    {"optimize", kOptimize, nullptr, OptionGroup::Photo,
+     "tables de Huffman optimales : fichier plus petit, mêmes pixels", TurnOn<&PhotoOptions::optimize>},
+    {"progressive", kProgressive, nullptr, OptionGroup::Photo,
+     "JPEG progressif : fichier plus petit, mêmes pixels", TurnOn<&PhotoOptions::progressive>},
+    {"fast", kFast, nullptr, OptionGroup::Photo,
+     "décode la photo JPEG à échelle réduite avant de la rééchantillonner :\n"
+     "plus rapide, visuellement identique (PSNR de 38 dB au moins) mais pas\n"
+     "exact au bit près",
+     TurnOn<&PhotoOptions::fast>},
+
+    {"jobs", 'j', "N", OptionGroup::Other,
+     "utilise N fils d'exécution en tout (par défaut, un par cœur du\n"
+     "processeur) : les photos sont converties côte à côte, et une photo qui\n"
+     "dispose d'un fil de plus décode sur l'un et rééchantillonne sur l'autre ;\n"
+     "les octets produits n'en dépendent jamais",
      [](BatchOptions& o, std::string_view v) { o.jobs = ParseInteger("--jobs", v, 1, 256); }},
-    {"help", 'h', false, [](BatchOptions& o, std::string_view) { o.help = true; }},
-    {"version", kVersion, false, [](BatchOptions& o, std::string_view) { o.version = true; }},
+    {"help", 'h', nullptr, OptionGroup::Other, "affiche cette aide",
+     [](BatchOptions& o, std::string_view) { o.help = true; }},
+    {"version", kVersion, nullptr, OptionGroup::Other, "affiche la version",
+     [](BatchOptions& o, std::string_view) { o.version = true; }},
 };
 
 const OptionRow* FindRow(int key) {
@@ -131,7 +173,8 @@ std::string LongName(int key) {
 std::vector<option> LongOptionTable() {
     std::vector<option> table;
     for (const OptionRow& row : kOptionRows) {
-        table.push_back({row.name, row.takesValue ? required_argument : no_argument, nullptr, row.key});
+        table.push_back(
+            {row.name, row.valueName != nullptr ? required_argument : no_argument, nullptr, row.key});
     }
     table.push_back({nullptr, 0, nullptr, 0});
     return table;
@@ -143,7 +186,7 @@ std::string ShortOptionString() {
     for (const OptionRow& row : kOptionRows) {
         if (row.key < kFilter) {
             letters += static_cast<char>(row.key);
-            if (row.takesValue) {
+            if (row.valueName != nullptr) {
                 letters += ':';
             }
         }
@@ -161,15 +204,19 @@ std::string RefusedOptionText(int key, std::string_view word) {
     }
     std::string_view name = word.substr(word.starts_with("--") ? 2 : 0);
     name = name.substr(0, name.find('='));
-    std::string matches;
-    int count = 0;
+    std::vector<std::string_view> matches;
     for (const OptionRow& row : kOptionRows) {
         if (std::string_view(row.name).starts_with(name)) {
-            matches += std::string(count++ > 0 ? ", " : "") + "--" + row.name;
+            matches.push_back(row.name);
         }
     }
-    if (count > 1) {
-        return "option ambiguë : --" + std::string(name) + " (" + matches + ")";
+    if (matches.size() > 1) {
+        std::sort(matches.begin(), matches.end());
+        std::string list;
+        for (const std::string_view match : matches) {
+            list += (list.empty() ? "--" : ", --") + std::string(match);
+        }
+        return "option ambiguë : --" + std::string(name) + " (" + list + ")";
     }
     return "option inconnue : --" + std::string(name);
 }
@@ -250,70 +297,12 @@ std::uint64_t ParseByteSize(std::string_view text) {
     return static_cast<std::uint64_t>(bytes);
 }
 
-const char* BatchHelpText() {
-    return R"(Utilisation : varnelio-batch [options] PHOTO|DOSSIER...
+std::span<const OptionRow> BatchOptionRows() {
+    return kOptionRows;
+}
 
-Transforme chaque photo (JPEG ou BMP) en une petite photo JPEG pour le web, exactement comme la
-fenêtre de Varnelio l'enregistre : la photo est rééchantillonnée pour que son plus grand côté ait
-la longueur choisie, encodée à la qualité choisie et enregistrée sous son chemin sans extension
-suivi de « _web.jpg ».
-
-Un dossier donne les photos JPEG et BMP qu'il contient, dans l'ordre de leurs noms ; les fichiers
-et dossiers cachés, les autres fichiers et les versions web déjà faites (noms finissant par le
-suffixe suivi de « .jpg ») sont passés sous silence, et les liens vers des dossiers ne sont pas
-suivis.
-
-Options :
-  -s, --size N          longueur du plus grand côté en pixels, de 1 à 16384 (600 par défaut)
-  -q, --quality Q       qualité JPEG, de 0 à 100 (25 par défaut)
-      --filter NOM      filtre de rééchantillonnage : Box, Triangle, Hermite, Bell, B-Spline,
-                        Lanczos3 ou Mitchell (Mitchell par défaut)
-  -r, --recursive       parcourt aussi les sous-dossiers des dossiers donnés
-  -o, --output-dir DOSSIER
-                        enregistre les versions web dans DOSSIER (créé au besoin) plutôt qu'à
-                        côté de chaque photo ; les photos trouvées dans un dossier y gardent
-                        leur place dans l'arborescence
-      --suffix TEXTE    fin du nom des versions web, avant « .jpg » (« _web » par défaut)
-      --overwrite       remplace les versions web qui existent déjà (sinon la photo est ignorée)
-
-Options pour les photos d'appareils et de téléphones (sans elles, les octets sont ceux de la
-fenêtre) :
-      --auto-orient     tourne l'image comme l'indique l'étiquette d'orientation de la photo ;
-                        la version web n'a plus d'étiquette d'orientation
-      --srgb            convertit en sRGB les couleurs d'une photo qui a un profil de couleurs
-                        (Adobe RGB, Display P3...) ; les photos sans profil ne changent pas
-      --keep-exif       copie les données de l'appareil (EXIF), sans la position GPS ni la
-                        vignette ; l'orientation y devient 1 quand --auto-orient a tourné l'image
-      --keep-dates      la version web prend la date de modification de la photo
-      --max-size TAILLE la plus haute qualité, au plus celle de -q, dont le fichier tient en
-                        TAILLE octets (40k, 1M ; 1k = 1024 octets) ; la ligne de la photo donne
-                        la qualité choisie, et une photo qui ne tient pas même en qualité 0 est
-                        en échec sans rien écrire
-      --optimize        tables de Huffman optimales : fichier plus petit, mêmes pixels
-      --progressive     JPEG progressif : fichier plus petit, mêmes pixels
-      --fast            décode la photo JPEG à échelle réduite avant de la rééchantillonner :
-                        plus rapide, visuellement identique (PSNR de 38 dB au moins) mais pas
-                        exact au bit près
-  -j, --jobs N          utilise N fils d'exécution en tout (par défaut, un par cœur du
-                        processeur) : les photos sont converties côte à côte, et une photo qui
-                        dispose d'un fil de plus décode sur l'un et rééchantillonne sur l'autre ;
-                        les octets produits n'en dépendent jamais
-  -h, --help            affiche cette aide
-      --version         affiche la version
-
-Une option longue peut être abrégée tant qu'elle reste sans ambiguïté (--qual 40).
-
-Pour chaque photo, une ligne donne la largeur, la hauteur et le poids avant et après, suivie du
-rapport de taille (temps de transfert à 56,6 Kbps). Une photo en échec affiche son erreur et les
-autres continuent ; une photo dont la version web existe déjà est ignorée (ainsi, relancer la
-commande ne convertit que les nouvelles photos) ; aucune photo n'est jamais écrasée. Quand deux
-photos donnent le même nom de version web, la première convertie le prend. Sur un terminal, une
-ligne de progression donne le nombre de photos par seconde et le temps restant. La dernière ligne
-compte les photos : « N converties, N ignorées, N en échec ».
-
-Code de retour : 0 si aucune photo n'a échoué, 1 si certaines ont échoué ou si les résultats
-n'ont pas pu être écrits, 2 pour une erreur d'utilisation.
-)";
+std::string FilterNamesText() {
+    return KernelList(" ou ");
 }
 
 std::string BatchVersionText() {

@@ -4,12 +4,14 @@
 //
 //   BatchOptions options = ParseBatchOptions(argc, argv);   // throws UsageError (French text)
 //
-// To add an option, add a row to the table in BatchOptions.cpp and its line to the help text.
+// To add an option, add one row to the table in BatchOptions.cpp: getopt_long reads it, the help
+// (BatchHelp.h) is written from it, and a test checks the man page against it.
 
 #include "Kernels.h"
 #include "PhotoOptions.h"
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,10 +46,30 @@ public:
 
 BatchOptions ParseBatchOptions(int argc, const char* const* argv);
 
+// Where an option is listed in the help and the man page.
+enum class OptionGroup { Conversion, Photo, Other };
+
+// One option of the command line.
+struct OptionRow {
+    const char* name;      // the long name, without "--"
+    int key;               // the one-letter form, or a number past every character when there is none
+    const char* valueName; // its value in the help ("N", "DOSSIER"); null when it takes none
+    OptionGroup group;
+    // French, starting in lower case; "\n" starts a new line, longer lines are wrapped, and
+    // "{filtres}" stands for the list of filters.
+    const char* help;
+    void (*apply)(BatchOptions& options, std::string_view value);
+};
+
+// Every option, in the order of the help within each group.
+std::span<const OptionRow> BatchOptionRows();
+
+// "Box, Triangle, ..., Lanczos3 ou Mitchell": the filters of the kernel table.
+std::string FilterNamesText();
+
 // "40000", "40k", "40 Ko", "1.5M", "2 Mo": bytes, with 1k = 1024 bytes as in the size report.
 std::uint64_t ParseByteSize(std::string_view text);
 
-const char* BatchHelpText();
 // "varnelio-batch 1.2.3" and a line feed.
 std::string BatchVersionText();
 

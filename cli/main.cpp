@@ -1,3 +1,4 @@
+#include "BatchHelp.h"
 #include "BatchOptions.h"
 #include "BatchRunner.h"
 #include "FailureText.h"

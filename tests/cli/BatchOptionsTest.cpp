@@ -72,7 +72,7 @@ TEST(BatchOptions, UsageErrorsSayWhatIsWrongInFrench) {
         {{"--bogus", "a.jpg"}, "option inconnue : --bogus"},
         {{"--bogus=3", "a.jpg"}, "option inconnue : --bogus"},
         {{"-x", "a.jpg"}, "option inconnue : -x"},
-        {{"--o", "d", "a.jpg"}, "option ambiguë : --o (--output-dir, --overwrite, --optimize)"},
+        {{"--o", "d", "a.jpg"}, "option ambiguë : --o (--optimize, --output-dir, --overwrite)"},
         {{"--keep", "a.jpg"}, "option ambiguë : --keep (--keep-dates, --keep-exif)"},
         {{"--srgb=1", "a.jpg"}, "--srgb ne prend pas de valeur"},
         {{"a.jpg", "--max-size"}, "--max-size attend une valeur"},

@@ -1,0 +1,135 @@
+#include "BatchHelp.h"
+
+#include "BatchOptions.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace varnelio {
+
+namespace {
+
+// The column where descriptions start, and how many characters they may take from there.
+constexpr std::size_t kDescriptionColumn = 24;
+constexpr std::size_t kDescriptionWidth = 73;
+
+constexpr const char* kIntroduction = R"(Utilisation : varnelio-batch [options] PHOTO|DOSSIER...
+
+Transforme chaque photo (JPEG ou BMP) en une petite photo JPEG pour le web, exactement comme la
+fenêtre de Varnelio l'enregistre : la photo est rééchantillonnée pour que son plus grand côté ait
+la longueur choisie, encodée à la qualité choisie et enregistrée sous son chemin sans extension
+suivi de « _web.jpg ».
+
+Un dossier donne les photos JPEG et BMP qu'il contient, dans l'ordre de leurs noms ; les fichiers
+et dossiers cachés, les autres fichiers et les versions web déjà faites (noms finissant par le
+suffixe suivi de « .jpg ») sont passés sous silence, et les liens vers des dossiers ne sont pas
+suivis.
+)";
+
+struct GroupHeading {
+    OptionGroup group;
+    const char* heading; // null: the list goes on under the previous heading
+};
+
+constexpr GroupHeading kGroupHeadings[] = {
+    {OptionGroup::Conversion, "Options :"},
+    {OptionGroup::Photo,
+     "Options pour les photos d'appareils et de téléphones (sans elles, les octets sont ceux de la\n"
+     "fenêtre) :"},
+    {OptionGroup::Other, nullptr},
+};
+
+constexpr const char* kClosing = R"(
+Une option longue peut être abrégée tant qu'elle reste sans ambiguïté (--qual 40).
+
+Pour chaque photo, une ligne donne la largeur, la hauteur et le poids avant et après, suivie du
+rapport de taille (temps de transfert à 56,6 Kbps). Une photo en échec affiche son erreur et les
+autres continuent ; une photo dont la version web existe déjà est ignorée (ainsi, relancer la
+commande ne convertit que les nouvelles photos) ; aucune photo n'est jamais écrasée. Quand deux
+photos donnent le même nom de version web, la première convertie le prend. Sur un terminal, une
+ligne de progression donne le nombre de photos par seconde et le temps restant. La dernière ligne
+compte les photos : « N converties, N ignorées, N en échec ».
+
+Code de retour : 0 si aucune photo n'a échoué, 1 si certaines ont échoué ou si les résultats
+n'ont pas pu être écrits, 2 pour une erreur d'utilisation.
+)";
+
+// Characters as a terminal counts them: UTF-8 continuation bytes take no column.
+std::size_t Columns(std::string_view text) {
+    std::size_t columns = 0;
+    for (const char c : text) {
+        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
+    return columns;
+}
+
+std::string Expanded(std::string_view help) {
+    std::string text(help);
+    constexpr std::string_view kFilters = "{filtres}";
+    if (const std::size_t at = text.find(kFilters); at != std::string::npos) {
+        text.replace(at, kFilters.size(), FilterNamesText());
+    }
+    return text;
+}
+
+// The lines of a description: its own line breaks, and a break before any word that would pass
+// the width.
+std::vector<std::string> Wrapped(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string line;
+        std::size_t wordStart = start;
+        while (wordStart < end) {
+            const std::size_t wordEnd = std::min(text.find(' ', wordStart), end);
+            const std::string_view word = text.substr(wordStart, wordEnd - wordStart);
+            if (!line.empty() && Columns(line) + 1 + Columns(word) > kDescriptionWidth) {
+                lines.push_back(line);
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + std::string(word);
+            wordStart = wordEnd + 1;
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string OptionText(const OptionRow& row) {
+    std::string left = row.key < 128 ? std::string("  -") + static_cast<char>(row.key) + ", --" : "      --";
+    left += row.name;
+    if (row.valueName != nullptr) {
+        left += std::string(" ") + row.valueName;
+    }
+    const std::string indent(kDescriptionColumn, ' ');
+    std::string text = left.size() < kDescriptionColumn
+                           ? left + std::string(kDescriptionColumn - left.size(), ' ')
+                           : left + "\n" + indent;
+    const std::vector<std::string> lines = Wrapped(Expanded(row.help));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += (i == 0 ? "" : indent) + lines[i] + "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+std::string BatchHelpText() {
+    std::string text = kIntroduction;
+    for (const GroupHeading& group : kGroupHeadings) {
+        if (group.heading != nullptr) {
+            text += std::string("\n") + group.heading + "\n";
+        }
+        for (const OptionRow& row : BatchOptionRows()) {
+            if (row.group == group.group) {
+                text += OptionText(row);
+            }
+        }
+    }
+    return text + kClosing;
+}
+
+} // namespace varnelio

@@ -1,0 +1,107 @@
+#include "BatchHelp.h"
+#include "BatchOptions.h"
+#include "Kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace varnelio {
+namespace {
+
+// The man page's text without roff's escapes for hyphens and fonts.
+std::string PlainManLine(std::string line) {
+    line = std::regex_replace(line, std::regex(R"(\\f[BIRP])"), "");
+    line = std::regex_replace(line, std::regex(R"(\\-)"), "-");
+    return line;
+}
+
+struct ManOption {
+    std::string shortForm; // "-s", or empty
+    std::string line;
+};
+
+// The options the man page describes: the first line of each tagged paragraph (".TP") of its
+// OPTIONS section.
+std::map<std::string, ManOption> ManPageOptions(std::string& wholeText) {
+    std::ifstream file(VARNELIO_BATCH_MAN);
+    EXPECT_TRUE(file) << VARNELIO_BATCH_MAN;
+    std::map<std::string, ManOption> options;
+    std::string line;
+    bool tag = false;
+    bool inOptions = false;
+    const std::regex longForm(R"(^\.B[IR]? .*?--([a-z0-9-]+))");
+    const std::regex shortForm(R"(^\.B[IR]? "?(-[A-Za-z0-9])\b)");
+    while (std::getline(file, line)) {
+        line = PlainManLine(line);
+        wholeText += line + "\n";
+        std::smatch match;
+        if (line.starts_with(".SH ")) {
+            inOptions = line == ".SH OPTIONS";
+        }
+        if (inOptions && tag && std::regex_search(line, match, longForm)) {
+            ManOption& option = options[match[1]];
+            option.line = line;
+            if (std::regex_search(line, match, shortForm)) {
+                option.shortForm = match[1];
+            }
+        }
+        tag = line == ".TP";
+    }
+    return options;
+}
+
+TEST(BatchHelp, ManPageDescribesExactlyTheOptionsOfTheTable) {
+    std::string manText;
+    std::map<std::string, ManOption> man = ManPageOptions(manText);
+    for (const OptionRow& row : BatchOptionRows()) {
+        const auto it = man.find(row.name);
+        if (it == man.end()) {
+            ADD_FAILURE() << "--" << row.name << " is not in the man page";
+            continue;
+        }
+        const std::string shortForm = row.key < 128 ? std::string("-") + static_cast<char>(row.key) : "";
+        EXPECT_EQ(it->second.shortForm, shortForm) << it->second.line;
+        if (row.valueName != nullptr) {
+            EXPECT_NE(it->second.line.find(row.valueName), std::string::npos) << it->second.line;
+        }
+        man.erase(it);
+    }
+    for (const auto& [name, option] : man) {
+        ADD_FAILURE() << "the man page describes --" << name << ", which the table lacks: " << option.line;
+    }
+    for (const TKernelEntry& kernel : KernelTable) {
+        EXPECT_NE(manText.find(kernel.Name), std::string::npos) << kernel.Name;
+    }
+}
+
+TEST(BatchHelp, ListsEveryOptionOnceWithinItsWidth) {
+    const std::string help = BatchHelpText();
+    for (const OptionRow& row : BatchOptionRows()) {
+        const std::string start = row.key < 128
+                                      ? std::string("\n  -") + static_cast<char>(row.key) + ", --" + row.name
+                                      : std::string("\n      --") + row.name;
+        const std::size_t at = help.find(start + (row.valueName != nullptr ? " " : ""));
+        EXPECT_NE(at, std::string::npos) << row.name;
+        EXPECT_EQ(help.find(start + " ", at + 1), std::string::npos) << row.name << " listed twice";
+    }
+    std::istringstream lines(help);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::size_t columns = 0;
+        for (const char c : line) {
+            columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }
+        EXPECT_LE(columns, 97u) << line;
+    }
+    EXPECT_NE(help.find("Box, Triangle, Hermite, Bell, B-Spline,\n"
+                        "                        Lanczos3 ou Mitchell (Mitchell par défaut)"),
+              std::string::npos)
+        << help;
+}
+
+} // namespace
+} // namespace varnelio
