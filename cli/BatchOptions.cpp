@@ -1,5 +1,7 @@
 #include "BatchOptions.h"
 
+#include "TemporaryFiles.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -89,6 +91,11 @@ enum LongOnlyKey : int {
     kFast,
 };
 
+// Each thread writes one file at a time through a temporary file, and temporary files in flight
+// have a fixed number of slots.
+constexpr int kMaxJobs = 256;
+static_assert(kMaxJobs <= kTemporaryFileSlots);
+
 constexpr OptionRow kOptionRows[] = {
     {"size", 's', "N", OptionGroup::Conversion,
      "longueur du plus grand côté en pixels, de 1 à 16384 (600 par défaut)",
@@ -149,7 +156,7 @@ constexpr OptionRow kOptionRows[] = {
      "processeur) : les photos sont converties côte à côte, et une photo qui\n"
      "dispose d'un fil de plus décode sur l'un et rééchantillonne sur l'autre ;\n"
      "les octets produits n'en dépendent jamais",
-     [](BatchOptions& o, std::string_view v) { o.jobs = ParseInteger("--jobs", v, 1, 256); }},
+     [](BatchOptions& o, std::string_view v) { o.jobs = ParseInteger("--jobs", v, 1, kMaxJobs); }},
     {"help", 'h', nullptr, OptionGroup::Other, "affiche cette aide",
      [](BatchOptions& o, std::string_view) { o.help = true; }},
     {"version", kVersion, nullptr, OptionGroup::Other, "affiche la version",

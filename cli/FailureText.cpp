@@ -47,6 +47,18 @@ std::string SystemErrorText(std::error_code code) {
         return "mémoire insuffisante";
     case EXDEV:
         return "lien entre deux systèmes de fichiers impossible";
+    case EBADF:
+        return "descripteur de fichier fermé";
+    case EFBIG:
+        return "fichier trop grand";
+    case EOVERFLOW:
+        return "valeur trop grande pour ce système";
+    case EINVAL:
+        return "argument invalide";
+    case EBUSY:
+        return "ressource occupée";
+    case ESTALE:
+        return "fichier réseau périmé";
     default:
         return "erreur système n° " + std::to_string(code.value());
     }
@@ -55,6 +67,19 @@ std::string SystemErrorText(std::error_code code) {
 std::string CurrentFailureText() {
     try {
         throw;
+    } catch (const EWriteError& e) {
+        // The framework's text names neither the file nor the reason.
+        if (e.SystemError() == 0 || e.Path().empty()) {
+            return e.Message();
+        }
+        return "Impossible d'écrire le fichier " + e.Path() + " : " +
+               SystemErrorText(std::error_code(e.SystemError(), std::generic_category()));
+    } catch (const EStreamError& e) {
+        if (e.SystemError() == 0) {
+            return e.Message();
+        }
+        return e.Message() + " : " +
+               SystemErrorText(std::error_code(e.SystemError(), std::generic_category()));
     } catch (const Exception& e) {
         return e.Message();
     } catch (const std::bad_alloc&) {

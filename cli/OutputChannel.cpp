@@ -1,7 +1,6 @@
 #include "OutputChannel.h"
 
-#include <cerrno>
-#include <unistd.h>
+#include "FullTransfer.h"
 
 namespace varnelio {
 
@@ -10,17 +9,8 @@ OutputChannel::OutputChannel(int fd) : fd_(fd) {
 }
 
 bool OutputChannel::WriteAll(const char* data, std::size_t size) {
-    while (size > 0 && error_ == 0) {
-        const ssize_t n = ::write(fd_, data, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            error_ = n < 0 ? errno : EIO;
-            break;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
+    if (error_ == 0) {
+        error_ = WriteFull(fd_, {reinterpret_cast<const std::uint8_t*>(data), size}).error;
     }
     return error_ == 0;
 }

@@ -32,8 +32,8 @@ EImageTooLarge::EImageTooLarge(long long width, long long height)
 EFOpenError::EFOpenError(std::string_view path)
     : EStreamError(FormatMessageText("Impossible d'ouvrir le fichier %s", path)) {}
 
-EFCreateError::EFCreateError(std::string_view path)
-    : EStreamError(FormatMessageText("Impossible de créer le fichier %s", path)) {}
+EFCreateError::EFCreateError(std::string_view path, int systemError)
+    : EStreamError(FormatMessageText("Impossible de créer le fichier %s", path), path, systemError) {}
 
 EFileExists::EFileExists(std::string_view path)
     : EStreamError(FormatMessageText("Le fichier %s existe déjà", path)) {}
@@ -41,6 +41,9 @@ EFileExists::EFileExists(std::string_view path)
 EReadError::EReadError() : EStreamError("Erreur de lecture du flux") {}
 
 EWriteError::EWriteError() : EStreamError("Erreur d'écriture dans le flux") {}
+
+EWriteError::EWriteError(std::string_view path, int systemError)
+    : EStreamError("Erreur d'écriture dans le flux", path, systemError) {}
 
 EJPEG::EJPEG(int code) : Exception(FormatMessageText("Erreur JPEG #%d", std::to_string(code))), code_(code) {}
 

@@ -39,9 +39,19 @@ public:
     EImageTooLarge(long long width, long long height);
 };
 
+// A file that could not be read or written. Besides the framework's own text, it may know the file
+// and the system's reason (errno, 0 when unknown), for a caller that can say more than the text.
 class EStreamError : public Exception {
 public:
     using Exception::Exception;
+    EStreamError(std::string message, std::string_view path, int systemError)
+        : Exception(std::move(message)), path_(path), systemError_(systemError) {}
+    const std::string& Path() const noexcept { return path_; }
+    int SystemError() const noexcept { return systemError_; }
+
+private:
+    std::string path_;
+    int systemError_ = 0;
 };
 
 class EFOpenError : public EStreamError {
@@ -51,7 +61,7 @@ public:
 
 class EFCreateError : public EStreamError {
 public:
-    explicit EFCreateError(std::string_view path);
+    explicit EFCreateError(std::string_view path, int systemError = 0);
 };
 
 // A file that was to be new finds its name taken.
@@ -68,6 +78,7 @@ public:
 class EWriteError : public EStreamError {
 public:
     EWriteError();
+    EWriteError(std::string_view path, int systemError);
 };
 
 class EJPEG : public Exception {

@@ -3,10 +3,9 @@
 #include "Exceptions.h"
 #include "FileOpening.h"
 #include "FileWriting.h"
+#include "FullTransfer.h"
 
-#include <cerrno>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace varnelio {
 
@@ -26,20 +25,14 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     }
     std::uint8_t chunk[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(fd.Get(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
+        const Transferred got = ReadFull(fd.Get(), chunk);
+        if (!got || bytes.size() + got.bytes > kMaxFileBytes) {
             throw EReadError();
         }
-        if (got == 0) {
+        bytes.insert(bytes.end(), chunk, chunk + got.bytes);
+        if (got.bytes < sizeof chunk) {
             return bytes;
         }
-        if (bytes.size() + static_cast<std::size_t>(got) > kMaxFileBytes) {
-            throw EReadError();
-        }
-        bytes.insert(bytes.end(), chunk, chunk + got);
     }
 }
 

@@ -2,10 +2,9 @@
 
 #include "Exceptions.h"
 #include "FileOpening.h"
+#include "FullTransfer.h"
 
-#include <cerrno>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace varnelio {
 
@@ -18,21 +17,11 @@ FileHead ReadFileHead(const std::string& path, std::size_t count) {
     FileHead head;
     head.size = static_cast<std::int64_t>(info.st_size);
     head.bytes.resize(count);
-    std::size_t got = 0;
-    while (got < count) {
-        const ssize_t n = ::read(file.Get(), head.bytes.data() + got, count - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            throw EReadError();
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
+    const Transferred got = ReadFull(file.Get(), head.bytes);
+    if (!got) {
+        throw EReadError();
     }
-    head.bytes.resize(got);
+    head.bytes.resize(got.bytes);
     return head;
 }
 

@@ -1,6 +1,7 @@
 #include "FileWriting.h"
 
 #include "Exceptions.h"
+#include "FullTransfer.h"
 #include "RenameNoReplace.h"
 #include "TemporaryFiles.h"
 #include "UniqueFd.h"
@@ -23,66 +24,81 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<void (*)()> beforeFinalStep{nullptr};
+std::atomic<bool> withoutLinks{false};
 
 // As the system counts them before it gives up with ELOOP.
 constexpr int kMaxLinkHops = 40;
 
-// The rule the system applies when it follows a link itself: in a sticky folder that anyone may
-// write to (/tmp), a link is followed only if it belongs to the folder's owner or to us, so that
-// no other user can plant one that sends our bytes over a file of ours.
-bool MayFollow(const fs::path& link) {
-    struct stat linkInfo {};
-    struct stat folderInfo {};
-    const fs::path folder = link.has_parent_path() ? link.parent_path() : fs::path(".");
-    if (::lstat(link.c_str(), &linkInfo) != 0 || ::stat(folder.c_str(), &folderInfo) != 0) {
-        return false;
-    }
-    const bool shared = (folderInfo.st_mode & S_ISVTX) != 0 && (folderInfo.st_mode & S_IWOTH) != 0;
-    return !shared || linkInfo.st_uid == folderInfo.st_uid || linkInfo.st_uid == ::geteuid();
-}
+// A file written in place has its former bytes kept in memory, to be put back on failure.
+constexpr std::int64_t kMaxInPlaceBytes = std::int64_t{1} << 30;
 
-// Where the bytes of a replacing write go: the end of a chain of symbolic links, which need not
-// exist yet.
-std::string FollowLinks(const std::string& path) {
-    fs::path current = path;
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(current, ec))) {
-            return current.string();
-        }
-        const fs::path target = fs::read_symlink(current, ec);
-        if (ec || !MayFollow(current)) {
-            throw EFCreateError(path);
-        }
-        current = target.is_absolute() ? target : current.parent_path() / target;
-    }
-    throw EFCreateError(path);
-}
-
+// Where the bytes go: a name in a folder, the folder being opened here or the caller's.
 struct Destination {
-    UniqueFd folder;
-    bool folderCanSync = true;
+    UniqueFd owned;
+    int folder = -1;
     std::string name;
 };
 
-Destination OpenDestination(const std::string& target, const std::string& path) {
-    const fs::path where(target);
-    Destination destination;
-    destination.name = where.filename().string();
-    if (destination.name.empty() || destination.name == "." || destination.name == "..") {
-        throw EFCreateError(path);
-    }
-    const std::string folder = where.has_parent_path() ? where.parent_path().string() : ".";
-    destination.folder.Reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!destination.folder) {
+bool IsFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+UniqueFd OpenFolder(int at, const std::string& folder) {
+    UniqueFd fd(::openat(at, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) {
         // A folder that may be searched but not listed still takes files; it cannot be synced.
-        destination.folder.Reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        destination.folderCanSync = false;
+        fd.Reset(::openat(at, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     }
-    if (!destination.folder) {
-        throw EFCreateError(path);
+    return fd;
+}
+
+// The rule the system applies when it follows a link itself: in a sticky folder that anyone may
+// write to (/tmp), a link is followed only if it belongs to the folder's owner or to us, so that
+// no other user can plant one that sends our bytes over a file of ours.
+bool MayFollow(int folder, const struct stat& link) {
+    struct stat folderInfo {};
+    if (::fstat(folder, &folderInfo) != 0) {
+        return false;
     }
-    return destination;
+    const bool shared = (folderInfo.st_mode & S_ISVTX) != 0 && (folderInfo.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == folderInfo.st_uid || link.st_uid == ::geteuid();
+}
+
+// A replacing write goes to the end of a chain of symbolic links, which need not exist yet.
+void FollowLinks(Destination& destination, const std::string& path) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat link {};
+        if (::fstatat(destination.folder, destination.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(link.st_mode)) {
+            return;
+        }
+        if (!MayFollow(destination.folder, link)) {
+            throw EFCreateError(path, EACCES);
+        }
+        char target[PATH_MAX];
+        const ssize_t length =
+            ::readlinkat(destination.folder, destination.name.c_str(), target, sizeof target);
+        if (length <= 0 || length == sizeof target) {
+            throw EFCreateError(path, length < 0 ? errno : ENAMETOOLONG);
+        }
+        const std::string_view to(target, static_cast<std::size_t>(length));
+        const std::size_t slash = to.rfind('/');
+        const std::string folder = slash == std::string_view::npos ? "."
+                                   : slash == 0                    ? "/"
+                                                                   : std::string(to.substr(0, slash));
+        std::string name(slash == std::string_view::npos ? to : to.substr(slash + 1));
+        if (!IsFileName(name)) {
+            throw EFCreateError(path, EISDIR);
+        }
+        UniqueFd next = OpenFolder(destination.folder, folder);
+        if (!next) {
+            throw EFCreateError(path, errno);
+        }
+        destination.owned = std::move(next);
+        destination.folder = destination.owned.Get();
+        destination.name = std::move(name);
+    }
+    throw EFCreateError(path, ELOOP);
 }
 
 // "<name>.<12 hex digits>.tmp", the name cut (at a character boundary) so that the whole fits
@@ -119,52 +135,31 @@ void CreateTemporary(std::optional<TemporaryFile>& temporary, int folder, const 
     }
 }
 
-// pwrite or pread from the file's start until every byte has gone.
-template <typename Byte, typename Transfer> bool TransferAll(std::span<Byte> bytes, Transfer transfer) {
-    off_t at = 0;
-    while (!bytes.empty()) {
-        const ssize_t done = transfer(bytes.data(), bytes.size(), at);
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done <= 0) {
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(done));
-        at += done;
-    }
-    return true;
-}
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-    return TransferAll(
-        bytes, [fd](const void* data, std::size_t size, off_t at) { return ::pwrite(fd, data, size, at); });
-}
-
-bool ReadAll(int fd, std::span<std::uint8_t> bytes) {
-    return TransferAll(bytes,
-                       [fd](void* data, std::size_t size, off_t at) { return ::pread(fd, data, size, at); });
-}
-
-bool SetModified(int fd, const std::optional<fs::file_time_type>& modified) {
+bool SetModified(int fd, const std::optional<FileTime>& modified) {
     if (!modified) {
         return true;
     }
-    using namespace std::chrono;
-    const auto sinceEpoch = file_clock::to_sys(*modified).time_since_epoch();
-    const auto wholeSeconds = floor<seconds>(sinceEpoch);
-    const timespec times[2] = {
-        {0, UTIME_OMIT},
-        {static_cast<time_t>(wholeSeconds.count()),
-         static_cast<long>(duration_cast<nanoseconds>(sinceEpoch - wholeSeconds).count())}};
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(modified->seconds), modified->nanoseconds}};
     return ::futimens(fd, times) == 0;
+}
+
+// The bytes, the time and the sync, in that order; the system's reason for the first that failed,
+// or 0.
+int WriteAndSync(int fd, std::span<const std::uint8_t> bytes, const std::optional<FileTime>& modified) {
+    if (const Transferred written = WriteFullAt(fd, bytes, 0); !written) {
+        return written.error;
+    }
+    if (!SetModified(fd, modified) || ::fsync(fd) != 0) {
+        return errno;
+    }
+    return 0;
 }
 
 void KeepOwnerAndPermissions(int fd, const struct stat& former) {
     const bool ownerKept = ::fchown(fd, former.st_uid, former.st_gid) == 0;
-    if (!ownerKept) {
-        // The group alone, when it is one of ours.
-        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), former.st_gid));
+    if (!ownerKept && ::fchown(fd, static_cast<uid_t>(-1), former.st_gid) != 0) {
+        // The group too is kept only when it is one of ours; the file stays ours.
     }
     // Set-user and set-group bits only go with the owner they were given for.
     ::fchmod(fd, former.st_mode & (ownerKept ? 07777 : 0777));
@@ -174,78 +169,120 @@ bool FolderTakesNoNewFile(int error) {
     return error == EACCES || error == EPERM || error == ENOSPC || error == EDQUOT;
 }
 
-// The destination itself is written, as a file opened for writing would be. The former bytes
-// that the new ones cover are kept aside and put back if the write fails; a signal waits until
-// the file is whole again, one way or the other.
+// Puts the former bytes and time back after a failed write in place, as far as the system lets.
+void Restore(int fd, const std::vector<std::uint8_t>& bytes, const struct stat& former) {
+    const timespec times[2] = {{0, UTIME_OMIT}, former.st_mtim};
+    [[maybe_unused]] const bool restored = WriteFullAt(fd, bytes, 0) &&
+                                           ::ftruncate(fd, former.st_size) == 0 &&
+                                           ::futimens(fd, times) == 0 && ::fsync(fd) == 0;
+}
+
+// The destination itself is written, as a file opened for writing would be. Its former bytes are
+// kept aside and put back if any step fails; a signal waits until the file is whole again, one way
+// or the other.
 void WriteInPlace(const Destination& destination, std::span<const std::uint8_t> bytes,
                   const FileWriteOptions& options, const std::string& path) {
-    UniqueFd fd(::openat(destination.folder.Get(), destination.name.c_str(),
+    UniqueFd fd(::openat(destination.folder, destination.name.c_str(),
                          O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     struct stat former {};
-    if (!fd || ::fstat(fd.Get(), &former) != 0 || !S_ISREG(former.st_mode)) {
-        throw EFCreateError(path);
+    if (!fd || ::fstat(fd.Get(), &former) != 0) {
+        throw EFCreateError(path, errno);
     }
-    std::vector<std::uint8_t> covered(std::min(bytes.size(), static_cast<std::size_t>(former.st_size)));
-    if (!ReadAll(fd.Get(), covered)) {
-        throw EFCreateError(path);
+    if (!S_ISREG(former.st_mode) || former.st_size > kMaxInPlaceBytes) {
+        throw EFCreateError(path, S_ISREG(former.st_mode) ? EFBIG : 0);
+    }
+    std::vector<std::uint8_t> formerBytes(static_cast<std::size_t>(former.st_size));
+    if (const Transferred read = ReadFullAt(fd.Get(), formerBytes, 0);
+        !read || read.bytes != formerBytes.size()) {
+        throw EFCreateError(path, read.error);
     }
     const SignalSafeSection section;
-    if (!WriteAll(fd.Get(), bytes) || ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) {
-        WriteAll(fd.Get(), covered);
-        static_cast<void>(::ftruncate(fd.Get(), former.st_size));
-        ::fsync(fd.Get());
-        throw EWriteError();
+    int error = WriteAndSync(fd.Get(), bytes, options.modified);
+    if (error == 0 &&
+        (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd.Get()) != 0)) {
+        error = errno;
     }
-    const bool synced = SetModified(fd.Get(), options.modified) && ::fsync(fd.Get()) == 0;
-    if (!fd.Close() || !synced) {
-        throw EWriteError();
+    // Closing may report a write that failed late; a second descriptor is left to put things back.
+    const UniqueFd spare(::fcntl(fd.Get(), F_DUPFD_CLOEXEC, 0));
+    if (error == 0 && !fd.Close()) {
+        error = errno;
+    }
+    if (error != 0) {
+        Restore(fd ? fd.Get() : spare.Get(), formerBytes, former);
+        throw EWriteError(path, error);
     }
 }
 
-} // namespace
-
-void SetBeforeFinalStepForTests(void (*hook)()) {
-    beforeFinalStep.store(hook);
+// Where a file system can neither rename without replacing nor link: the name is created
+// exclusively, so that it is never taken from another writer, then written. A signal still removes
+// it; a power cut may leave it partly written.
+void CreateExclusively(const Destination& destination, std::span<const std::uint8_t> bytes,
+                       const FileWriteOptions& options, const std::string& path) {
+    TemporaryFile file(destination.folder, destination.name.c_str(), 0666);
+    if (!file) {
+        if (errno == EEXIST) {
+            throw EFileExists(path);
+        }
+        throw EFCreateError(path, errno);
+    }
+    int error = WriteAndSync(file.Descriptor(), bytes, options.modified);
+    if (!file.CloseDescriptor() && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        throw EWriteError(path, error);
+    }
+    file.Keep();
 }
 
-void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
-               const FileWriteOptions& options) {
+void Write(Destination destination, std::span<const std::uint8_t> bytes, const FileWriteOptions& options,
+           const std::string& path) {
     const bool replacing = options.existing == ExistingFile::Replace;
-    const Destination destination = OpenDestination(replacing ? FollowLinks(path) : path, path);
-    const int folder = destination.folder.Get();
+    if (!IsFileName(destination.name)) {
+        throw EFCreateError(path, EISDIR);
+    }
+    if (replacing) {
+        FollowLinks(destination, path);
+    }
+    const int folder = destination.folder;
     const char* name = destination.name.c_str();
 
     struct stat existing {};
     const bool exists = ::fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno != ENOENT) {
-        throw EFCreateError(path);
+        throw EFCreateError(path, errno);
     }
     if (exists && !replacing) {
         throw EFileExists(path);
     }
     // What replaces must be a file that could be opened for writing.
-    if (exists && (!S_ISREG(existing.st_mode) || ::faccessat(folder, name, W_OK, AT_EACCESS) != 0)) {
-        throw EFCreateError(path);
+    if (exists && !S_ISREG(existing.st_mode)) {
+        throw EFCreateError(path, S_ISDIR(existing.st_mode) ? EISDIR : 0);
+    }
+    if (exists && ::faccessat(folder, name, W_OK, AT_EACCESS) != 0) {
+        throw EFCreateError(path, errno);
     }
 
     std::optional<TemporaryFile> temporary;
     CreateTemporary(temporary, folder, destination.name, exists ? 0600 : 0666);
     if (!*temporary) {
-        if (exists && FolderTakesNoNewFile(errno)) {
+        const int error = errno;
+        if (exists && FolderTakesNoNewFile(error)) {
             WriteInPlace(destination, bytes, options, path);
             return;
         }
-        throw EFCreateError(path);
+        throw EFCreateError(path, error);
     }
     TemporaryFile& file = *temporary;
     if (exists) {
         KeepOwnerAndPermissions(file.Descriptor(), existing);
     }
-    const bool written = WriteAll(file.Descriptor(), bytes) &&
-                         SetModified(file.Descriptor(), options.modified) && ::fsync(file.Descriptor()) == 0;
-    const bool closed = file.CloseDescriptor();
-    if (!written || !closed) {
-        throw EWriteError();
+    int error = WriteAndSync(file.Descriptor(), bytes, options.modified);
+    if (!file.CloseDescriptor() && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        throw EWriteError(path, error);
     }
 
     if (void (*hook)() = beforeFinalStep.load()) {
@@ -253,29 +290,73 @@ void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
     }
     if (replacing) {
         if (::renameat(folder, file.Name(), folder, name) != 0) {
-            const int error = errno;
+            error = errno;
             temporary.reset();
             // A sticky folder lets no one but its owner replace another user's file.
             if (exists && (error == EPERM || error == EACCES)) {
                 WriteInPlace(destination, bytes, options, path);
                 return;
             }
-            throw EFCreateError(path);
+            throw EFCreateError(path, error);
         }
     } else {
-        switch (MoveWithoutReplacing(folder, file.Name(), name)) {
+        switch (MoveWithoutReplacing(folder, file.Name(), name,
+                                     withoutLinks.load() ? MoveMethod::None : MoveMethod::Rename)) {
         case MoveResult::Moved:
             break;
         case MoveResult::NameTaken:
             throw EFileExists(path);
+        case MoveResult::Unsupported:
+            temporary.reset();
+            CreateExclusively(destination, bytes, options, path);
+            ::fsync(folder);
+            return;
         case MoveResult::Failed:
-            throw EFCreateError(path);
+            throw EFCreateError(path, errno);
         }
     }
     file.Keep();
-    if (destination.folderCanSync) {
-        ::fsync(folder);
+    ::fsync(folder);
+}
+
+} // namespace
+
+FileTime::FileTime(fs::file_time_type time) {
+    using namespace std::chrono;
+    const auto sinceEpoch = file_clock::to_sys(time).time_since_epoch();
+    const auto wholeSeconds = floor<std::chrono::seconds>(sinceEpoch);
+    seconds = wholeSeconds.count();
+    nanoseconds =
+        static_cast<long>(duration_cast<std::chrono::nanoseconds>(sinceEpoch - wholeSeconds).count());
+}
+
+void SetBeforeFinalStepForTests(void (*hook)()) {
+    beforeFinalStep.store(hook);
+}
+
+void SetWithoutLinksForTests(bool without) {
+    withoutLinks.store(without);
+}
+
+void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
+               const FileWriteOptions& options) {
+    const fs::path where(path);
+    Destination destination;
+    destination.name = where.filename().string();
+    destination.owned = OpenFolder(AT_FDCWD, where.has_parent_path() ? where.parent_path().string() : ".");
+    if (!destination.owned) {
+        throw EFCreateError(path, errno);
     }
+    destination.folder = destination.owned.Get();
+    Write(std::move(destination), bytes, options, path);
+}
+
+void WriteFileAt(int folder, const std::string& name, const std::string& path,
+                 std::span<const std::uint8_t> bytes, const FileWriteOptions& options) {
+    Destination destination;
+    destination.folder = folder;
+    destination.name = name;
+    Write(std::move(destination), bytes, options, path);
 }
 
 } // namespace varnelio

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <time.h>
 
@@ -26,8 +28,7 @@ struct Slot {
     char name[NAME_MAX + 1] = {};
 };
 
-// More than the batch ever writes at once; past that, a writer waits for a free slot.
-constexpr int kSlots = 512;
+constexpr int kSlots = kTemporaryFileSlots;
 Slot slots[kSlots];
 
 std::atomic<bool> exiting{false};
@@ -123,13 +124,34 @@ TemporaryFile::TemporaryFile(int folder, const char* name, mode_t mode) : folder
     std::memcpy(entry.name, name, length + 1);
     entry.state.store(kLive);
     fd_.Reset(::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (!fd_) {
-        const int error = errno;
+    if (!fd_ || !Lock(folder, name)) {
+        // Not ours to remove: the name was never created, or a clean-up is removing it.
+        const int error = fd_ ? EEXIST : errno;
+        fd_.Reset();
+        lock_.Reset();
         entry.state.store(kFree);
         errno = error;
         return;
     }
     slot_ = slot;
+}
+
+// Between the creation and the lock a clean-up may have found the file unlocked: then it is
+// removing it, or has removed it already.
+bool TemporaryFile::Lock(int folder, const char* name) {
+    lock_.Reset(::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!lock_) {
+        return false;
+    }
+    if (::flock(lock_.Get(), LOCK_EX | LOCK_NB) != 0) {
+        // A file system without locks: nothing can tell it from a leftover, nor remove it.
+        return errno != EWOULDBLOCK;
+    }
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd_.Get(), &opened) == 0 && opened.st_nlink > 0 &&
+           ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
+           named.st_dev == opened.st_dev;
 }
 
 TemporaryFile::~TemporaryFile() {
@@ -141,7 +163,7 @@ TemporaryFile::~TemporaryFile() {
 }
 
 const char* TemporaryFile::Name() const {
-    return slots[slot_].name;
+    return slot_ >= 0 ? slots[slot_].name : "";
 }
 
 void TemporaryFile::Keep() {
@@ -154,6 +176,38 @@ void TemporaryFile::Release() {
         WaitForTheEnd();
     }
     slot_ = -1;
+    lock_.Reset();
+}
+
+bool IsTemporaryFileName(std::string_view name) {
+    constexpr std::string_view kEnd = ".tmp";
+    constexpr std::size_t kHexDigits = 12;
+    if (name.size() < 1 + 1 + kHexDigits + kEnd.size() || !name.ends_with(kEnd)) {
+        return false;
+    }
+    const std::string_view hex = name.substr(name.size() - kEnd.size() - kHexDigits, kHexDigits);
+    for (const char c : hex) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return name[name.size() - kEnd.size() - kHexDigits - 1] == '.';
+}
+
+bool RemoveStaleTemporaryFile(int folder, const char* name) {
+    const UniqueFd fd(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (!fd || ::fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid() ||
+        ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return false;
+    }
+    // The name may have gone to another file since it was opened.
+    struct stat named {};
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != opened.st_ino ||
+        named.st_dev != opened.st_dev) {
+        return false;
+    }
+    return ::unlinkat(folder, name, 0) == 0;
 }
 
 } // namespace varnelio

@@ -133,6 +133,100 @@ TEST_F(FileWriting, MovingWithoutReplacingByRenameOrByLink) {
     }
 }
 
+// The old name cannot be removed after the link (here it went away just then): the new name is
+// taken back, so that a move never leaves a file under two names.
+std::string vanishingFile;
+void RemoveVanishingFile() {
+    fs::remove(vanishingFile);
+}
+
+TEST_F(FileWriting, ALinkWhoseOldNameStaysIsNoMove) {
+    WriteText(dir_.File("a"), "a");
+    const UniqueFd folder(open(dir_.Path().c_str(), O_RDONLY | O_DIRECTORY));
+    EXPECT_EQ(MoveWithoutReplacing(folder.Get(), "a", "b", MoveMethod::None), MoveResult::Unsupported);
+    vanishingFile = dir_.File("a");
+    SetBetweenLinkAndUnlinkForTests(RemoveVanishingFile);
+    const MoveResult result = MoveWithoutReplacing(folder.Get(), "a", "b", MoveMethod::Link);
+    const int error = errno;
+    SetBetweenLinkAndUnlinkForTests(nullptr);
+    EXPECT_EQ(result, MoveResult::Failed);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(Names(dir_.Path()), std::vector<std::string>{});
+}
+
+// Where the file system can neither rename without replacing nor link (FAT, exFAT), a new name is
+// created exclusively: it is written, and a name that exists is still never taken.
+TEST_F(FileWriting, WithoutRenameOrLinkANewNameIsCreatedExclusively) {
+    SetWithoutLinksForTests(true);
+    WriteText(dir_.File("taken.jpg"), "theirs");
+    WriteFile(dir_.File("new.jpg"), Bytes("ours"), Keeping());
+    EXPECT_THROW(WriteFile(dir_.File("taken.jpg"), Bytes("ours"), Keeping()), EFileExists);
+    appearingFile = dir_.File("late.jpg");
+    SetBeforeFinalStepForTests(CreateAppearingFile);
+    EXPECT_THROW(WriteFile(appearingFile, Bytes("ours"), Keeping()), EFileExists);
+    SetWithoutLinksForTests(false);
+    EXPECT_EQ(ReadText(dir_.File("new.jpg")), "ours");
+    EXPECT_EQ(ReadText(dir_.File("taken.jpg")), "theirs");
+    EXPECT_EQ(ReadText(dir_.File("late.jpg")), "theirs");
+    EXPECT_EQ(Names(dir_.Path()), (std::vector<std::string>{"late.jpg", "new.jpg", "taken.jpg"}));
+}
+
+// A folder opened before its path was given to another folder (a link put in its place) still
+// receives the file: nothing that happens to the path redirects the write.
+TEST_F(FileWriting, AnOpenFolderIsWrittenWhateverTookItsPlace) {
+    fs::create_directory(dir_.Path() / "walked");
+    fs::create_directory(dir_.Path() / "elsewhere");
+    const UniqueFd folder(open((dir_.Path() / "walked").c_str(), O_RDONLY | O_DIRECTORY));
+    fs::rename(dir_.Path() / "walked", dir_.Path() / "moved");
+    fs::create_directory_symlink(dir_.Path() / "elsewhere", dir_.Path() / "walked");
+    for (const bool existing : {false, true}) {
+        WriteFileAt(folder.Get(), "a_web.jpg", dir_.File("walked/a_web.jpg"), Bytes("new"),
+                    existing ? FileWriteOptions{} : Keeping());
+    }
+    EXPECT_EQ(ReadText(dir_.File("moved/a_web.jpg")), "new");
+    EXPECT_EQ(Names(dir_.Path() / "elsewhere"), std::vector<std::string>{});
+}
+
+// The framework's texts stay as they are; the file and the system's reason come with them.
+TEST_F(FileWriting, FailuresCarryTheFileAndTheSystemsReason) {
+    fs::create_directory(dir_.Path() / "folder.jpg");
+    struct Case {
+        std::string path;
+        int error;
+    };
+    for (const Case& c : {Case{dir_.File(std::string(252, 'n') + ".jpg"), ENAMETOOLONG},
+                          Case{dir_.File("missing/a.jpg"), ENOENT}, Case{dir_.File("folder.jpg"), EISDIR}}) {
+        for (const FileWriteOptions& options : {FileWriteOptions{}, Keeping()}) {
+            try {
+                WriteFile(c.path, Bytes("x"), options);
+                ADD_FAILURE() << c.path << " was written";
+            } catch (const EFCreateError& e) {
+                EXPECT_EQ(e.Message(), "Impossible de créer le fichier " + c.path);
+                EXPECT_EQ(e.Path(), c.path);
+                EXPECT_EQ(e.SystemError(), c.error) << c.path;
+            } catch (const EFileExists&) {
+                EXPECT_EQ(c.error, EISDIR);
+            }
+        }
+    }
+    const std::string path = dir_.File("big.jpg");
+    const test::ChildEnd end = test::RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            WriteFile(path, std::vector<std::uint8_t>(100000, 7));
+        } catch (const EWriteError& e) {
+            return e.Message() == "Erreur d'écriture dans le flux" && e.Path() == path &&
+                           e.SystemError() == EFBIG
+                       ? 0
+                       : 2;
+        }
+        return 1;
+    });
+    EXPECT_TRUE(end.Exited && end.Code == 0) << "1: no error, 2: wrong message, file or reason";
+}
+
 // Names up to the system's 255 bytes, some cut in the middle of two-byte characters: the
 // temporary file's name fits, sits beside the destination and stays valid text.
 TEST_F(FileWriting, LongNamesAreWrittenAndTheirTemporaryNameFits) {
@@ -340,7 +434,8 @@ TEST_F(FileWriting, WhereTheFolderTakesNoNewFileNothingIsLostOnFailure) {
     fs::create_directory(folder);
     const std::string writable = (folder / "out.jpg").string();
     const std::string locked = (folder / "locked.jpg").string();
-    WriteText(writable, "old");
+    const std::string formerText = "old bytes, more of them than any new one";
+    WriteText(writable, formerText);
     WriteText(locked, "old");
     fs::permissions(writable, static_cast<fs::perms>(0666));
     fs::permissions(locked, static_cast<fs::perms>(0444));
@@ -367,12 +462,23 @@ TEST_F(FileWriting, WhereTheFolderTakesNoNewFileNothingIsLostOnFailure) {
             } catch (const EWriteError&) {
                 failures |= 4;
             }
+            // The bytes are written and the file cut to them, then setting the time fails (a
+            // time no system takes): every former byte comes back.
+            FileWriteOptions badTime;
+            badTime.modified = FileTime();
+            badTime.modified->nanoseconds = 2000000000;
+            try {
+                WriteFile(writable, Bytes("x"), badTime);
+            } catch (const EWriteError& e) {
+                failures |= e.SystemError() == EINVAL ? 8 : 0;
+            }
             return failures;
         },
         test::ChildRights::AsOrdinaryUser);
     EXPECT_TRUE(end.Exited);
-    EXPECT_EQ(end.Code, 7) << "bits: 1 new file refused, 2 locked file refused, 4 full disk reported";
-    EXPECT_EQ(ReadText(writable), "old");
+    EXPECT_EQ(end.Code, 15) << "bits: 1 new file refused, 2 locked file refused, 4 full disk reported, "
+                               "8 failed time reported";
+    EXPECT_EQ(ReadText(writable), formerText);
     EXPECT_EQ(ReadText(locked), "old");
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"locked.jpg", "out.jpg"}));
 }
