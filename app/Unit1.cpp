@@ -188,7 +188,7 @@ void TForm1::Button4Click(QObject*) {
     if (!PhotoLoadedOrWarn()) {
         return;
     }
-    SaveDialog1->setFileName(ChangeFileExt(PhotoFileName, "_web.jpg"));
+    SaveDialog1->setFileName(WebVersionName(PhotoFileName));
     if (!SaveDialog1->Execute()) {
         return;
     }

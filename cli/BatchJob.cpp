@@ -6,10 +6,9 @@
 #include "FilePaths.h"
 #include "FileWriting.h"
 #include "Orientation.h"
-#include "PhotoImport.h"
+#include "PhotoConversion.h"
+#include "PhotoFormats.h"
 #include "SizeReport.h"
-#include "StreamingExport.h"
-#include "TPicture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,11 +18,6 @@ namespace varnelio {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool IsRegularFile(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
 
 // The output folder and the folders above it, made when the batch writes under an output folder.
 void MakeOutputFolder(const std::string& output) {
@@ -50,14 +44,14 @@ std::filesystem::file_time_type ModificationTime(const std::string& photo) {
 
 // Writes the finished web version and records what the result line says of it. A picture that
 // was turned upright is described upright, as a viewer shows the photo.
-void Write(const BatchJob& job, const BatchOptions& options, FileWriteOptions write, const FinishedPhoto& web,
-           BatchResult& result) {
+void Write(const BatchJob& job, const BatchOptions& options, FileWriteOptions write,
+           const FinishedVersion& web, BatchResult& result) {
     if (options.keepDates) {
         write.modified = ModificationTime(job.photo);
     }
     MakeOutputFolder(job.output);
-    WriteFile(job.output, web.jpeg, write);
-    result.afterBytes = static_cast<std::int64_t>(web.jpeg.size());
+    WriteFile(job.output, web.bytes, write);
+    result.afterBytes = static_cast<std::int64_t>(web.bytes.size());
     if (SwapsSides(web.orientation)) {
         std::swap(result.before.Width, result.before.Height);
     }
@@ -67,7 +61,31 @@ void Write(const BatchJob& job, const BatchOptions& options, FileWriteOptions wr
     }
 }
 
+// The photo's format by its name; an unknown one is refused as the picture classes refuse it.
+const PhotoFormat& FormatOf(const std::string& photo) {
+    const PhotoFormat* format = FindBatchPhotoFormat(photo);
+    if (format == nullptr) {
+        const std::string extension = ExtractFileExt(photo);
+        throw EInvalidGraphic::UnknownExtension(extension.empty() ? extension : extension.substr(1));
+    }
+    return *format;
+}
+
 } // namespace
+
+ConversionSettings BatchConversionSettings(const BatchOptions& options, int threads,
+                                           const Finishing& finishing) {
+    ConversionSettings settings;
+    settings.longSide = options.longSide;
+    settings.quality = options.quality;
+    settings.kernel = options.kernel;
+    settings.threads = threads;
+    settings.fast = options.photo.fast;
+    settings.encoding.optimize = options.photo.optimize;
+    settings.encoding.progressive = options.photo.progressive;
+    settings.finishing = &finishing;
+    return settings;
+}
 
 BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int threads) {
     BatchResult result;
@@ -84,41 +102,12 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
     FileWriteOptions write;
     write.existing = options.overwrite ? ExistingFile::Replace : ExistingFile::Keep;
     try {
-        const std::string extension = LowerCaseAscii(ExtractFileExt(job.photo));
-        if (extension == ".jpg" || extension == ".jpeg") {
-            if (FileSizeOf(job.photo) == 0 && IsRegularFile(job.photo)) {
-                // What the picture classes say of an empty JPEG when they draw it.
-                TPicture picture;
-                picture.LoadFromFile(job.photo);
-                TBitmap work;
-                FlattenPhoto(picture, work);
-            }
-            ResampledPhoto web =
-                ResampleJpegFileStreaming(job.photo, options.longSide, *options.kernel, threads,
-                                          ReadOptionsFor(options.photo, options.longSide));
-            result.before = web.before;
-            result.beforeBytes = web.photoBytes;
-            Write(job, options, write,
-                  FinishWebVersion(std::move(web.picture), web.exif, web.iccProfile, options.photo,
-                                   options.quality),
-                  result);
-        } else {
-            TBitmap work;
-            {
-                TPicture picture;
-                picture.LoadFromFile(job.photo);
-                FlattenPhoto(picture, work);
-            }
-            result.before = {work.Width(), work.Height()};
-            result.beforeBytes = FileSizeOf(job.photo);
-            if (work.Width() == 0 || work.Height() == 0) {
-                throw Exception("la photo est vide (0 x 0 pixels)");
-            }
-            Write(job, options, write,
-                  FinishWebVersion(ResampleToWebSize(work, options.longSide, *options.kernel, threads), {},
-                                   {}, options.photo, options.quality),
-                  result);
-        }
+        const PhotoFinishing finishing(options.photo);
+        const ConvertedPhoto web = ConvertPhotoFile(job.photo, FormatOf(job.photo),
+                                                    BatchConversionSettings(options, threads, finishing));
+        result.before = web.before;
+        result.beforeBytes = web.photoBytes;
+        Write(job, options, write, web.version, result);
         // The window's report under a French interface, whatever locale the C library has; the
         // sizes are those of the line above, each file measured once.
         result.report = SizeReportText(result.before.Width, result.before.Height, options.longSide,

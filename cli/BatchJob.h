@@ -5,6 +5,7 @@
 //   BatchResult r = ConvertPhoto(plan.jobs[0], options);    // never throws
 
 #include "BatchOptions.h"
+#include "PhotoConversion.h"
 #include "WebExport.h"
 
 #include <cstdint>
@@ -34,9 +35,14 @@ struct BatchResult {
     std::string report; // the size report, its two lines ended by line feeds
 };
 
-// JPEG photos are converted row by row straight from their bytes (StreamingExport.h), other
-// photos through the picture classes; the bytes are the window's either way. `threads` is how
-// many threads this one photo may use.
+// Every photo is read through the batch's photo-format table and converted by the one conversion
+// (PhotoConversion.h); without photo options the bytes are the window's. `threads` is how many
+// threads this one photo may use.
 BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int threads = 1);
+
+// What the conversion of each photo is asked, for the options and the photo options' finishing
+// (which must outlive the settings).
+ConversionSettings BatchConversionSettings(const BatchOptions& options, int threads,
+                                           const Finishing& finishing);
 
 } // namespace varnelio

@@ -1,6 +1,6 @@
 #include "BatchPlan.h"
 
-#include "FilePaths.h"
+#include "WebExport.h"
 
 #include <filesystem>
 #include <set>
@@ -43,7 +43,7 @@ std::string OutputExistsReason(const std::string& output) {
 }
 
 std::string WebOutputPath(const std::string& photo, const std::string& outputDir, const std::string& suffix) {
-    const std::string web = ChangeFileExt(photo, suffix + ".jpg");
+    const std::string web = WebVersionName(photo, suffix);
     if (outputDir.empty()) {
         return web;
     }

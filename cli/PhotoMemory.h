@@ -11,8 +11,8 @@
 
 namespace varnelio {
 
-// JPEG photos by the row-by-row route, others by the picture classes, as ConvertPhoto takes them.
-// A file that cannot be read or is not what its name says gives 0: its conversion fails early.
+// The conversion's own estimate (PhotoConversion.h) from the photo's headers. A file that cannot be
+// read or is not what its name says gives 0: its conversion fails early.
 std::int64_t EstimatePhotoMemory(const std::string& photo, const BatchOptions& options);
 
 } // namespace varnelio

@@ -1,7 +1,7 @@
 #include "PhotoWalk.h"
 
 #include "FailureText.h"
-#include "FilePaths.h"
+#include "PhotoFormats.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -62,8 +62,7 @@ bool IsWalkedPhotoName(std::string_view name, std::string_view suffix) {
         (name.ends_with(".jpg") && name.substr(0, name.size() - 4).ends_with(suffix))) {
         return false;
     }
-    const std::string extension = LowerCaseAscii(ExtractFileExt(name));
-    return extension == ".jpg" || extension == ".jpeg" || extension == ".bmp";
+    return FindBatchPhotoFormat(name) != nullptr;
 }
 
 std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments, bool recursive,

@@ -1,6 +1,6 @@
 #pragma once
-// The photos a batch is given: each argument as it stands, or, for a folder, the JPEG and BMP
-// photos in it (and in its subfolders when walking recursively).
+// The photos a batch is given: each argument as it stands, or, for a folder, the photos in it of a
+// format the batch reads (formats/PhotoFormats.h) (and in its subfolders when walking recursively).
 //
 //   std::vector<BatchInput> inputs = CollectPhotos({"a.jpg", "vacances/"}, true, "_web");
 //

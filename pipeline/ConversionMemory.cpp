@@ -1,5 +1,7 @@
 #include "ConversionMemory.h"
 
+#include "TapListSize.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,32 +19,20 @@ constexpr std::int64_t kBytesPerTapList = 64;
 // Rows the row-by-row resampler keeps beyond its filter's reach: the batches in flight.
 constexpr std::int64_t kRowsInFlight = 8 * 16;
 
-// Taps of each list along one axis, as the tap lists count them (two more for the rounding of
-// the visited range).
-std::int64_t TapsPerList(std::int64_t destination, std::int64_t source, float radius) {
-    if (destination == 1 && source >= 2) {
-        return source; // one list holding the whole axis
-    }
-    const long double scale = source == 1 ? static_cast<long double>(destination)
-                                          : static_cast<long double>(destination - 1) / (source - 1);
-    const long double reach = scale >= 1 ? radius : radius / scale;
-    return static_cast<std::int64_t>(reach * 2 + 1) + 2;
-}
-
 std::int64_t AxisBytes(std::int64_t destination, std::int64_t source, float radius) {
     if (destination <= 0 || source <= 0) {
         return 0;
     }
-    return destination * (TapsPerList(destination, source, radius) * kBytesPerTap + kBytesPerTapList);
-}
-
-// The encoded stream and the room its buffer grows into: web photos at any quality stay well under
-// half a byte a pixel, and the encoder's own buffers are a few rows.
-std::int64_t EncodedBytes(TSize destination) {
-    return static_cast<std::int64_t>(destination.Width) * destination.Height / 2 + 4 * kMegabyte;
+    return destination *
+           (MaxTapsPerList(static_cast<int>(destination), static_cast<int>(source), radius) * kBytesPerTap +
+            kBytesPerTapList);
 }
 
 } // namespace
+
+std::int64_t JpegEncodedBytes(TSize destination) {
+    return static_cast<std::int64_t>(destination.Width) * destination.Height / 2 + 4 * kMegabyte;
+}
 
 EConversionTooLarge::EConversionTooLarge(std::int64_t bytes)
     : Exception("Photo trop grande pour la mémoire : sa conversion demanderait environ " +
@@ -68,18 +58,17 @@ std::int64_t BitmapExportBytes(TSize source, TSize destination, float radius) {
     const std::int64_t rowPointers = 8 * (2 * static_cast<std::int64_t>(source.Height) + destination.Height);
     return 2 * BitmapBytes(source.Width, source.Height) + BitmapBytes(destination.Width, source.Height) +
            TapListBytes(source, destination, radius) + rowPointers +
-           BitmapBytes(destination.Width, destination.Height) + EncodedBytes(destination);
+           BitmapBytes(destination.Width, destination.Height) + JpegEncodedBytes(destination);
 }
 
-std::int64_t StreamedConversionBytes(const JpegFrame& frame, TSize destination, float radius) {
+std::int64_t StreamedResamplingBytes(const PhotoFrame& frame, TSize destination, float radius) {
     const TSize source{frame.width, frame.height};
-    const std::int64_t reach = TapsPerList(destination.Height, source.Height, radius);
+    const std::int64_t reach = MaxTapsPerList(destination.Height, source.Height, radius);
     const std::int64_t ringRows = std::min<std::int64_t>(source.Height, reach + kRowsInFlight);
     const std::int64_t rowsInFlight = BitmapBytes(source.Width, kRowsInFlight);
     const std::int64_t rowTable = 8 * static_cast<std::int64_t>(source.Height) + 16 * destination.Height;
     return frame.decoderBytes + rowsInFlight + BitmapBytes(destination.Width, ringRows) + rowTable +
-           TapListBytes(source, destination, radius) + BitmapBytes(destination.Width, destination.Height) +
-           EncodedBytes(destination);
+           TapListBytes(source, destination, radius) + BitmapBytes(destination.Width, destination.Height);
 }
 
 } // namespace varnelio

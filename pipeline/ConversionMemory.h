@@ -2,7 +2,7 @@
 // How much memory a conversion needs at its peak, estimated from the picture's size alone (before
 // anything is allocated for it), and the limit one conversion keeps to whatever a file claims.
 //
-//   RequireConversionMemory(StreamedConversionBytes(frame, {600, 450}, mitchell));
+//   RequireConversionMemory(StreamedResamplingBytes(frame, {600, 450}, 2.0f) + JpegEncodedBytes({600, 450}));
 //   // EConversionTooLarge: "Photo trop grande pour la mémoire : ..."
 //
 // The estimates are upper bounds of what the pipeline allocates: bitmaps with their padded rows,
@@ -38,15 +38,21 @@ std::int64_t TapListBytes(TSize source, TSize destination, float radius);
 // drawn from.
 std::int64_t BitmapExportBytes(TSize source, TSize destination, float radius);
 
-// What the decoder of a JPEG needs besides the rows it hands out.
-struct JpegFrame {
+// A picture's stored size and what its reader holds besides the rows it hands out (a JPEG's
+// whole-picture coefficients of a multi-scan file and its row buffers; the whole decoded picture
+// of a format read at once).
+struct PhotoFrame {
     int width = 0;
     int height = 0;
-    std::int64_t decoderBytes = 0; // the whole-picture coefficients of a multi-scan file, and row buffers
+    std::int64_t decoderBytes = 0;
 };
 
-// The row-by-row conversion of a JPEG: decoder, rows in flight, the resampler's ring of rows, its
-// tap lists, the resized bitmap and the encoded stream.
-std::int64_t StreamedConversionBytes(const JpegFrame& frame, TSize destination, float radius);
+// The row-by-row resampling of what a reader hands out: the reader, rows in flight, the
+// resampler's ring of rows, its tap lists and the resized bitmap.
+std::int64_t StreamedResamplingBytes(const PhotoFrame& frame, TSize destination, float radius);
+
+// The JPEG encoder's stream and the room its buffer grows into: web photos at any quality stay well
+// under half a byte a pixel, and the encoder's own buffers are a few rows.
+std::int64_t JpegEncodedBytes(TSize destination);
 
 } // namespace varnelio

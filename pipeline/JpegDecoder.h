@@ -4,23 +4,16 @@
 // red rows. CMYK and YCCK files are converted to RGB (Adobe files store them inverted); other
 // component counts are refused with EJPEGColorSpace.
 //
-//   JpegHeader h = ReadJpegHeader(bytes);        // EJPEG, EImageTooLarge
+//   JpegHeader h = ReadJpegHeader(bytes);        // JpegRowReader.h: EJPEG, EImageTooLarge
 //   TBitmap b = DecodeJpeg(bytes);               // EJPEG, EJPEGColorSpace, EImageTooLarge
 
+#include "JpegRowReader.h"
 #include "TBitmap.h"
 
 #include <cstdint>
 #include <span>
 
 namespace varnelio {
-
-struct JpegHeader {
-    int width = 0;
-    int height = 0;
-    int components = 0;
-};
-
-JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes);
 
 TBitmap DecodeJpeg(std::span<const std::uint8_t> bytes);
 

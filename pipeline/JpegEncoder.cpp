@@ -8,7 +8,7 @@ namespace varnelio {
 namespace {
 
 // Calls the library; no object with a destructor lives below setjmp.
-bool RunEncoder(const TBitmap* bitmap, int quality, const JpegEncodeOptions* options, JpegMemoryBuffer* out,
+bool RunEncoder(const TBitmap* bitmap, int quality, const EncodeOptions* options, JpegMemoryBuffer* out,
                 int* code) {
     jpeg_compress_struct cinfo;
     JpegErrorManager errors;
@@ -53,7 +53,7 @@ bool RunEncoder(const TBitmap* bitmap, int quality, const JpegEncodeOptions* opt
 
 } // namespace
 
-std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, const JpegEncodeOptions& options) {
+std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, const EncodeOptions& options) {
     const TBitmap* source = &bitmap;
     TBitmap converted;
     if (bitmap.PixelFormat() != TPixelFormat::pf24bit) {

@@ -8,21 +8,16 @@
 // Options change the file, never the decoded pixels (optimal Huffman tables, progressive scans),
 // or add the camera data as an APP1 segment after the JFIF header.
 
+#include "OutputFormat.h"
 #include "TBitmap.h"
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 namespace varnelio {
 
-struct JpegEncodeOptions {
-    bool optimize = false;
-    bool progressive = false;           // with optimal tables, as the library always does for these
-    std::span<const std::uint8_t> exif; // "Exif\0\0" onwards, at most one segment's room
-};
-
-std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality,
-                                     const JpegEncodeOptions& options = {});
+// Progressive scans come with optimal tables, as the library always makes them; the camera data
+// ("Exif\0\0" onwards) fits in one segment's room. `lossless` does not apply.
+std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, const EncodeOptions& options = {});
 
 } // namespace varnelio

@@ -266,7 +266,7 @@ void JpegRowReader::KeepMetadata() {
 
 JpegRowReader::~JpegRowReader() = default;
 
-JpegFrame ReadJpegFrame(std::FILE* file) {
+PhotoFrame ReadJpegFrame(std::FILE* file) {
     JpegRowReader::State state;
     if (!RunHeader(&state, nullptr, 0, file, {})) {
         ThrowLibraryError(state);
@@ -279,6 +279,18 @@ JpegFrame ReadJpegFrame(std::FILE* file) {
     }
     return {static_cast<int>(state.cinfo.image_width), static_cast<int>(state.cinfo.image_height),
             state.coefficientBytes + RowBufferBytes(state.cinfo)};
+}
+
+JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes) {
+    JpegRowReader::State state;
+    if (!RunHeader(&state, bytes.data(), bytes.size(), nullptr, {})) {
+        ThrowLibraryError(state);
+    }
+    const jpeg_decompress_struct& cinfo = state.cinfo;
+    if (!PictureSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+        throw EImageTooLarge(cinfo.image_width, cinfo.image_height);
+    }
+    return {static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), cinfo.num_components};
 }
 
 int JpegRowReader::Width() const {

@@ -38,7 +38,7 @@ struct JpegReadOptions {
     // Keep the first EXIF segment and the ICC profile.
     bool keepMetadata = false;
     // Sees the stored size and the decoder's memory before decompression starts; throws to refuse.
-    std::function<void(const JpegFrame& frame)> check;
+    std::function<void(const PhotoFrame& frame)> check;
 };
 
 class JpegRowReader {
@@ -86,6 +86,14 @@ private:
 
 // The frame a full-size reader of the file would check, from its header alone (the file is left
 // where the header ends). The reader's errors.
-JpegFrame ReadJpegFrame(std::FILE* file);
+PhotoFrame ReadJpegFrame(std::FILE* file);
+
+// The header of JPEG bytes, whatever their colour components: EJPEG, EImageTooLarge.
+struct JpegHeader {
+    int width = 0;
+    int height = 0;
+    int components = 0;
+};
+JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes);
 
 } // namespace varnelio

@@ -31,7 +31,7 @@ void TJPEGImage::Draw(TBitmap& canvas) {
         // than keep a second full-size copy that nothing draws again.
         // The file's bytes, the decoder and the bitmap drawn into.
         JpegReadOptions options;
-        options.check = [&](const JpegFrame& frame) {
+        options.check = [&](const PhotoFrame& frame) {
             RequireConversionMemory(static_cast<std::int64_t>(bytes_.size()) + frame.decoderBytes +
                                     BitmapBytes(frame.width, frame.height));
         };

@@ -3,6 +3,7 @@
 #include "ConversionMemory.h"
 #include "ExtendedMath.h"
 #include "FileBytes.h"
+#include "FilePaths.h"
 #include "JpegEncoder.h"
 #include "Kernels.h"
 #include "Resample.h"
@@ -26,6 +27,10 @@ TSize OutputSize(int width, int height, int longSide) {
     size.Width = std::max(size.Width, 1);
     size.Height = std::max(size.Height, 1);
     return size;
+}
+
+std::string WebVersionName(std::string_view photo, std::string_view suffix, std::string_view extension) {
+    return ChangeFileExt(photo, std::string(suffix) + std::string(extension));
 }
 
 void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path) {

@@ -11,6 +11,7 @@
 #include "TBitmap.h"
 
 #include <string>
+#include <string_view>
 
 namespace varnelio {
 
@@ -23,6 +24,11 @@ struct TSize {
 // The longer side becomes N, the other Round(shorter / longer * N) in extended precision, half
 // to even. A side that comes to 0 is raised to 1, so every photo has something to export.
 TSize OutputSize(int width, int height, int longSide);
+
+// The web version's file name: the photo's path without its extension, the suffix, the extension
+// ("/photos/plage.JPG" gives "/photos/plage_web.jpg").
+std::string WebVersionName(std::string_view photo, std::string_view suffix = "_web",
+                           std::string_view extension = ".jpg");
 
 // Resamples the source (left unchanged, already pf24bit) to OutputSize with the Mitchell kernel
 // and writes it at the quality. Exceptions: EConversionTooLarge before anything is allocated

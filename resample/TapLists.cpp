@@ -1,6 +1,7 @@
 #include "TapLists.h"
 
 #include "ExtendedMath.h"
+#include "TapListSize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,14 @@ int TapCapacity(float scale, float radius) {
     }
     const Extended reach = single(static_cast<Extended>(radius) / scale);
     return static_cast<int>(reach * 2 + 1);
+}
+
+std::int64_t MaxTapsPerList(int destination, int source, float radius) {
+    if (destination == 1 && source >= 2) {
+        return source; // one list holding the whole axis
+    }
+    // The visited range may exceed the nominal capacity by up to two indices.
+    return std::int64_t{TapCapacity(AxisScale(destination, source), radius)} + 2;
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #include "ConversionMemory.h"
 #include "BmpBuilder.h"
 #include "JpegFixtures.h"
+#include "PhotoConversion.h"
 #include "PhotoImport.h"
-#include "StreamingExport.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +60,10 @@ TEST_F(ConversionMemory, HeadersClaimingMoreThanTheLimitAreRefused) {
         test::WithClaimedSize(test::MakeJpeg(test::FixtureKind::ProgressiveCmyk, 16, 16), 16000, 16000));
     ExpectRefusedForMemory([&] { Flatten(wide); }, wide);
     ExpectRefusedForMemory([&] { Flatten(cmyk); }, cmyk);
-    ExpectRefusedForMemory([&] { ConvertJpegFileStreaming(cmyk, 600, 25, *FindKernel("Mitchell"), 2); },
-                           cmyk);
+    ConversionSettings twoThreads;
+    twoThreads.threads = 2;
+    ExpectRefusedForMemory([&] { ConvertPhotoFile(wide, BmpPhotoFormat(), twoThreads); }, wide);
+    ExpectRefusedForMemory([&] { ConvertPhotoFile(cmyk, JpegPhotoFormat(), twoThreads); }, cmyk);
 }
 
 // Files that are not what their names say are refused on their first bytes, without being read

@@ -6,11 +6,11 @@
 #include "JpegEncoder.h"
 #include "JpegFixtures.h"
 #include "Orientation.h"
+#include "PhotoConversion.h"
 #include "PhotoFixtures.h"
 #include "ReducedScale.h"
 #include "SizeBudget.h"
 #include "SrgbConversion.h"
-#include "StreamingExport.h"
 #include "SyntheticImages.h"
 #include "TempDir.h"
 
@@ -194,7 +194,7 @@ TEST(SizeBudget, FindsTheHighestQualityThatFits) {
     }
 }
 
-TEST(JpegEncodeOptions, SmallerFilesThatDecodeToTheDefaultPixels) {
+TEST(EncodeOptions, SmallerFilesThatDecodeToTheDefaultPixels) {
     for (const TBitmap& picture : {test::NoiseBitmap(97, 61, 4), test::GradientBitmap(300, 200)}) {
         for (const int quality : {5, 25, 90}) {
             const auto plain = EncodeJpeg(picture, quality);
@@ -239,16 +239,25 @@ protected:
         return path;
     }
 
-    static FinishedPhoto Convert(const std::string& path, const PhotoOptions& options, int longSide = 600,
-                                 int quality = 25, int threads = 1) {
-        ResampledPhoto resampled = ResampleJpegFileStreaming(path, longSide, *FindKernel("Mitchell"), threads,
-                                                             ReadOptionsFor(options, longSide));
-        return FinishWebVersion(std::move(resampled.picture), resampled.exif, resampled.iccProfile, options,
-                                quality);
+    static FinishedVersion Convert(const std::string& path, const PhotoOptions& options, int longSide = 600,
+                                   int quality = 25, int threads = 1) {
+        const PhotoFinishing finishing(options);
+        ConversionSettings settings;
+        settings.longSide = longSide;
+        settings.quality = quality;
+        settings.threads = threads;
+        settings.fast = options.fast;
+        settings.encoding.optimize = options.optimize;
+        settings.encoding.progressive = options.progressive;
+        settings.finishing = &finishing;
+        return ConvertPhotoFile(path, JpegPhotoFormat(), settings).version;
     }
 
     static std::vector<std::uint8_t> Default(const std::string& path, int longSide = 600, int quality = 25) {
-        return ConvertJpegFileStreaming(path, longSide, quality, *FindKernel("Mitchell"), 1).jpeg;
+        ConversionSettings settings;
+        settings.longSide = longSide;
+        settings.quality = quality;
+        return ConvertPhotoFile(path, JpegPhotoFormat(), settings).version.bytes;
     }
 
     test::TempDir dir_;
@@ -260,11 +269,11 @@ TEST_F(PhotoOptionsTest, WithNoOptionTheBytesAreTheDefaultOnesEvenWithCameraData
               test::MakePhoto(test::NoiseBitmap(90, 70, 8),
                               test::MakeExifBlock({.orientation = 6, .gps = true}), test::AdobeRgbProfile()));
     for (const int threads : {1, 2}) {
-        EXPECT_EQ(Convert(photo, {}, 50, 40, threads).jpeg, Default(photo, 50, 40));
+        EXPECT_EQ(Convert(photo, {}, 50, 40, threads).bytes, Default(photo, 50, 40));
     }
-    const FinishedPhoto plain = Convert(photo, {});
+    const FinishedVersion plain = Convert(photo, {});
     EXPECT_EQ(plain.quality, 25);
-    EXPECT_FALSE(test::ReadExifOf(plain.jpeg).present);
+    EXPECT_FALSE(test::ReadExifOf(plain.bytes).present);
 }
 
 TEST_F(PhotoOptionsTest, AutoOrientTurnsEachOrientationUpright) {
@@ -287,8 +296,8 @@ TEST_F(PhotoOptionsTest, AutoOrientTurnsEachOrientationUpright) {
         const std::string photo =
             Write("o" + std::to_string(orientation) + ".jpg",
                   test::MakePhoto(stored, test::MakeExifBlock({.orientation = orientation}), {}));
-        const FinishedPhoto web = Convert(photo, {.autoOrient = true}, 32, 90);
-        const TBitmap upright = DecodeJpeg(web.jpeg);
+        const FinishedVersion web = Convert(photo, {.autoOrient = true}, 32, 90);
+        const TBitmap upright = DecodeJpeg(web.bytes);
         const bool portrait = orientation >= 5;
         EXPECT_EQ(upright.Width(), portrait ? 24 : 32) << orientation;
         EXPECT_EQ(upright.Height(), portrait ? 32 : 24) << orientation;
@@ -302,7 +311,7 @@ TEST_F(PhotoOptionsTest, AutoOrientTurnsEachOrientationUpright) {
         EXPECT_EQ(quadrantAt(2), colourBits[topLeft[orientation]]) << "orientation " << orientation;
         EXPECT_EQ(quadrantAt(upright.Width() - 3), colourBits[topRight[orientation]])
             << "orientation " << orientation;
-        EXPECT_FALSE(test::ReadExifOf(web.jpeg).present);
+        EXPECT_FALSE(test::ReadExifOf(web.bytes).present);
     }
 }
 
@@ -314,7 +323,7 @@ TEST_F(PhotoOptionsTest, KeepExifCopiesTheCameraDataForTheTurnedPicture) {
             test::MakeExifBlock(
                 {.orientation = 8, .gps = true, .thumbnail = true, .pixelWidth = 80, .pixelHeight = 60}),
             {}));
-    const auto turned = test::ReadExifOf(Convert(photo, {.autoOrient = true, .keepExif = true}, 40).jpeg);
+    const auto turned = test::ReadExifOf(Convert(photo, {.autoOrient = true, .keepExif = true}, 40).bytes);
     EXPECT_TRUE(turned.present);
     EXPECT_EQ(turned.orientation, 1);
     EXPECT_EQ(turned.pixelWidth, 30);
@@ -322,7 +331,7 @@ TEST_F(PhotoOptionsTest, KeepExifCopiesTheCameraDataForTheTurnedPicture) {
     EXPECT_FALSE(turned.gps || turned.thumbnail);
     EXPECT_EQ(turned.make, "Varnelio Test");
 
-    const auto asStored = test::ReadExifOf(Convert(photo, {.keepExif = true}, 40).jpeg);
+    const auto asStored = test::ReadExifOf(Convert(photo, {.keepExif = true}, 40).bytes);
     EXPECT_EQ(asStored.orientation, 8);
     EXPECT_EQ(asStored.pixelWidth, 40);
     EXPECT_EQ(asStored.colourSpace, 0xFFFF); // no colour conversion asked for
@@ -333,12 +342,12 @@ TEST_F(PhotoOptionsTest, SrgbConvertsProfiledPhotosOnlyAndWritesNoProfile) {
     const TBitmap picture = test::GradientBitmap(60, 40);
     const std::string adobe = Write("adobe.jpg", test::MakePhoto(picture, {}, test::AdobeRgbProfile()));
     const std::string plain = Write("plain.jpg", test::MakePhoto(picture, {}, {}));
-    const auto converted = Convert(adobe, {.srgb = true}, 60, 90).jpeg;
+    const auto converted = Convert(adobe, {.srgb = true}, 60, 90).bytes;
     EXPECT_NE(converted, Default(adobe, 60, 90));
     for (const auto& segment : test::JpegSegments(converted)) {
         EXPECT_NE(segment.marker, 0xE2);
     }
-    EXPECT_EQ(Convert(plain, {.srgb = true}, 60, 90).jpeg, Default(plain, 60, 90));
+    EXPECT_EQ(Convert(plain, {.srgb = true}, 60, 90).bytes, Default(plain, 60, 90));
 }
 
 TEST_F(PhotoOptionsTest, MaxSizeCountsTheWholeFileAndNamesTheQuality) {
@@ -346,16 +355,16 @@ TEST_F(PhotoOptionsTest, MaxSizeCountsTheWholeFileAndNamesTheQuality) {
         Write("budget.jpg",
               test::MakePhoto(test::NoiseBitmap(400, 300, 5), test::MakeExifBlock({.orientation = 1}), {}));
     const PhotoOptions keep{.keepExif = true, .optimize = true};
-    const FinishedPhoto free = Convert(photo, keep, 200, 80);
+    const FinishedVersion free = Convert(photo, keep, 200, 80);
     PhotoOptions budget = keep;
-    budget.maxBytes = free.jpeg.size() * 2 / 3;
-    const FinishedPhoto fitted = Convert(photo, budget, 200, 80);
-    EXPECT_LE(fitted.jpeg.size(), budget.maxBytes);
+    budget.maxBytes = free.bytes.size() * 2 / 3;
+    const FinishedVersion fitted = Convert(photo, budget, 200, 80);
+    EXPECT_LE(fitted.bytes.size(), budget.maxBytes);
     EXPECT_LT(fitted.quality, 80);
     EXPECT_GT(fitted.quality, 0);
-    EXPECT_TRUE(test::ReadExifOf(fitted.jpeg).present);
-    EXPECT_GT(Convert(photo, keep, 200, fitted.quality + 1).jpeg.size(), budget.maxBytes);
-    EXPECT_EQ(Convert(photo, keep, 200, fitted.quality).jpeg, fitted.jpeg);
+    EXPECT_TRUE(test::ReadExifOf(fitted.bytes).present);
+    EXPECT_GT(Convert(photo, keep, 200, fitted.quality + 1).bytes.size(), budget.maxBytes);
+    EXPECT_EQ(Convert(photo, keep, 200, fitted.quality).bytes, fitted.bytes);
 
     budget.maxBytes = 200;
     EXPECT_THROW(Convert(photo, budget, 200, 80), ESizeBudget);
@@ -373,9 +382,9 @@ TEST_F(PhotoOptionsTest, FastStaysCloseToTheExactOutputOnEveryCorpusPhoto) {
         } catch (const Exception&) {
             continue; // not a photo this program reads
         }
-        const FinishedPhoto fast = Convert(path.string(), {.fast = true}, 600, 25, 2);
+        const FinishedVersion fast = Convert(path.string(), {.fast = true}, 600, 25, 2);
         const TBitmap a = DecodeJpeg(exact);
-        const TBitmap b = DecodeJpeg(fast.jpeg);
+        const TBitmap b = DecodeJpeg(fast.bytes);
         ASSERT_EQ(a.Width(), b.Width()) << path;
         ASSERT_EQ(a.Height(), b.Height()) << path;
         EXPECT_GE(test::Psnr(a, b), 38.0) << path;
@@ -409,12 +418,12 @@ TEST_F(PhotoOptionsTest, CorpusOrientationSamplesAllComeOutAlike) {
         const auto sample = [&](int orientation) {
             return (*dir / (shape + "_" + std::to_string(orientation) + ".jpg")).string();
         };
-        const TBitmap reference = DecodeJpeg(Convert(sample(1), {.autoOrient = true}, 300, 90).jpeg);
+        const TBitmap reference = DecodeJpeg(Convert(sample(1), {.autoOrient = true}, 300, 90).bytes);
         // As stored, the half-turned sample is far from the reference.
-        EXPECT_LT(outerThirds(DecodeJpeg(Convert(sample(3), {}, 300, 90).jpeg), reference), 18.0);
+        EXPECT_LT(outerThirds(DecodeJpeg(Convert(sample(3), {}, 300, 90).bytes), reference), 18.0);
         for (int orientation = 2; orientation <= 8; ++orientation) {
             const TBitmap upright =
-                DecodeJpeg(Convert(sample(orientation), {.autoOrient = true}, 300, 90).jpeg);
+                DecodeJpeg(Convert(sample(orientation), {.autoOrient = true}, 300, 90).bytes);
             ASSERT_EQ(upright.Width(), reference.Width()) << sample(orientation);
             ASSERT_EQ(upright.Height(), reference.Height()) << sample(orientation);
             EXPECT_GE(outerThirds(upright, reference), 22.0) << sample(orientation);
@@ -438,9 +447,9 @@ TEST_F(PhotoOptionsTest, EveryOptionOnEveryCorpusPhoto) {
                            .maxBytes = 30000};
     for (const auto& path : photos) {
         try {
-            const FinishedPhoto web = Convert(path.string(), all, 400, 60);
-            EXPECT_LE(web.jpeg.size(), 30000u) << path;
-            EXPECT_FALSE(test::ReadExifOf(web.jpeg).gps) << path;
+            const FinishedVersion web = Convert(path.string(), all, 400, 60);
+            EXPECT_LE(web.bytes.size(), 30000u) << path;
+            EXPECT_FALSE(test::ReadExifOf(web.bytes).gps) << path;
         } catch (const Exception& e) {
             EXPECT_FALSE(e.Message().empty()) << path;
         }

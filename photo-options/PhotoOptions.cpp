@@ -1,0 +1,57 @@
+#include "PhotoOptions.h"
+
+#include "CameraData.h"
+#include "ConversionMemory.h"
+#include "Orientation.h"
+#include "SizeBudget.h"
+#include "SrgbConversion.h"
+
+namespace varnelio {
+
+bool PhotoFinishing::NeedsMetadata() const {
+    return options_.autoOrient || options_.srgb || options_.keepExif;
+}
+
+std::int64_t PhotoFinishing::ExtraBytes(TSize version, const OutputFormat& format) const {
+    // The turned copy beside the resampled picture, and the best encoding kept while the search
+    // tries the next.
+    const std::int64_t turned = options_.autoOrient ? BitmapBytes(version.Width, version.Height) : 0;
+    const std::int64_t searched = options_.maxBytes > 0 ? format.encoderBytes(version) : 0;
+    return turned + searched;
+}
+
+FinishedVersion PhotoFinishing::Finish(TBitmap picture, const PhotoMetadata& metadata,
+                                       const EncodeRequest& request) const {
+    CameraData camera(options_.autoOrient || options_.keepExif ? std::span<const std::uint8_t>(metadata.exif)
+                                                               : std::span<const std::uint8_t>());
+    // A format that turned the picture itself has it upright already, whatever its tag says.
+    const int orientation = options_.autoOrient && !metadata.upright ? camera.Orientation() : 1;
+    if (orientation != 1) {
+        picture = TurnUpright(picture, orientation);
+    }
+    const bool converted = options_.srgb && ConvertToSrgb(picture, metadata.iccProfile);
+
+    std::vector<std::uint8_t> app1;
+    if (options_.keepExif) {
+        app1 = camera.ForWebVersion(
+            {options_.autoOrient || metadata.upright, converted, picture.Width(), picture.Height()});
+    }
+    EncodeOptions encoding = request.options;
+    encoding.exif = app1;
+
+    FinishedVersion finished;
+    finished.size = {picture.Width(), picture.Height()};
+    finished.orientation = orientation;
+    const auto encode = [&](int quality) { return request.format->encode(picture, quality, encoding); };
+    if (options_.maxBytes > 0) {
+        FittedJpeg fit = EncodeWithinBudget(options_.maxBytes, request.quality, encode);
+        finished.bytes = std::move(fit.bytes);
+        finished.quality = fit.quality;
+    } else {
+        finished.bytes = encode(request.quality);
+        finished.quality = request.quality;
+    }
+    return finished;
+}
+
+} // namespace varnelio

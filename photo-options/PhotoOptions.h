@@ -1,0 +1,43 @@
+#pragma once
+// The batch tool's options for real photos, and what they do between the resampling and the
+// file. With every option off the result is the plain encoding at the quality, byte for byte.
+//
+//   const PhotoFinishing finishing(options);
+//   settings.finishing = &finishing;                       // PhotoConversion.h
+//   ConvertedPhoto web = ConvertPhotoFile(path, JpegPhotoFormat(), settings);
+//
+// Order: the picture is turned upright, its colours converted to sRGB, the camera data prepared
+// for it, then it is encoded (again and again within a size budget).
+
+#include "Finishing.h"
+
+#include <cstdint>
+
+namespace varnelio {
+
+struct PhotoOptions {
+    bool autoOrient = false;    // turn as the orientation tag says
+    bool srgb = false;          // embedded colour profile to sRGB
+    bool keepExif = false;      // camera data copied, without GPS position or thumbnail
+    bool optimize = false;      // optimal Huffman tables
+    bool progressive = false;   // progressive scans
+    bool fast = false;          // photos read at a reduced scale where their format has one
+    std::uint64_t maxBytes = 0; // size budget; 0 for none
+};
+
+// Exceptions from Finish: the encoder's, ESizeBudget when the budget cannot be met, Exception for
+// camera data too large for a JPEG segment.
+class PhotoFinishing final : public Finishing {
+public:
+    explicit PhotoFinishing(const PhotoOptions& options) : options_(options) {}
+
+    bool NeedsMetadata() const override;
+    std::int64_t ExtraBytes(TSize version, const OutputFormat& format) const override;
+    FinishedVersion Finish(TBitmap picture, const PhotoMetadata& metadata,
+                           const EncodeRequest& request) const override;
+
+private:
+    PhotoOptions options_;
+};
+
+} // namespace varnelio

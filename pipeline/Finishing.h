@@ -1,0 +1,43 @@
+#pragma once
+// What happens to a resampled picture between the resampler and the file: turning it upright,
+// converting its colours, preparing its camera data, encoding it (within a size budget). The
+// batch's photo options implement it (photo-options/PhotoOptions.h); a conversion without one
+// encodes the picture as it is, as the window does.
+
+#include "OutputFormat.h"
+#include "PhotoReader.h"
+#include "TBitmap.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace varnelio {
+
+struct FinishedVersion {
+    std::vector<std::uint8_t> bytes; // the file
+    TSize size;                      // of the picture in it, after any turn
+    int orientation = 1;             // the orientation tag the picture was turned by
+    int quality = 0;                 // the quality used: lower than asked within a size budget
+};
+
+// What the encoder is asked for a version.
+struct EncodeRequest {
+    const OutputFormat* format = nullptr;
+    int quality = 25;
+    EncodeOptions options;
+};
+
+class Finishing {
+public:
+    virtual ~Finishing() = default;
+
+    // Whether the reader must keep the camera data and the colour profile.
+    virtual bool NeedsMetadata() const = 0;
+    // Memory the finishing holds beyond the resampled picture and one encoding of it (a turned
+    // copy, encodings kept during a search), for a version of this size.
+    virtual std::int64_t ExtraBytes(TSize version, const OutputFormat& format) const = 0;
+    virtual FinishedVersion Finish(TBitmap picture, const PhotoMetadata& metadata,
+                                   const EncodeRequest& request) const = 0;
+};
+
+} // namespace varnelio

@@ -1,0 +1,38 @@
+#pragma once
+// One row of the table of formats a web version can be written in: its name, its file extension,
+// its encoder and what the encoder needs. JPEG's row lives here; the batch's other rows beside
+// their encoders.
+//
+//   const OutputFormat& jpeg = JpegOutputFormat();
+//   std::vector<uint8_t> bytes = jpeg.encode(picture, 25, {});
+
+#include "TBitmap.h"
+#include "WebExport.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace varnelio {
+
+// What an encoder is asked beyond the quality; a format ignores what it has no use for.
+struct EncodeOptions {
+    bool optimize = false;              // JPEG: optimal Huffman tables
+    bool progressive = false;           // JPEG: progressive scans
+    bool lossless = false;              // formats that have a lossless mode
+    std::span<const std::uint8_t> exif; // camera data to carry, "Exif\0\0" onwards
+};
+
+struct OutputFormat {
+    std::string_view name;      // as --format names it: "jpeg"
+    std::string_view extension; // of the web version's file: ".jpg"
+    // The picture (pf24bit) encoded at the quality, 0 to 100 on the encoder's own scale.
+    std::vector<std::uint8_t> (*encode)(const TBitmap& picture, int quality, const EncodeOptions& options);
+    // The encoder's memory at its peak for a picture of this size, its output included.
+    std::int64_t (*encoderBytes)(TSize picture);
+};
+
+const OutputFormat& JpegOutputFormat();
+
+} // namespace varnelio

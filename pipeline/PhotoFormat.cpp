@@ -1,0 +1,17 @@
+#include "PhotoFormat.h"
+
+#include "FilePaths.h"
+
+namespace varnelio {
+
+bool HasExtensionOf(std::string_view path, const PhotoFormat& format) {
+    const std::string extension = LowerCaseAscii(ExtractFileExt(path));
+    for (const std::string_view candidate : format.extensions) {
+        if (extension == candidate) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace varnelio

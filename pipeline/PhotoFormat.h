@@ -1,0 +1,45 @@
+#pragma once
+// One row of a table of photo formats: how to recognise a file of the format, how much reading it
+// costs, and its reader. The batch's table (formats/PhotoFormats.h) holds every format it reads;
+// the JPEG and BMP rows live here, beside their decoders.
+//
+//   const PhotoFormat& jpeg = JpegPhotoFormat();
+//   jpeg.checkHead(head, fileSize);                       // refuses a file that is not a JPEG
+//   std::unique_ptr<PhotoReader> reader = jpeg.open(file, options);
+
+#include "PhotoReader.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace varnelio {
+
+// How many first bytes of a file checkHead is given (fewer for a shorter file).
+inline constexpr std::size_t kPhotoHeadBytes = 64;
+
+struct PhotoFormat {
+    std::string_view name;                        // as the help names it: "JPEG"
+    std::span<const std::string_view> extensions; // lower case, with the dot: ".jpg"
+    // Throws the format's own error for a file that is not of the format (or that is too large to
+    // read whole), from its first bytes and its size.
+    void (*checkHead)(std::span<const std::uint8_t> head, std::int64_t fileSize);
+    // The stored size and the reader's memory, from the headers alone (the file is read from its
+    // start); throws what the reader would.
+    PhotoFrame (*readFrame)(std::FILE* file);
+    // A reader whose headers are read and checked; the file stays open for its life.
+    std::unique_ptr<PhotoReader> (*open)(std::FILE* file, const PhotoReadOptions& options);
+    // What the format can carry for the photo options.
+    bool carriesExif = false;
+    bool carriesIccProfile = false;
+};
+
+const PhotoFormat& JpegPhotoFormat();
+const PhotoFormat& BmpPhotoFormat();
+
+// Whether the path's extension (any case) is one of the format's.
+bool HasExtensionOf(std::string_view path, const PhotoFormat& format);
+
+} // namespace varnelio

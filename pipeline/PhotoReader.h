@@ -1,0 +1,56 @@
+#pragma once
+// A photo being read, whatever its format: its size from the headers, then its rows, top first,
+// a batch at a time, as blue, green, red. Readers come from the photo-format table (PhotoFormat.h).
+//
+//   std::unique_ptr<PhotoReader> reader = format.open(file, options);   // headers read, checked
+//   reader->ReadRows(rows, 16);                                          // the next 16 rows
+//   reader->Finish();
+//   reader->Metadata().exif;                                             // when options.keepMetadata
+//
+// A reader reports its size and the memory it will hold to `options.check` before it allocates
+// anything for the whole picture, so that a file claiming a huge picture is refused first.
+
+#include "ConversionMemory.h"
+#include "WebExport.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace varnelio {
+
+struct PhotoReadOptions {
+    // The web version's longer side when the photo may be decoded at a reduced scale (--fast) for
+    // it; 0 for full size. Readers without a cheaper scale ignore it.
+    int reducedForLongSide = 0;
+    // Keep the camera data and the colour profile.
+    bool keepMetadata = false;
+    // Sees the stored size and the reader's own memory before the picture is allocated; throws to
+    // refuse it.
+    std::function<void(const PhotoFrame& frame)> check;
+};
+
+struct PhotoMetadata {
+    std::vector<std::uint8_t> exif;       // "Exif\0\0" then the TIFF structure, as a JPEG's APP1 holds it
+    std::vector<std::uint8_t> iccProfile; // empty without one
+    // The format's own transforms (rotation, mirror) are applied already: an orientation tag in the
+    // camera data must not turn the picture again.
+    bool upright = false;
+};
+
+class PhotoReader {
+public:
+    virtual ~PhotoReader() = default;
+
+    // The picture as stored: the photo's size in the reports.
+    virtual TSize StoredSize() const = 0;
+    // The rows handed out, smaller than the stored size at a reduced scale.
+    virtual TSize RowSize() const = 0;
+    // The next `count` rows, blue, green, red, RowSize().Width pixels each.
+    virtual void ReadRows(std::uint8_t* const* rows, int count) = 0;
+    // After the last row: what follows the picture is read and checked.
+    virtual void Finish() = 0;
+    virtual const PhotoMetadata& Metadata() const = 0;
+};
+
+} // namespace varnelio
