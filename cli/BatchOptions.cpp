@@ -94,6 +94,9 @@ enum LongOnlyKey : int {
 // Each thread writes one file at a time through a temporary file, and temporary files in flight
 // have a fixed number of slots.
 constexpr int kMaxJobs = 256;
+
+// Far beyond any file the batch writes (1 TiB), and exact in a double.
+constexpr double kMaxByteSize = 1099511627776.0;
 static_assert(kMaxJobs <= kTemporaryFileSlots);
 
 constexpr OptionRow kOptionRows[] = {
@@ -298,8 +301,12 @@ std::uint64_t ParseByteSize(std::string_view text) {
         throw refuse();
     }
     const double bytes = std::floor(value * multiplier);
-    if (bytes < 1 || bytes > 1e15) {
+    if (bytes < 1) {
         throw UsageError("--max-size doit être d'au moins un octet, pas « " + std::string(text) + " »");
+    }
+    if (bytes > kMaxByteSize) {
+        throw UsageError("--max-size doit être d'au plus 1 To (1099511627776 octets), pas « " +
+                         std::string(text) + " »");
     }
     return static_cast<std::uint64_t>(bytes);
 }

@@ -3,8 +3,11 @@
 #include "WebExport.h"
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -15,6 +18,23 @@ namespace fs = std::filesystem;
 namespace {
 
 using FileId = std::pair<dev_t, ino_t>;
+
+// A name in a folder, the folder known by its identity: the same photo reached twice (given with
+// its folder, or through two paths) has one key; two hard links in two folders have two.
+using EntryKey = std::tuple<dev_t, ino_t, std::string>;
+
+std::optional<EntryKey> EntryOf(const BatchInput& input) {
+    if (input.folder) {
+        return EntryKey{input.folder->device, input.folder->inode, input.name};
+    }
+    const fs::path path(input.photo);
+    struct stat folder {};
+    if (!path.has_filename() ||
+        ::stat(path.has_parent_path() ? path.parent_path().c_str() : ".", &folder) != 0) {
+        return std::nullopt;
+    }
+    return EntryKey{folder.st_dev, folder.st_ino, path.filename().string()};
+}
 
 // The key of a file name: its folder, made absolute and canonical (links and "..", looked up once per
 // folder), followed by its own name.
@@ -53,6 +73,7 @@ std::string WebOutputPath(const std::string& photo, const std::string& outputDir
 BatchPlan PlanBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs) {
     BatchPlan plan;
     std::set<FileId> photos;
+    std::map<EntryKey, std::size_t> firstOfEntry;
     plan.jobs.reserve(inputs.size());
     for (const BatchInput& input : inputs) {
         BatchJob job;
@@ -66,6 +87,13 @@ BatchPlan PlanBatch(const BatchOptions& options, const std::vector<BatchInput>& 
         const std::string folder =
             options.outputDir.empty() ? "" : (fs::path(options.outputDir) / input.subfolder).string();
         job.output = WebOutputPath(input.photo, folder, options.suffix);
+        // A photo met again shares the output of its first appearance, and so is converted once.
+        if (const std::optional<EntryKey> entry = EntryOf(input); entry && input.failure.empty()) {
+            const auto [first, fresh] = firstOfEntry.try_emplace(*entry, plan.jobs.size());
+            if (!fresh) {
+                job.output = plan.jobs[first->second].output;
+            }
+        }
         plan.jobs.push_back(std::move(job));
     }
 

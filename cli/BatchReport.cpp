@@ -1,5 +1,7 @@
 #include "BatchReport.h"
 
+#include "PrintableText.h"
+
 #include <cmath>
 
 namespace varnelio {
@@ -11,7 +13,7 @@ std::string Dimensions(const TSize& size) {
 }
 
 // French puts 0 and 1 in the singular.
-std::string Counted(int count, const char* singular) {
+std::string Counted(std::int64_t count, const char* singular) {
     return std::to_string(count) + " " + singular + (count > 1 ? "s" : "");
 }
 
@@ -36,19 +38,20 @@ std::string OneDecimal(double value) {
 } // namespace
 
 std::string ResultText(const BatchJob& job, const BatchResult& result) {
+    const std::string photo = PrintableText(job.photo);
     switch (result.status) {
     case BatchStatus::Converted:
-        return job.photo + " -> " + job.output + " : " + Dimensions(result.before) + ", " +
-               std::to_string(result.beforeBytes) + " octets -> " + Dimensions(result.after) + ", " +
-               std::to_string(result.afterBytes) + " octets" +
+        return photo + " -> " + PrintableText(job.output) + " : " + Dimensions(result.before) + ", " +
+               Counted(result.beforeBytes, "octet") + " -> " + Dimensions(result.after) + ", " +
+               Counted(result.afterBytes, "octet") +
                (result.quality >= 0 ? ", qualité " + std::to_string(result.quality) : "") + "\n" +
                result.report;
     case BatchStatus::Skipped:
-        return job.photo + " : ignorée : " + result.message + "\n";
+        return photo + " : ignorée : " + PrintableText(result.message) + "\n";
     case BatchStatus::Failed:
         break;
     }
-    return job.photo + " : échec : " + result.message + "\n";
+    return photo + " : échec : " + PrintableText(result.message) + "\n";
 }
 
 std::string SummaryText(const BatchCounts& counts) {

@@ -2,6 +2,7 @@
 
 #include "BatchPlan.h"
 #include "ConversionMemory.h"
+#include "Leftovers.h"
 #include "MemoryGate.h"
 #include "PhotoMemory.h"
 #include "PhotoWalk.h"
@@ -45,9 +46,10 @@ std::vector<std::size_t> LargestFirst(const BatchPlan& plan) {
 
 BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& progress,
                      bool showProgress) {
-    const BatchPlan plan =
-        PlanBatch(options, CollectPhotos(options.photos, options.recursive, options.suffix));
+    const BatchPlan plan = PlanBatch(
+        options, CollectPhotos(options.photos, options.recursive, options.suffix, options.outputDir));
     const std::vector<BatchJob>& jobs = plan.jobs;
+    RemoveLeftovers(jobs);
     const int total = static_cast<int>(jobs.size());
     showProgress = showProgress && total > 1;
     const int threads =

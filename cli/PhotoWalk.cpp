@@ -4,56 +4,164 @@
 #include "PhotoFormats.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace varnelio {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-struct Walk {
-    bool recursive;
-    std::string_view suffix;
-    std::vector<BatchInput>& inputs;
-
-    void Folder(const fs::path& folder, const std::string& subfolder) {
-        std::error_code ec;
-        std::vector<fs::directory_entry> entries;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            if (!it->path().filename().string().starts_with('.')) {
-                entries.push_back(*it);
-            }
-        }
-        if (ec) {
-            inputs.push_back(
-                {folder.string(), subfolder, "Impossible de lire le dossier : " + SystemErrorText(ec)});
-            return;
-        }
-        std::sort(entries.begin(), entries.end(),
-                  [](const fs::directory_entry& a, const fs::directory_entry& b) {
-                      return a.path().filename().native() < b.path().filename().native();
-                  });
-        for (const fs::directory_entry& entry : entries) {
-            Entry(entry, subfolder);
-        }
-    }
-
-    void Entry(const fs::directory_entry& entry, const std::string& subfolder) {
-        std::error_code ec;
-        const std::string name = entry.path().filename().string();
-        if (entry.is_directory(ec)) {
-            // A link to a folder is not followed: it could lead back up the tree.
-            if (recursive && !entry.is_symlink(ec)) {
-                Folder(entry.path(), (fs::path(subfolder) / name).string());
-            }
-            return;
-        }
-        if (IsWalkedPhotoName(name, suffix) && entry.is_regular_file(ec)) {
-            inputs.push_back({entry.path().string(), subfolder, {}});
-        }
-    }
+struct FolderId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FolderId&) const = default;
 };
+
+// A folder being walked: its descriptor and the names still to visit, last first.
+struct Level {
+    std::shared_ptr<const WalkedFolder> folder;
+    UniqueFd fd;
+    std::vector<std::string> names;
+};
+
+std::string ReadFailure(int error) {
+    return "Impossible de lire le dossier : " +
+           SystemErrorText(std::error_code(error, std::generic_category()));
+}
+
+class Walk {
+public:
+    Walk(bool recursive, std::string_view suffix, std::optional<FolderId> outputFolder,
+         std::vector<BatchInput>& inputs)
+        : recursive_(recursive), suffix_(suffix), outputFolder_(outputFolder), inputs_(inputs) {}
+
+    void Argument(const std::string& argument) {
+        UniqueFd fd(::open(argument.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat info {};
+        if (!fd || ::fstat(fd.Get(), &info) != 0) {
+            inputs_.push_back({argument, "", ReadFailure(errno), nullptr, {}});
+            return;
+        }
+        auto top = std::make_shared<WalkedFolder>(WalkedFolder{nullptr, argument, info.st_dev, info.st_ino});
+        Enter(std::move(top), std::move(fd));
+        while (!levels_.empty()) {
+            Level& level = levels_.back();
+            if (level.names.empty()) {
+                levels_.pop_back();
+                continue;
+            }
+            const std::string name = std::move(level.names.back());
+            level.names.pop_back();
+            Visit(name);
+        }
+    }
+
+private:
+    // A new level, with the names that may matter in sorted order; the folder above is let go
+    // first when nothing is left to visit in it.
+    void Enter(std::shared_ptr<const WalkedFolder> folder, UniqueFd fd) {
+        if (!levels_.empty() && levels_.back().names.empty()) {
+            levels_.pop_back();
+        }
+        std::vector<std::string> names;
+        if (const int error = ListNames(fd.Get(), names); error != 0) {
+            inputs_.push_back({folder->Path(), folder->Subfolder(), ReadFailure(error), nullptr, {}});
+            return;
+        }
+        std::sort(names.begin(), names.end(), std::greater<>());
+        levels_.push_back({std::move(folder), std::move(fd), std::move(names)});
+    }
+
+    // The entry's type is checked when it is visited; here only names that cannot be a photo or
+    // a folder to walk are left out, so that a folder of other files costs nothing.
+    int ListNames(int fd, std::vector<std::string>& names) const {
+        const int listed = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        DIR* folder = listed >= 0 ? ::fdopendir(listed) : nullptr;
+        if (folder == nullptr) {
+            const int error = errno;
+            if (listed >= 0) {
+                ::close(listed);
+            }
+            return error;
+        }
+        int error = 0;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(folder);
+            if (entry == nullptr) {
+                error = errno;
+                break;
+            }
+            const std::string_view name = entry->d_name;
+            const bool mayBeFolder = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN;
+            if (!name.starts_with('.') && (IsWalkedPhotoName(name, suffix_) || (recursive_ && mayBeFolder))) {
+                names.emplace_back(name);
+            }
+        }
+        ::closedir(folder);
+        return error;
+    }
+
+    void Visit(const std::string& name) {
+        const Level& level = levels_.back();
+        struct stat info {};
+        if (::fstatat(level.fd.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            return; // gone since it was listed
+        }
+        if (S_ISDIR(info.st_mode)) {
+            if (recursive_ && FolderId{info.st_dev, info.st_ino} != outputFolder_) {
+                Descend(name);
+            }
+            return;
+        }
+        // A link to a photo is a photo; a link to a folder is not followed, it could lead back up.
+        if (S_ISLNK(info.st_mode) && ::fstatat(level.fd.Get(), name.c_str(), &info, 0) != 0) {
+            return;
+        }
+        if (S_ISREG(info.st_mode) && IsWalkedPhotoName(name, suffix_)) {
+            const std::string folderPath = level.folder->Path();
+            inputs_.push_back({(std::filesystem::path(folderPath) / name).string(),
+                               level.folder->Subfolder(),
+                               {},
+                               level.folder,
+                               name});
+        }
+    }
+
+    void Descend(const std::string& name) {
+        const Level& level = levels_.back();
+        UniqueFd fd(::openat(level.fd.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info {};
+        const bool opened = fd && ::fstat(fd.Get(), &info) == 0;
+        auto folder =
+            std::make_shared<WalkedFolder>(WalkedFolder{level.folder, name, info.st_dev, info.st_ino});
+        if (!opened) {
+            inputs_.push_back({folder->Path(), folder->Subfolder(), ReadFailure(errno), nullptr, {}});
+            return;
+        }
+        Enter(std::move(folder), std::move(fd));
+    }
+
+    bool recursive_;
+    std::string_view suffix_;
+    std::optional<FolderId> outputFolder_;
+    std::vector<BatchInput>& inputs_;
+    std::vector<Level> levels_;
+};
+
+std::optional<FolderId> FolderOf(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return std::nullopt;
+    }
+    return FolderId{info.st_dev, info.st_ino};
+}
 
 } // namespace
 
@@ -66,15 +174,15 @@ bool IsWalkedPhotoName(std::string_view name, std::string_view suffix) {
 }
 
 std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments, bool recursive,
-                                      std::string_view suffix) {
+                                      std::string_view suffix, const std::string& outputDir) {
     std::vector<BatchInput> inputs;
-    Walk walk{recursive, suffix, inputs};
+    Walk walk(recursive, suffix, FolderOf(outputDir), inputs);
     for (const std::string& argument : arguments) {
-        std::error_code ec;
-        if (fs::is_directory(argument, ec)) {
-            walk.Folder(argument, "");
+        struct stat info {};
+        if (::stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            walk.Argument(argument);
         } else {
-            inputs.push_back({argument, "", {}});
+            inputs.push_back({argument, "", {}, nullptr, {}});
         }
     }
     return inputs;

@@ -2,13 +2,21 @@
 // The photos a batch is given: each argument as it stands, or, for a folder, the photos in it of a
 // format the batch reads (formats/PhotoFormats.h) (and in its subfolders when walking recursively).
 //
-//   std::vector<BatchInput> inputs = CollectPhotos({"a.jpg", "vacances/"}, true, "_web");
+//   std::vector<BatchInput> inputs = CollectPhotos({"a.jpg", "vacances/"}, true, "_web", "web");
 //
 // A walk goes through each folder in the byte order of the names, skips hidden files and folders
 // (names starting with "."), does not follow links to folders (so it cannot loop), passes over
-// files that are not photos and the tool's own outputs (names ending in the suffix and ".jpg").
-// An argument is taken as it stands, whatever it is: the conversion reports what is wrong with it.
+// files that are not photos, the tool's own outputs (names ending in the suffix and ".jpg") and
+// the output folder. An argument is taken as it stands, whatever it is: the conversion reports
+// what is wrong with it.
+//
+// The walk holds one descriptor and the names still to visit of each folder it is in, never whole
+// paths, so its memory does not grow with the depth of the tree beyond those names; a folder with
+// nothing left to visit is let go before its last subfolder is walked.
 
+#include "WalkedFolder.h"
+
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +29,14 @@ struct BatchInput {
     // argument): where its output goes under an output folder.
     std::string subfolder;
     std::string failure; // not empty: a folder that could not be read, named by `photo`
+    // The folder a walk found the photo in, and the photo's name there; null for an argument.
+    std::shared_ptr<const WalkedFolder> folder;
+    std::string name;
 };
 
+// `outputDir`: the batch's output folder, never walked (empty for none).
 std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments, bool recursive,
-                                      std::string_view suffix);
+                                      std::string_view suffix, const std::string& outputDir = {});
 
 // Whether a walk takes a file of this name: a photo extension, not hidden, not an output.
 bool IsWalkedPhotoName(std::string_view name, std::string_view suffix);

@@ -80,6 +80,8 @@ TEST(BatchOptions, UsageErrorsSayWhatIsWrongInFrench) {
         {{"--max-size", "k", "a.jpg"}, "--max-size attend une taille comme 40k ou 1M, pas « k »"},
         {{"--max-size", "-3k", "a.jpg"}, "--max-size attend une taille comme 40k ou 1M, pas « -3k »"},
         {{"--max-size", "0", "a.jpg"}, "--max-size doit être d'au moins un octet, pas « 0 »"},
+        {{"--max-size", "99999999999999999999999", "a.jpg"},
+         "--max-size doit être d'au plus 1 To (1099511627776 octets), pas « 99999999999999999999999 »"},
         {{"--overwrite=yes", "a.jpg"}, "--overwrite ne prend pas de valeur"},
         {{"--help=1"}, "--help ne prend pas de valeur"},
         {{"a.jpg", "-s"}, "--size attend une valeur"},

@@ -273,13 +273,19 @@ std::pair<int, std::string> RunToolWithOutput(const std::vector<std::string>& ar
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    if (out >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    }
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, VARNELIO_BATCH_EXE, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(out);
+    if (out >= 0) {
+        ::close(out);
+    }
     int status = 0;
     if (spawned != 0 || ::waitpid(pid, &status, 0) != pid) {
         return {-2, ""};
@@ -304,6 +310,14 @@ TEST_F(BatchRun, ResultsThatCannotBeWrittenEndTheRun) {
     const auto closed = RunToolWithOutput(photos, ends[1], dir_.File("err"));
     EXPECT_EQ(closed.first, 1);
     EXPECT_EQ(closed.second, "");
+
+    // Standard output closed from the start: said at once, and no photo is converted (nor is a
+    // result line written into an output that took its descriptor).
+    fs::remove(dir_.File("a_web.jpg"));
+    const auto none = RunToolWithOutput({photos[0]}, -1, dir_.File("err"));
+    EXPECT_EQ(none.first, 1);
+    EXPECT_EQ(none.second, "varnelio-batch : impossible d'écrire la sortie standard : elle est fermée\n");
+    EXPECT_FALSE(fs::exists(dir_.File("a_web.jpg")));
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 #include "PhotoImport.h"
 #include "SyntheticImages.h"
 #include "TempDir.h"
+#include "TemporaryFiles.h"
 #include "WebExport.h"
 #include "WindowRoute.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -159,6 +161,68 @@ TEST_F(BatchTree, NamesMeetOnceMadeAbsolute) {
     EXPECT_TRUE(output.ends_with("1 convertie, 1 ignorée, 0 en échec\n")) << output;
     EXPECT_EQ(ReadWholeFile(dir_.File("a_web.jpg")),
               test::WindowRouteExport(lower.string(), 600, 25, dir_.File("window.jpg")));
+}
+
+// A photo given together with its folder is one photo: converted once, where the first mention
+// puts it; the second mention is skipped as taken.
+TEST_F(BatchTree, APhotoGivenWithItsFolderIsConvertedOnce) {
+    const fs::path photo = Jpeg("photos/2019/a.jpg", 30, 20, 1);
+    const fs::path out = dir_.Path() / "web";
+    std::ostringstream lines;
+    const BatchCounts counts =
+        RunBatch(Options({(dir_.Path() / "photos").string(),
+                          "./" + photo.lexically_relative(fs::current_path()).string()},
+                         out.string()),
+                 lines, lines, false);
+    EXPECT_EQ(counts.converted, 1) << lines.str();
+    EXPECT_EQ(counts.skipped, 1) << lines.str();
+    EXPECT_EQ(FilesUnder(out), std::set<std::string>{"2019/a_web.jpg"});
+    EXPECT_NE(lines.str().find(" : ignorée : " + (out / "2019" / "a_web.jpg").string() +
+                               " est déjà la version web de " + photo.string()),
+              std::string::npos)
+        << lines.str();
+}
+
+// An output folder inside the photos' tree is never taken as photos, whatever the suffix of a
+// later run.
+TEST_F(BatchTree, AnOutputFolderInsideTheTreeIsNeverWalked) {
+    const fs::path photos = dir_.Path() / "photos";
+    Jpeg("photos/a.jpg", 30, 20, 1);
+    const fs::path out = photos / "web";
+    std::ostringstream lines;
+    EXPECT_EQ(RunBatch(Options({photos.string()}, out.string()), lines, lines, false).converted, 1);
+    BatchOptions other = Options({photos.string()}, out.string());
+    other.suffix = "_s";
+    EXPECT_EQ(RunBatch(other, lines, lines, false).converted, 1) << lines.str();
+    EXPECT_EQ(FilesUnder(photos), (std::set<std::string>{"a.jpg", "web/a_web.jpg", "web/a_s.jpg"}));
+}
+
+// What a killed run left goes at the next run, in the output folders; a temporary file that a
+// running program holds stays.
+TEST_F(BatchTree, ARerunRemovesTheTemporaryFilesAKilledRunLeft) {
+    const fs::path photos = dir_.Path() / "photos";
+    Jpeg("photos/a.jpg", 30, 20, 1);
+    Jpeg("photos/sub/b.jpg", 30, 20, 2);
+    const fs::path out = dir_.Path() / "web";
+    const std::vector<std::string> left = {"web/a_web.jpg.0123456789ab.tmp",
+                                           "web/sub/b_web.jpg.a0b1c2d3e4f5.tmp",
+                                           "web/sub/" + std::string(238, 'c') + ".a0b1c2d3e4f5.tmp"};
+    for (const std::string& name : left) {
+        File(name, {'h', 'a', 'l', 'f'});
+    }
+    File("web/notes.0123456789ab.tmp", {'x'});
+    File("photos/c_web.jpg.0123456789ab.tmp", {'x'});
+    fs::create_directories(out / "sub");
+    const UniqueFd folder(::open((out / "sub").c_str(), O_RDONLY | O_DIRECTORY));
+    const TemporaryFile running(folder.Get(), "x_web.jpg.0123456789ab.tmp", 0600);
+    ASSERT_TRUE(running);
+
+    std::ostringstream lines;
+    EXPECT_EQ(RunBatch(Options({photos.string()}, out.string()), lines, lines, false).converted, 2)
+        << lines.str();
+    EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"a_web.jpg", "notes.0123456789ab.tmp", "sub/b_web.jpg",
+                                                      "sub/x_web.jpg.0123456789ab.tmp"}));
+    EXPECT_TRUE(fs::exists(photos / "c_web.jpg.0123456789ab.tmp")) << "not an output folder of this run";
 }
 
 } // namespace

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace varnelio {
 namespace {
@@ -99,6 +105,82 @@ TEST_F(PhotoWalk, AFolderThatCannotBeReadIsReportedOnce) {
     fs::permissions(root_ / "z", fs::perms::owner_all);
     ASSERT_TRUE(end.Exited);
     EXPECT_EQ(end.Code, 0) << "1: not reported exactly once, 2: another path reported, 3: another message";
+}
+
+TEST_F(PhotoWalk, TheOutputFolderIsNeverWalked) {
+    fs::create_directories(root_ / "web" / "z");
+    std::ofstream(root_ / "web" / "a_web.jpg") << "x";
+    std::ofstream(root_ / "web" / "z" / "f_web.jpg") << "x";
+    fs::create_directory_symlink(root_ / "web", dir_.Path() / "sortie");
+    for (const fs::path& out : {root_ / "web", dir_.Path() / "sortie", root_ / "z" / ".." / "web"}) {
+        const std::vector<BatchInput> inputs = CollectPhotos({root_.string()}, true, "_s", out.string());
+        for (const BatchInput& input : inputs) {
+            EXPECT_EQ(input.photo.find("/web/"), std::string::npos) << input.photo << " under " << out;
+        }
+        EXPECT_EQ(inputs.size(), 10u) << out;
+    }
+}
+
+// A chain of folders deeper than a path can name (PATH_MAX), each holding other files, walked with
+// fewer descriptors allowed than there are levels: the walk holds neither whole paths nor one
+// descriptor per level it has finished with.
+TEST(DeepWalk, ATreeDeeperThanAPathAndTheDescriptorLimit) {
+    test::TempDir dir;
+    constexpr int kLevels = 400;
+    const std::string name(40, 'd');
+    {
+        UniqueFd at(::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY));
+        for (int level = 0; level < kLevels; ++level) {
+            for (int i = 0; i < 5; ++i) {
+                ::close(::openat(at.Get(), ("notes " + std::to_string(i) + ".txt").c_str(),
+                                 O_CREAT | O_WRONLY, 0600));
+            }
+            ASSERT_EQ(::mkdirat(at.Get(), name.c_str(), 0700), 0);
+            at = UniqueFd(::openat(at.Get(), name.c_str(), O_RDONLY | O_DIRECTORY));
+            ASSERT_TRUE(at);
+        }
+        ::close(::openat(at.Get(), "bottom.jpg", O_CREAT | O_WRONLY, 0600));
+    }
+    const test::ChildEnd end = test::RunInChild([&] {
+        const rlimit few{64, 64};
+        setrlimit(RLIMIT_NOFILE, &few);
+        const std::vector<BatchInput> inputs = CollectPhotos({dir.Path().string()}, true, "_web");
+        if (inputs.size() != 1 || !inputs[0].failure.empty() || !inputs[0].folder) {
+            return 1;
+        }
+        if (inputs[0].name != "bottom.jpg" || inputs[0].photo.size() <= PATH_MAX) {
+            return 2;
+        }
+        // Opened again, name by name, from the argument down.
+        const UniqueFd folder = OpenWalkedFolder(*inputs[0].folder);
+        struct stat info {};
+        return folder && ::fstatat(folder.Get(), "bottom.jpg", &info, 0) == 0 ? 0 : 3;
+    });
+    EXPECT_TRUE(end.Exited);
+    EXPECT_EQ(end.Code, 0) << "1: not found once, 2: wrong name or path, 3: not opened again";
+    // The system's own tool goes as deep as needed.
+    std::system(("rm -rf '" + dir.Path().string() + "'").c_str());
+}
+
+// A walked folder swapped for a link to another one after the walk is not opened again: nothing
+// meant for it can land in the link's target.
+TEST_F(PhotoWalk, AFolderReplacedAfterTheWalkIsNotOpenedAgain) {
+    const std::vector<BatchInput> inputs = CollectPhotos({root_.string()}, true, "_web");
+    const auto walked = std::find_if(inputs.begin(), inputs.end(),
+                                     [](const BatchInput& input) { return input.name == "photo 1.jpeg"; });
+    ASSERT_NE(walked, inputs.end());
+    ASSERT_TRUE(walked->folder);
+    EXPECT_EQ(walked->folder->Path(), (root_ / "été 2019").string());
+    EXPECT_EQ(walked->folder->Subfolder(), "été 2019");
+    EXPECT_TRUE(OpenWalkedFolder(*walked->folder));
+
+    fs::rename(root_ / "été 2019", dir_.Path() / "ailleurs");
+    fs::create_directory_symlink(dir_.Path() / "ailleurs", root_ / "été 2019");
+    EXPECT_FALSE(OpenWalkedFolder(*walked->folder)) << "through a link";
+    fs::remove(root_ / "été 2019");
+    fs::create_directory(root_ / "été 2019");
+    EXPECT_FALSE(OpenWalkedFolder(*walked->folder)) << "another folder of that name";
+    EXPECT_EQ(errno, ESTALE);
 }
 
 } // namespace
