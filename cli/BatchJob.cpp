@@ -76,7 +76,7 @@ const PhotoFormat& FormatOf(const std::string& photo) {
 ConversionSettings BatchConversionSettings(const BatchOptions& options, int threads,
                                            const Finishing& finishing) {
     ConversionSettings settings;
-    settings.longSide = options.longSide;
+    settings.longSides = {options.longSide};
     settings.quality = options.quality;
     settings.kernel = options.kernel;
     settings.threads = threads;
@@ -107,7 +107,7 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
                                                     BatchConversionSettings(options, threads, finishing));
         result.before = web.before;
         result.beforeBytes = web.photoBytes;
-        Write(job, options, write, web.version, result);
+        Write(job, options, write, Succeeded(web.versions.front()), result);
         // The window's report under a French interface, whatever locale the C library has; the
         // sizes are those of the line above, each file measured once.
         result.report = SizeReportText(result.before.Width, result.before.Height, options.longSide,

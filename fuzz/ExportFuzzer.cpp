@@ -42,10 +42,11 @@ std::vector<std::uint8_t> Conversion(std::vector<std::uint8_t> bytes, bool bmp) 
         std::abort();
     }
     ConversionSettings settings;
-    settings.longSide = 50;
+    settings.longSides = {50};
     try {
         std::vector<std::uint8_t> web =
-            ConvertPhoto(file, bmp ? BmpPhotoFormat() : JpegPhotoFormat(), settings).version.bytes;
+            Succeeded(ConvertPhoto(file, bmp ? BmpPhotoFormat() : JpegPhotoFormat(), settings).versions.at(0))
+                .bytes;
         std::fclose(file);
         return web;
     } catch (...) {

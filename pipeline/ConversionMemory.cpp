@@ -61,14 +61,17 @@ std::int64_t BitmapExportBytes(TSize source, TSize destination, float radius) {
            BitmapBytes(destination.Width, destination.Height) + JpegEncodedBytes(destination);
 }
 
+std::int64_t StreamedReadingBytes(const PhotoFrame& frame) {
+    return frame.decoderBytes + BitmapBytes(frame.width, kRowsInFlight);
+}
+
 std::int64_t StreamedResamplingBytes(const PhotoFrame& frame, TSize destination, float radius) {
     const TSize source{frame.width, frame.height};
     const std::int64_t reach = MaxTapsPerList(destination.Height, source.Height, radius);
     const std::int64_t ringRows = std::min<std::int64_t>(source.Height, reach + kRowsInFlight);
-    const std::int64_t rowsInFlight = BitmapBytes(source.Width, kRowsInFlight);
     const std::int64_t rowTable = 8 * static_cast<std::int64_t>(source.Height) + 16 * destination.Height;
-    return frame.decoderBytes + rowsInFlight + BitmapBytes(destination.Width, ringRows) + rowTable +
-           TapListBytes(source, destination, radius) + BitmapBytes(destination.Width, destination.Height);
+    return BitmapBytes(destination.Width, ringRows) + rowTable + TapListBytes(source, destination, radius) +
+           BitmapBytes(destination.Width, destination.Height);
 }
 
 } // namespace varnelio

@@ -2,7 +2,8 @@
 // How much memory a conversion needs at its peak, estimated from the picture's size alone (before
 // anything is allocated for it), and the limit one conversion keeps to whatever a file claims.
 //
-//   RequireConversionMemory(StreamedResamplingBytes(frame, {600, 450}, 2.0f) + JpegEncodedBytes({600, 450}));
+//   RequireConversionMemory(StreamedReadingBytes(frame) + StreamedResamplingBytes(frame, {600, 450}, 2.0f) +
+//                           JpegEncodedBytes({600, 450}));
 //   // EConversionTooLarge: "Photo trop grande pour la mémoire : ..."
 //
 // The estimates are upper bounds of what the pipeline allocates: bitmaps with their padded rows,
@@ -47,8 +48,10 @@ struct PhotoFrame {
     std::int64_t decoderBytes = 0;
 };
 
-// The row-by-row resampling of what a reader hands out: the reader, rows in flight, the
-// resampler's ring of rows, its tap lists and the resized bitmap.
+// Reading a picture row by row: the reader and the batches of rows in flight.
+std::int64_t StreamedReadingBytes(const PhotoFrame& frame);
+// Resampling what a reader hands out to one size: the resampler's ring of rows, its row table, its
+// tap lists and the resized bitmap.
 std::int64_t StreamedResamplingBytes(const PhotoFrame& frame, TSize destination, float radius);
 
 // The JPEG encoder's stream and the room its buffer grows into: web photos at any quality stay well

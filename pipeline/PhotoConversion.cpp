@@ -4,6 +4,8 @@
 #include "FileStreams.h"
 #include "RowResampler.h"
 
+#include <algorithm>
+
 namespace varnelio {
 
 namespace {
@@ -16,7 +18,9 @@ void CheckHead(std::FILE* file, const PhotoFormat& format) {
 
 PhotoReadOptions ReadOptionsFor(const ConversionSettings& settings) {
     PhotoReadOptions read;
-    read.reducedForLongSide = settings.fast ? settings.longSide : 0;
+    // The largest version decides how far the photo may be reduced.
+    read.reducedForLongSide =
+        settings.fast ? *std::max_element(settings.longSides.begin(), settings.longSides.end()) : 0;
     read.keepMetadata = settings.finishing != nullptr && settings.finishing->NeedsMetadata();
     read.check = [&settings](const PhotoFrame& frame) {
         RequireConversionMemory(ConversionBytes(frame, settings));
@@ -24,16 +28,21 @@ PhotoReadOptions ReadOptionsFor(const ConversionSettings& settings) {
     return read;
 }
 
-// The rows resampled as they leave the reader; the proportions are those of the stored size at any
-// reading scale.
-TBitmap Resample(PhotoReader& reader, TSize destination, const ConversionSettings& settings) {
+// The rows resampled to every size as they leave the reader; the proportions are those of the
+// stored size at any reading scale.
+std::vector<TBitmap> Resample(PhotoReader& reader, const ConversionSettings& settings) {
+    const TSize stored = reader.StoredSize();
+    std::vector<RowsSize> sizes;
+    for (const int longSide : settings.longSides) {
+        const TSize size = OutputSize(stored.Width, stored.Height, longSide);
+        sizes.push_back({size.Width, size.Height});
+    }
     const TSize rows = reader.RowSize();
-    TBitmap picture =
-        ResampleRows({rows.Width, rows.Height}, {destination.Width, destination.Height}, *settings.kernel,
-                     settings.threads,
-                     [&reader](std::uint8_t* const* batch, int count) { reader.ReadRows(batch, count); });
+    std::vector<TBitmap> pictures = ResampleRowsToSizes(
+        {rows.Width, rows.Height}, sizes, *settings.kernel, settings.threads,
+        [&reader](std::uint8_t* const* batch, int count) { reader.ReadRows(batch, count); });
     reader.Finish();
-    return picture;
+    return pictures;
 }
 
 FinishedVersion EncodeAsItIs(const TBitmap& picture, const EncodeRequest& request) {
@@ -44,7 +53,27 @@ FinishedVersion EncodeAsItIs(const TBitmap& picture, const EncodeRequest& reques
     return version;
 }
 
+ConvertedVersion Finish(TBitmap picture, const PhotoMetadata& metadata, const ConversionSettings& settings) {
+    const EncodeRequest request{settings.output, settings.quality, settings.encoding};
+    ConvertedVersion version;
+    try {
+        static_cast<FinishedVersion&>(version) =
+            settings.finishing != nullptr ? settings.finishing->Finish(std::move(picture), metadata, request)
+                                          : EncodeAsItIs(picture, request);
+    } catch (...) {
+        version.failure = std::current_exception();
+    }
+    return version;
+}
+
 } // namespace
+
+const FinishedVersion& Succeeded(const ConvertedVersion& version) {
+    if (version.failure) {
+        std::rethrow_exception(version.failure);
+    }
+    return version;
+}
 
 ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const ConversionSettings& settings) {
     CheckHead(file, format);
@@ -54,12 +83,10 @@ ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const Co
     if (photo.before.Width == 0 || photo.before.Height == 0) {
         throw Exception("la photo est vide (0 x 0 pixels)");
     }
-    TBitmap picture =
-        Resample(*reader, OutputSize(photo.before.Width, photo.before.Height, settings.longSide), settings);
-    const EncodeRequest request{settings.output, settings.quality, settings.encoding};
-    photo.version = settings.finishing != nullptr
-                        ? settings.finishing->Finish(std::move(picture), reader->Metadata(), request)
-                        : EncodeAsItIs(picture, request);
+    std::vector<TBitmap> pictures = Resample(*reader, settings);
+    for (TBitmap& picture : pictures) {
+        photo.versions.push_back(Finish(std::move(picture), reader->Metadata(), settings));
+    }
     // A file cut short meanwhile is described as it was read.
     photo.photoBytes = StreamSize(file);
     return photo;
@@ -71,12 +98,18 @@ ConvertedPhoto ConvertPhotoFile(const std::string& path, const PhotoFormat& form
     return ConvertPhoto(file.get(), format, settings);
 }
 
+// The reader once; each size's resampling, picture, encoding and finishing, as if all were held at
+// once.
 std::int64_t ConversionBytes(const PhotoFrame& frame, const ConversionSettings& settings) {
-    const TSize destination = OutputSize(frame.width, frame.height, settings.longSide);
-    const std::int64_t finishing =
-        settings.finishing != nullptr ? settings.finishing->ExtraBytes(destination, *settings.output) : 0;
-    return StreamedResamplingBytes(frame, destination, settings.kernel->Radius) +
-           settings.output->encoderBytes(destination) + finishing;
+    std::int64_t bytes = StreamedReadingBytes(frame);
+    for (const int longSide : settings.longSides) {
+        const TSize destination = OutputSize(frame.width, frame.height, longSide);
+        const std::int64_t finishing =
+            settings.finishing != nullptr ? settings.finishing->ExtraBytes(destination, *settings.output) : 0;
+        bytes += StreamedResamplingBytes(frame, destination, settings.kernel->Radius) +
+                 settings.output->encoderBytes(destination) + finishing;
+    }
+    return bytes;
 }
 
 std::int64_t EstimateConversionBytes(const std::string& path, const PhotoFormat& format,

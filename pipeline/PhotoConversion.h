@@ -1,11 +1,11 @@
 #pragma once
 // One photo's conversion, the same for the batch and the window: read through the photo-format
-// table, resample row by row as the rows arrive, finish (turn, colours, camera data), encode.
-// Nothing is written: the caller stores the bytes.
+// table, resample row by row as the rows arrive (to one size or several at once), finish (turn,
+// colours, camera data), encode. Nothing is written: the caller stores the bytes.
 //
 //   ConversionSettings settings;                      // 600 px, quality 25, Mitchell, JPEG
 //   ConvertedPhoto web = ConvertPhotoFile(path, JpegPhotoFormat(), settings);
-//   WriteFile(output, web.version.bytes);
+//   WriteFile(output, web.versions[0].bytes);
 //
 // No full-size picture exists in memory for formats read row by row. A photo whose conversion
 // would need more than kConversionMemoryLimit is refused (EConversionTooLarge) before anything is
@@ -19,12 +19,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <string>
+#include <vector>
 
 namespace varnelio {
 
 struct ConversionSettings {
-    int longSide = 600;
+    // One version per longer side, from one reading of the photo; each has the bytes a conversion
+    // to its size alone gives.
+    std::vector<int> longSides{600};
     int quality = 25;
     const TKernelEntry* kernel = FindKernel("Mitchell");
     int threads = 1;   // for this one photo: with two, one decodes while the other resamples
@@ -34,14 +38,22 @@ struct ConversionSettings {
     const Finishing* finishing = nullptr; // none: encoded as it is
 };
 
-struct ConvertedPhoto {
-    TSize before;                // as stored
-    std::int64_t photoBytes = 0; // the file's size as it was read
-    FinishedVersion version;
+struct ConvertedVersion : FinishedVersion {
+    // Set when this version alone failed in its finishing or encoding (the others may stand).
+    std::exception_ptr failure;
 };
 
+struct ConvertedPhoto {
+    TSize before;                           // as stored
+    std::int64_t photoBytes = 0;            // the file's size as it was read
+    std::vector<ConvertedVersion> versions; // in the order of the longer sides
+};
+
+// The version, or its own failure thrown.
+const FinishedVersion& Succeeded(const ConvertedVersion& version);
+
 // Exceptions: the file's (EFOpenError, EReadError), the format's own, EConversionTooLarge, the
-// encoder's and the finishing's.
+// resampler's. A version's own failure (its finishing's, its encoder's) is kept in the version.
 ConvertedPhoto ConvertPhotoFile(const std::string& path, const PhotoFormat& format,
                                 const ConversionSettings& settings);
 // The same from an open file, read from its current position (a file in memory too).

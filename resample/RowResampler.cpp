@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
-#include <optional>
+#include <span>
 #include <stdexcept>
 
 namespace varnelio {
@@ -32,18 +33,42 @@ void AllocateBatch(RowBatch& batch, int width) {
     }
 }
 
-void ReadAndResampleOnOneThread(RowsSize source, const ReadRows& read, RowSink& sink) {
+using Sinks = std::vector<std::unique_ptr<RowSink>>;
+
+Sinks MakeSinks(RowsSize source, std::span<const RowsSize> destinations, const TKernelEntry& kernel,
+                SimdLevel level) {
+    Sinks sinks;
+    for (const RowsSize destination : destinations) {
+        sinks.push_back(std::make_unique<RowSink>(source, destination, kernel, kBatches, level));
+    }
+    return sinks;
+}
+
+std::vector<TBitmap> TakeDestinations(Sinks& sinks) {
+    std::vector<TBitmap> destinations;
+    for (const std::unique_ptr<RowSink>& sink : sinks) {
+        destinations.push_back(sink->TakeDestination());
+    }
+    return destinations;
+}
+
+void ReadAndResampleOnOneThread(RowsSize source, const ReadRows& read, Sinks& sinks) {
     RowBatch batch;
     AllocateBatch(batch, source.width);
-    HorizontalPass pass = sink.MakePass();
+    std::vector<HorizontalPass> passes;
+    for (const std::unique_ptr<RowSink>& sink : sinks) {
+        passes.push_back(sink->MakePass());
+    }
     for (int first = 0; first < source.height; first += kRowBatch) {
         const int count = std::min(kRowBatch, source.height - first);
         read(batch.rows, count);
-        if (!sink.SlotsFree(first, count)) {
-            throw std::logic_error("intermediate ring too small");
+        for (std::size_t i = 0; i < sinks.size(); ++i) {
+            if (!sinks[i]->SlotsFree(first, count)) {
+                throw std::logic_error("intermediate ring too small");
+            }
+            sinks[i]->Horizontal(passes[i], batch.rows, first, count);
+            sinks[i]->Vertical(first + count);
         }
-        sink.Horizontal(pass, batch.rows, first, count);
-        sink.Vertical(first + count);
     }
 }
 
@@ -53,9 +78,9 @@ void ReadAndResampleOnOneThread(RowsSize source, const ReadRows& read, RowSink& 
 // Reading starts first: the caller makes the passes' plans meanwhile.
 class TwoThreadRun {
 public:
-    TwoThreadRun(RowsSize source, RowsSize destination, const TKernelEntry& kernel, const ReadRows& read,
-                 SimdLevel level)
-        : source_(source), destination_(destination), kernel_(kernel), level_(level), read_(read),
+    TwoThreadRun(RowsSize source, std::span<const RowsSize> destinations, const TKernelEntry& kernel,
+                 const ReadRows& read, SimdLevel level)
+        : source_(source), destinations_(destinations), kernel_(kernel), level_(level), read_(read),
           total_((source.height + kRowBatch - 1) / kRowBatch) {
         done_.assign(static_cast<std::size_t>(total_), false);
     }
@@ -69,10 +94,13 @@ public:
             return false;
         }
         try {
-            sink_.emplace(source_, destination_, kernel_, kBatches, level_);
+            Sinks sinks = MakeSinks(source_, destinations_, kernel_, level_);
             {
                 const std::lock_guard lock(mutex_);
-                firstNeeded_ = sink_->FirstNeeded();
+                sinks_ = std::move(sinks);
+                for (const std::unique_ptr<RowSink>& sink : sinks_) {
+                    firstNeeded_.push_back(sink->FirstNeeded());
+                }
                 sinkReady_ = true;
                 Changed();
             }
@@ -84,29 +112,37 @@ public:
         if (failure_) {
             std::rethrow_exception(failure_);
         }
-        sink_->Vertical(source_.height);
+        for (const std::unique_ptr<RowSink>& sink : sinks_) {
+            sink->Vertical(source_.height);
+        }
         return true;
     }
 
-    TBitmap TakeDestination() { return sink_->TakeDestination(); }
+    std::vector<TBitmap> TakeDestinations() { return varnelio::TakeDestinations(sinks_); }
 
 private:
     int RowsComplete() const { return std::min(source_.height, contiguous_ * kRowBatch); }
     // With the mutex held: the reading ring's slot for batch n can be filled.
     bool SlotFree(int n) const { return n < kBatches || done_[static_cast<std::size_t>(n - kBatches)]; }
-    // With the mutex held: the next batch is read and its ring rows are no longer needed.
+    // With the mutex held: the next batch is read and its ring rows are no longer needed by any
+    // size.
     bool CanTake() const {
         if (!sinkReady_ || taken_ >= readBatches_) {
             return false;
         }
         const int first = taken_ * kRowBatch;
         const int count = std::min(kRowBatch, source_.height - first);
-        return first + count - sink_->RingRows() <= firstNeeded_;
+        for (std::size_t i = 0; i < sinks_.size(); ++i) {
+            if (first + count - sinks_[i]->RingRows() > firstNeeded_[i]) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // The caller's thread: horizontal passes of read batches, vertical passes as rows complete.
     void Resample() {
-        std::optional<HorizontalPass> pass;
+        std::vector<HorizontalPass> passes;
         int filteredUpTo = 0;
         while (true) {
             int n = -1;
@@ -127,26 +163,35 @@ private:
                 }
             }
             if (complete > filteredUpTo) {
-                sink_->Vertical(complete);
+                for (const std::unique_ptr<RowSink>& sink : sinks_) {
+                    sink->Vertical(complete);
+                }
                 filteredUpTo = complete;
                 const std::lock_guard lock(mutex_);
-                firstNeeded_ = sink_->FirstNeeded();
+                for (std::size_t i = 0; i < sinks_.size(); ++i) {
+                    firstNeeded_[i] = sinks_[i]->FirstNeeded();
+                }
                 Changed();
             }
             if (n >= 0) {
-                Process(pass, n);
+                Process(passes, n);
             } else if (finished) {
                 return;
             }
         }
     }
 
-    void Process(std::optional<HorizontalPass>& pass, int n) {
-        if (!pass) {
-            pass.emplace(sink_->MakePass());
+    // The batch through every size's horizontal pass; each thread has its own passes.
+    void Process(std::vector<HorizontalPass>& passes, int n) {
+        if (passes.empty()) {
+            for (const std::unique_ptr<RowSink>& sink : sinks_) {
+                passes.push_back(sink->MakePass());
+            }
         }
         RowBatch& batch = ring_[static_cast<std::size_t>(n % kBatches)];
-        sink_->Horizontal(*pass, batch.rows, batch.first, batch.count);
+        for (std::size_t i = 0; i < sinks_.size(); ++i) {
+            sinks_[i]->Horizontal(passes[i], batch.rows, batch.first, batch.count);
+        }
         const std::lock_guard lock(mutex_);
         done_[static_cast<std::size_t>(n)] = true;
         while (contiguous_ < total_ && done_[static_cast<std::size_t>(contiguous_)]) {
@@ -158,7 +203,7 @@ private:
     // The reading thread; helps with the horizontal pass rather than wait for a free slot, and once
     // reading is over. Otherwise it only reads: it is the one that sets the pace.
     void Read() {
-        std::optional<HorizontalPass> pass;
+        std::vector<HorizontalPass> passes;
         for (int n = 0; n < total_; ++n) {
             // Slot n % kBatches is free once batch n - kBatches went through its pass; until then,
             // rather than wait, take a batch through the pass when one is ready.
@@ -175,7 +220,7 @@ private:
                     }
                     help = taken_++;
                 }
-                Process(pass, help);
+                Process(passes, help);
             }
             RowBatch& batch = ring_[static_cast<std::size_t>(n % kBatches)];
             if (n < kBatches) {
@@ -199,7 +244,7 @@ private:
             if (n < 0) {
                 return;
             }
-            Process(pass, n);
+            Process(passes, n);
         }
     }
 
@@ -215,11 +260,11 @@ private:
     void Changed() { changed_.notify_all(); }
 
     const RowsSize source_;
-    const RowsSize destination_;
+    const std::span<const RowsSize> destinations_;
     const TKernelEntry& kernel_;
     const SimdLevel level_;
     const ReadRows& read_;
-    std::optional<RowSink> sink_;
+    Sinks sinks_;
     bool sinkReady_ = false;
     const int total_;
     RowBatch ring_[kBatches];
@@ -229,23 +274,30 @@ private:
     int readBatches_ = 0;
     int taken_ = 0;
     int contiguous_ = 0;
-    int firstNeeded_ = 0;
+    std::vector<int> firstNeeded_; // per size
     std::exception_ptr failure_;
 };
 
 } // namespace
 
-TBitmap ResampleRows(RowsSize source, RowsSize destination, const TKernelEntry& kernel, int threads,
-                     const ReadRows& read, SimdLevel level) {
+std::vector<TBitmap> ResampleRowsToSizes(RowsSize source, std::span<const RowsSize> destinations,
+                                         const TKernelEntry& kernel, int threads, const ReadRows& read,
+                                         SimdLevel level) {
     if (threads >= 2) {
-        TwoThreadRun run(source, destination, kernel, read, level);
+        TwoThreadRun run(source, destinations, kernel, read, level);
         if (run.Run()) {
-            return run.TakeDestination();
+            return run.TakeDestinations();
         }
     }
-    RowSink sink(source, destination, kernel, kBatches, level);
-    ReadAndResampleOnOneThread(source, read, sink);
-    return sink.TakeDestination();
+    Sinks sinks = MakeSinks(source, destinations, kernel, level);
+    ReadAndResampleOnOneThread(source, read, sinks);
+    return TakeDestinations(sinks);
+}
+
+TBitmap ResampleRows(RowsSize source, RowsSize destination, const TKernelEntry& kernel, int threads,
+                     const ReadRows& read, SimdLevel level) {
+    return std::move(
+        ResampleRowsToSizes(source, std::span(&destination, 1), kernel, threads, read, level)[0]);
 }
 
 } // namespace varnelio

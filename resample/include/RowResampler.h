@@ -19,6 +19,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <vector>
 
 namespace varnelio {
 
@@ -34,5 +36,11 @@ using ReadRows = std::function<void(std::uint8_t* const* rows, int count)>;
 // A 24-bit bitmap of the destination size.
 TBitmap ResampleRows(RowsSize source, RowsSize destination, const TKernelEntry& kernel, int threads,
                      const ReadRows& read, SimdLevel level = DefaultSimdLevel());
+
+// Several sizes from one reading of the source: each batch of rows goes through every size's
+// passes as it arrives, and each bitmap has the bytes ResampleRows gives for its size alone.
+std::vector<TBitmap> ResampleRowsToSizes(RowsSize source, std::span<const RowsSize> destinations,
+                                         const TKernelEntry& kernel, int threads, const ReadRows& read,
+                                         SimdLevel level = DefaultSimdLevel());
 
 } // namespace varnelio

@@ -47,13 +47,14 @@ protected:
         const auto expected = test::WindowRouteExport(path, longSide, quality, dir_.File("web.jpg"));
         for (int threads : {1, 2}) {
             ConversionSettings settings;
-            settings.longSide = longSide;
+            settings.longSides = {longSide};
             settings.quality = quality;
             settings.threads = threads;
             const ConvertedPhoto fromFile = ConvertPhotoFile(path, format, settings);
-            EXPECT_EQ(fromFile.version.bytes, expected) << what << " at " << longSide << ", " << threads;
+            EXPECT_EQ(Succeeded(fromFile.versions.at(0)).bytes, expected)
+                << what << " at " << longSide << ", " << threads;
             EXPECT_EQ(fromFile.photoBytes, static_cast<std::int64_t>(photo.size())) << what;
-            EXPECT_EQ(ConvertBytes(photo, format, settings).version.bytes, expected)
+            EXPECT_EQ(Succeeded(ConvertBytes(photo, format, settings).versions.at(0)).bytes, expected)
                 << what << " from memory at " << longSide << ", " << threads;
         }
     }
@@ -107,6 +108,23 @@ TEST_F(PhotoConversion, GivesTheWindowsBytesForBitmapsOfEveryDepth) {
     const auto files = test::CorpusFiles("bmp/good", {".bmp"});
     for (std::size_t i = 0; i < files.size(); i += 4) {
         ExpectTheWindowsBytes(ReadWholeFile(files[i].string()), BmpPhotoFormat(), 600, 25, files[i].string());
+    }
+}
+
+// One reading gives every size, each version the bytes of a conversion to that size alone.
+TEST_F(PhotoConversion, SeveralSizesFromOneReadingAreEachTheSingleSizesBytes) {
+    const std::string path = dir_.Write("photo.jpg", test::MakeJpeg(test::FixtureKind::Rgb, 640, 427));
+    ConversionSettings several;
+    several.longSides = {120, 640, 50, 900};
+    several.threads = 2;
+    const ConvertedPhoto all = ConvertPhotoFile(path, JpegPhotoFormat(), several);
+    ASSERT_EQ(all.versions.size(), several.longSides.size());
+    for (std::size_t i = 0; i < all.versions.size(); ++i) {
+        ConversionSettings one;
+        one.longSides = {several.longSides[i]};
+        EXPECT_EQ(Succeeded(all.versions[i]).bytes,
+                  Succeeded(ConvertPhotoFile(path, JpegPhotoFormat(), one).versions.at(0)).bytes)
+            << several.longSides[i];
     }
 }
 

@@ -243,21 +243,21 @@ protected:
                                    int quality = 25, int threads = 1) {
         const PhotoFinishing finishing(options);
         ConversionSettings settings;
-        settings.longSide = longSide;
+        settings.longSides = {longSide};
         settings.quality = quality;
         settings.threads = threads;
         settings.fast = options.fast;
         settings.encoding.optimize = options.optimize;
         settings.encoding.progressive = options.progressive;
         settings.finishing = &finishing;
-        return ConvertPhotoFile(path, JpegPhotoFormat(), settings).version;
+        return Succeeded(ConvertPhotoFile(path, JpegPhotoFormat(), settings).versions.at(0));
     }
 
     static std::vector<std::uint8_t> Default(const std::string& path, int longSide = 600, int quality = 25) {
         ConversionSettings settings;
-        settings.longSide = longSide;
+        settings.longSides = {longSide};
         settings.quality = quality;
-        return ConvertPhotoFile(path, JpegPhotoFormat(), settings).version.bytes;
+        return Succeeded(ConvertPhotoFile(path, JpegPhotoFormat(), settings).versions.at(0)).bytes;
     }
 
     test::TempDir dir_;
@@ -368,6 +368,16 @@ TEST_F(PhotoOptionsTest, MaxSizeCountsTheWholeFileAndNamesTheQuality) {
 
     budget.maxBytes = 200;
     EXPECT_THROW(Convert(photo, budget, 200, 80), ESizeBudget);
+
+    // Of several sizes, the one that cannot fit fails alone.
+    budget.maxBytes = 1500;
+    const PhotoFinishing finishing(budget);
+    ConversionSettings settings;
+    settings.longSides = {400, 16};
+    settings.finishing = &finishing;
+    const ConvertedPhoto both = ConvertPhotoFile(photo, JpegPhotoFormat(), settings);
+    EXPECT_THROW(Succeeded(both.versions.at(0)), ESizeBudget);
+    EXPECT_LE(Succeeded(both.versions.at(1)).bytes.size(), budget.maxBytes);
 }
 
 TEST_F(PhotoOptionsTest, FastStaysCloseToTheExactOutputOnEveryCorpusPhoto) {

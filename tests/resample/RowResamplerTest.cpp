@@ -75,6 +75,30 @@ TEST(ResampleRows, GivesTheWholePicturesBytesOnOneThreadOrTwo) {
     }
 }
 
+// One reading feeds every size, enlarging and reducing, each with its own ring of rows; the
+// smallest size's ring frees rows long before the largest one's does.
+TEST(ResampleRows, SeveralSizesFromOneReadingGiveEachSizesOwnBytes) {
+    const TBitmap source = test::NoiseBitmap(301, 977, 11);
+    const RowsSize sizes[] = {{31, 100}, {301, 977}, {150, 488}, {600, 1947}, {1, 3}};
+    for (int threads : {1, 2}) {
+        RowFeeder feeder(source);
+        int reads = 0;
+        const std::vector<TBitmap> all =
+            ResampleRowsToSizes({source.Width(), source.Height()}, sizes, *FindKernel("Mitchell"), threads,
+                                [&](std::uint8_t* const* rows, int count) {
+                                    feeder(rows, count);
+                                    reads += count;
+                                });
+        EXPECT_EQ(reads, source.Height());
+        ASSERT_EQ(all.size(), std::size(sizes));
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            ExpectSamePixels(all[i], Streamed(source, sizes[i].width, sizes[i].height, 1),
+                             std::to_string(sizes[i].width) + " wide, " + std::to_string(threads) +
+                                 " threads");
+        }
+    }
+}
+
 TEST(ResampleRows, AReadingFailureReachesTheCaller) {
     const TBitmap source = test::NoiseBitmap(200, 400, 7);
     for (int threads : {1, 2}) {
