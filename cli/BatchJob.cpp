@@ -8,6 +8,7 @@
 #include "Orientation.h"
 #include "PhotoConversion.h"
 #include "PhotoFormats.h"
+#include "PhotoSource.h"
 #include "SizeReport.h"
 
 #include <algorithm>
@@ -19,38 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The output folder and the folders above it, made when the batch writes under an output folder.
-void MakeOutputFolder(const std::string& output) {
-    const fs::path folder = fs::path(output).parent_path();
-    std::error_code ec;
-    if (folder.empty() || fs::is_directory(folder, ec)) {
-        return;
-    }
-    fs::create_directories(folder, ec);
-    if (ec) {
-        throw Exception("Impossible de créer le dossier " + folder.string() + " : " + SystemErrorText(ec));
-    }
-}
-
-// The photo's modification time, for --keep-dates.
-std::filesystem::file_time_type ModificationTime(const std::string& photo) {
-    std::error_code ec;
-    const fs::file_time_type time = fs::last_write_time(photo, ec);
-    if (ec) {
-        throw Exception("Impossible de lire la date de " + photo + " : " + SystemErrorText(ec));
-    }
-    return time;
-}
-
 // Writes the finished web version and records what the result line says of it. A picture that
 // was turned upright is described upright, as a viewer shows the photo.
-void Write(const BatchJob& job, const BatchOptions& options, FileWriteOptions write,
-           const FinishedVersion& web, BatchResult& result) {
+void Write(const BatchJob& job, const BatchOptions& options, const PhotoSource& source,
+           FileWriteOptions write, const FinishedVersion& web, BatchResult& result) {
     if (options.keepDates) {
-        write.modified = ModificationTime(job.photo);
+        write.modified = ModificationTime(source, job.photo);
     }
-    MakeOutputFolder(job.output);
-    WriteFile(job.output, web.bytes, write);
+    WriteWebVersion(job, options, source, web.bytes, write);
     result.afterBytes = static_cast<std::int64_t>(web.bytes.size());
     if (SwapsSides(web.orientation)) {
         std::swap(result.before.Width, result.before.Height);
@@ -103,11 +80,13 @@ BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int t
     write.existing = options.overwrite ? ExistingFile::Replace : ExistingFile::Keep;
     try {
         const PhotoFinishing finishing(options.photo);
-        const ConvertedPhoto web = ConvertPhotoFile(job.photo, FormatOf(job.photo),
-                                                    BatchConversionSettings(options, threads, finishing));
+        const PhotoFormat& format = FormatOf(job.photo);
+        const PhotoSource source = OpenPhoto(job);
+        const ConvertedPhoto web =
+            ConvertPhoto(source.file.get(), format, BatchConversionSettings(options, threads, finishing));
         result.before = web.before;
         result.beforeBytes = web.photoBytes;
-        Write(job, options, write, Succeeded(web.versions.front()), result);
+        Write(job, options, source, write, Succeeded(web.versions.front()), result);
         // The window's report under a French interface, whatever locale the C library has; the
         // sizes are those of the line above, each file measured once.
         result.report = SizeReportText(result.before.Width, result.before.Height, options.longSide,

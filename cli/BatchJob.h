@@ -6,9 +6,11 @@
 
 #include "BatchOptions.h"
 #include "PhotoConversion.h"
+#include "WalkedFolder.h"
 #include "WebExport.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,10 @@ struct BatchJob {
     std::string skipReason;      // not empty: the photo is not converted
     std::string failure;         // not empty: the photo fails with this (a folder that could not be read)
     std::int64_t photoBytes = 0; // its size when planned
+    // The folder a walk found the photo in and its name there (PhotoSource.h); null for an
+    // argument.
+    std::shared_ptr<const WalkedFolder> folder;
+    std::string name;
 };
 
 enum class BatchStatus { Converted, Skipped, Failed };

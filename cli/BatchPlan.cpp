@@ -79,6 +79,8 @@ BatchPlan PlanBatch(const BatchOptions& options, const std::vector<BatchInput>& 
         BatchJob job;
         job.photo = input.photo;
         job.failure = input.failure;
+        job.folder = input.folder;
+        job.name = input.name;
         struct stat info {};
         if (input.failure.empty() && ::stat(input.photo.c_str(), &info) == 0) {
             photos.emplace(info.st_dev, info.st_ino);
@@ -91,7 +93,10 @@ BatchPlan PlanBatch(const BatchOptions& options, const std::vector<BatchInput>& 
         if (const std::optional<EntryKey> entry = EntryOf(input); entry && input.failure.empty()) {
             const auto [first, fresh] = firstOfEntry.try_emplace(*entry, plan.jobs.size());
             if (!fresh) {
-                job.output = plan.jobs[first->second].output;
+                const BatchJob& firstJob = plan.jobs[first->second];
+                job.output = firstJob.output;
+                job.folder = firstJob.folder;
+                job.name = firstJob.name;
             }
         }
         plan.jobs.push_back(std::move(job));

@@ -97,7 +97,7 @@ BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostrea
         if (workers == 1 || !job.skipReason.empty() || !job.failure.empty()) {
             return ConvertPhoto(job, options, threadsPerPhoto);
         }
-        const MemoryGate::Lease lease = gate.Acquire(EstimatePhotoMemory(job.photo, options));
+        const MemoryGate::Lease lease = gate.Acquire(EstimatePhotoMemory(job, options));
         return ConvertPhoto(job, options, threadsPerPhoto);
     };
 

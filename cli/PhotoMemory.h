@@ -2,8 +2,9 @@
 // The memory a photo's conversion in the batch will need, read from its headers alone, so that
 // photos too large to convert together run one after another.
 //
-//   std::int64_t bytes = EstimatePhotoMemory(job.photo, options);   // 0 when it cannot tell
+//   std::int64_t bytes = EstimatePhotoMemory(job, options);   // 0 when it cannot tell
 
+#include "BatchJob.h"
 #include "BatchOptions.h"
 
 #include <cstdint>
@@ -13,6 +14,6 @@ namespace varnelio {
 
 // The conversion's own estimate (PhotoConversion.h) from the photo's headers. A file that cannot be
 // read or is not what its name says gives 0: its conversion fails early.
-std::int64_t EstimatePhotoMemory(const std::string& photo, const BatchOptions& options);
+std::int64_t EstimatePhotoMemory(const BatchJob& job, const BatchOptions& options);
 
 } // namespace varnelio

@@ -116,8 +116,17 @@ std::int64_t EstimateConversionBytes(const std::string& path, const PhotoFormat&
                                      const ConversionSettings& settings) {
     try {
         const FileStream file = OpenRegularFileStream(path);
-        CheckHead(file.get(), format);
-        return ConversionBytes(format.readFrame(file.get()), settings);
+        return EstimateConversionBytes(file.get(), format, settings);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::int64_t EstimateConversionBytes(std::FILE* file, const PhotoFormat& format,
+                                     const ConversionSettings& settings) {
+    try {
+        CheckHead(file, format);
+        return ConversionBytes(format.readFrame(file), settings);
     } catch (const std::exception&) {
         // The conversion says what is wrong.
         return 0;

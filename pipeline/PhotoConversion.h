@@ -65,5 +65,8 @@ std::int64_t ConversionBytes(const PhotoFrame& frame, const ConversionSettings& 
 // conversion then fails early).
 std::int64_t EstimateConversionBytes(const std::string& path, const PhotoFormat& format,
                                      const ConversionSettings& settings);
+// The same from an open file, read from its current position.
+std::int64_t EstimateConversionBytes(std::FILE* file, const PhotoFormat& format,
+                                     const ConversionSettings& settings);
 
 } // namespace varnelio

@@ -8,14 +8,18 @@
 namespace varnelio {
 
 UniqueFd OpenRegularFile(const std::string& path) {
+    return OpenRegularFileAt(AT_FDCWD, path, path);
+}
+
+UniqueFd OpenRegularFileAt(int folder, const std::string& name, const std::string& path) {
     // Looked at first, so that a device is never opened at all; then the open descriptor is
     // looked at again, in case another file was put under the name in between. Opening without
     // blocking keeps a pipe swapped in at that moment from holding the program.
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstatat(folder, name.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) {
         throw EFOpenError(path);
     }
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd fd(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         throw EFOpenError(path);
     }
@@ -27,7 +31,10 @@ UniqueFd OpenRegularFile(const std::string& path) {
 }
 
 FileStream OpenRegularFileStream(const std::string& path) {
-    UniqueFd fd = OpenRegularFile(path);
+    return StreamOf(OpenRegularFile(path), path);
+}
+
+FileStream StreamOf(UniqueFd fd, const std::string& path) {
     FileStream file(::fdopen(fd.Get(), "rb"));
     if (!file) {
         throw EFOpenError(path);

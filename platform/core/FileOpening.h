@@ -21,5 +21,9 @@ using FileStream = std::unique_ptr<std::FILE, FileStreamCloser>;
 
 UniqueFd OpenRegularFile(const std::string& path);
 FileStream OpenRegularFileStream(const std::string& path);
+// The file `name` of an open folder (a link to a file is followed); `path` names it in errors.
+UniqueFd OpenRegularFileAt(int folder, const std::string& name, const std::string& path);
+// A stream over an open file, which it then owns.
+FileStream StreamOf(UniqueFd fd, const std::string& path);
 
 } // namespace varnelio

@@ -6,13 +6,16 @@
 #include "PhotoImport.h"
 #include "SyntheticImages.h"
 #include "TempDir.h"
+#include "WebExport.h"
 #include "WindowRoute.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace varnelio {
 namespace {
@@ -128,6 +131,21 @@ TEST_F(BatchPhotoOptions, EachOptionChangesOnlyWhatItNames) {
     EXPECT_EQ(test::ReadExifOf(withExif).orientation, 6);
     EXPECT_EQ(test::Psnr(DecodeJpeg(withExif), b), INFINITY);
     EXPECT_EQ(bmpWithExif, windowBmp);
+}
+
+// A photo dated past 2262 (beyond what a file_time_type holds) keeps its date.
+TEST_F(BatchPhotoOptions, DatesFarAheadAreKept) {
+    const std::string photo = dir_.File("future.jpg");
+    WriteJpegFile(test::NoiseBitmap(20, 15, 3), photo, 90);
+    const timespec far[2] = {{0, UTIME_OMIT}, {10413792000, 5}}; // 2300-01-01
+    ASSERT_EQ(::utimensat(AT_FDCWD, photo.c_str(), far, 0), 0);
+    BatchOptions options;
+    options.keepDates = true;
+    const std::string out = Run(options, {photo});
+    EXPECT_NE(out.find("1 convertie"), std::string::npos) << out;
+    struct stat web {};
+    ASSERT_EQ(::stat(dir_.File("future_web.jpg").c_str(), &web), 0);
+    EXPECT_EQ(web.st_mtim.tv_sec, 10413792000);
 }
 
 } // namespace

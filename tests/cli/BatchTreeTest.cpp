@@ -1,6 +1,7 @@
 #include "BatchRunner.h"
 #include "BmpBuilder.h"
 #include "FileBytes.h"
+#include "FileWriting.h"
 #include "PhotoImport.h"
 #include "SyntheticImages.h"
 #include "TempDir.h"
@@ -11,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace varnelio {
 namespace {
@@ -223,6 +227,78 @@ TEST_F(BatchTree, ARerunRemovesTheTemporaryFilesAKilledRunLeft) {
     EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"a_web.jpg", "notes.0123456789ab.tmp", "sub/b_web.jpg",
                                                       "sub/x_web.jpg.0123456789ab.tmp"}));
     EXPECT_TRUE(fs::exists(photos / "c_web.jpg.0123456789ab.tmp")) << "not an output folder of this run";
+}
+
+// A photo deeper than any path can name is read and written through its folders, beside it or
+// under the output folder.
+TEST_F(BatchTree, APhotoDeeperThanAPathCanNameIsConverted) {
+    const std::string name(40, 'd');
+    const std::vector<std::uint8_t> jpeg = ReadWholeFile(Jpeg("source.jpg", 30, 20, 1).string());
+    UniqueFd at(::open(dir_.Path().c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_EQ(::mkdirat(at.Get(), "deep", 0700), 0);
+    at = UniqueFd(::openat(at.Get(), "deep", O_RDONLY | O_DIRECTORY));
+    for (int level = 0; level < 120; ++level) {
+        ASSERT_EQ(::mkdirat(at.Get(), name.c_str(), 0700), 0);
+        at = UniqueFd(::openat(at.Get(), name.c_str(), O_RDONLY | O_DIRECTORY));
+    }
+    const UniqueFd photo(::openat(at.Get(), "a.jpg", O_CREAT | O_WRONLY, 0600));
+    ASSERT_EQ(::write(photo.Get(), jpeg.data(), jpeg.size()), static_cast<ssize_t>(jpeg.size()));
+
+    const fs::path out = dir_.Path() / "web";
+    for (const std::string& folder : {std::string(), out.string()}) {
+        std::ostringstream lines;
+        const BatchCounts counts =
+            RunBatch(Options({(dir_.Path() / "deep").string()}, folder), lines, lines, false);
+        EXPECT_EQ(counts.converted, 1) << lines.str().substr(lines.str().rfind(" : "));
+    }
+    const std::vector<std::uint8_t> expected =
+        test::WindowRouteExport(dir_.File("source.jpg"), 600, 25, dir_.File("window.jpg"));
+    struct stat info {};
+    ASSERT_EQ(::fstatat(at.Get(), "a_web.jpg", &info, 0), 0);
+    EXPECT_EQ(info.st_size, static_cast<off_t>(expected.size()));
+    UniqueFd under(::open(out.c_str(), O_RDONLY | O_DIRECTORY));
+    for (int level = 0; level < 120 && under; ++level) {
+        under = UniqueFd(::openat(under.Get(), name.c_str(), O_RDONLY | O_DIRECTORY));
+    }
+    ASSERT_TRUE(under);
+    EXPECT_EQ(::fstatat(under.Get(), "a_web.jpg", &info, 0), 0);
+    std::system(("rm -rf '" + (dir_.Path() / "deep").string() + "' '" + out.string() + "'").c_str());
+}
+
+// A walked folder swapped for a link to another folder while the batch runs: its photo fails
+// and nothing is written into the link's target.
+fs::path swappedFolder;
+fs::path swapTarget;
+void SwapFolderForALink() {
+    if (!fs::is_symlink(swappedFolder)) {
+        fs::rename(swappedFolder, swappedFolder.parent_path() / "moved");
+        fs::create_directory_symlink(swapTarget, swappedFolder);
+    }
+}
+
+TEST_F(BatchTree, AFolderSwappedForALinkDuringTheRunRedirectsNothing) {
+    const fs::path photos = dir_.Path() / "photos";
+    Jpeg("photos/a/first.jpg", 200, 150, 1);
+    Jpeg("photos/b/second.jpg", 20, 15, 2);
+    swappedFolder = photos / "b";
+    swapTarget = dir_.Path() / "elsewhere";
+    fs::create_directories(swapTarget / "b");
+    Jpeg("elsewhere/second.jpg", 20, 15, 3);
+    SetBeforeFinalStepForTests(SwapFolderForALink);
+    BatchOptions options = Options({photos.string()});
+    options.jobs = 1;
+    std::ostringstream lines;
+    const BatchCounts counts = RunBatch(options, lines, lines, false);
+    SetBeforeFinalStepForTests(nullptr);
+    EXPECT_EQ(counts.converted, 1) << lines.str();
+    EXPECT_EQ(counts.failed, 1) << lines.str();
+    EXPECT_NE(lines.str().find("second.jpg : échec : Impossible d'ouvrir le fichier " +
+                               (photos / "b" / "second.jpg").string() +
+                               " : son dossier a été déplacé ou remplacé depuis le parcours"),
+              std::string::npos)
+        << lines.str();
+    EXPECT_EQ(FilesUnder(swapTarget), (std::set<std::string>{"second.jpg"}));
+    EXPECT_EQ(FilesUnder(photos / "a"), (std::set<std::string>{"first.jpg", "first_web.jpg"}));
 }
 
 } // namespace

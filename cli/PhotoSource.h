@@ -1,0 +1,35 @@
+#pragma once
+// Where a photo of the batch is read from and its web version written to. A photo that a walk
+// found is opened in its folder, and that folder is opened again from the walked argument down,
+// name by name, following no link (WalkedFolder.h): a folder moved or swapped for a link since the
+// walk makes the photo fail instead of sending anything elsewhere. An argument is opened by its
+// path, as given.
+//
+//   PhotoSource source = OpenPhoto(job);       // EFOpenError, or Exception for a changed folder
+//   ConvertPhoto(source.file.get(), ...);
+//   WriteWebVersion(job, options, source, bytes, write);
+
+#include "BatchJob.h"
+#include "FileOpening.h"
+#include "FileWriting.h"
+
+#include <span>
+
+namespace varnelio {
+
+struct PhotoSource {
+    UniqueFd folder; // the walked folder; empty for an argument
+    FileStream file;
+};
+
+PhotoSource OpenPhoto(const BatchJob& job);
+
+// The photo's modification time as the system keeps it, whatever its year.
+FileTime ModificationTime(const PhotoSource& source, const std::string& photo);
+
+// Beside the photo, in the folder it was read from; under an output folder, in the subfolder of
+// the walked tree it had, made as needed.
+void WriteWebVersion(const BatchJob& job, const BatchOptions& options, const PhotoSource& source,
+                     std::span<const std::uint8_t> bytes, const FileWriteOptions& write);
+
+} // namespace varnelio
