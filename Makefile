@@ -12,6 +12,8 @@ PHOTO ?=
 CMAKE_FLAGS ?=
 
 BENCH_FILTER ?= .
+# The photo the start-up benchmark opens from the command line.
+STARTUP_PHOTO ?= ../shared/corpus/jpeg/hdr/iphone_hdr_YES.jpg
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build test run screenshot test-asan fuzz bench package clean
@@ -38,12 +40,15 @@ test-asan: deps $(ASAN_DIR)/build.ninja
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
-# Google Benchmark figures, then the side-by-side comparison with other tools.
+# Google Benchmark figures, the side-by-side comparison with other tools, then the window's
+# start-up on a virtual display.
 bench: deps $(BUILD_DIR)/build.ninja
 	cmake -S . -B $(BUILD_DIR) -DVARNELIO_BENCH=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	$(BUILD_DIR)/bench/varnelio_bench --benchmark_filter='$(BENCH_FILTER)'
 	bench/compare --batch $(BUILD_DIR)/cli/varnelio-batch
+	xvfb-run -a -s '-screen 0 1024x768x24' $(BUILD_DIR)/bench/varnelio_startup_bench \
+	    $(BUILD_DIR)/app/varnelio $(BUILD_DIR)/bench/varnelio_no_launchers '$(STARTUP_PHOTO)'
 
 # libFuzzer with clang, every target for FUZZ_SECONDS each.
 fuzz:
@@ -56,16 +61,18 @@ fuzz:
 run:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	    echo "make run opens Varnelio's window, but there is no display here (DISPLAY and WAYLAND_DISPLAY are unset)."; \
-	    echo "  On a virtual display:    xvfb-run make run PHOTO=photo.jpg"; \
+	    echo "  A picture of the window: make screenshot PHOTO=photo.jpg SCREENSHOT=window.png"; \
 	    echo "  Without a window at all: $(BUILD_DIR)/cli/varnelio-batch photo.jpg   (after make build)"; \
 	    exit 2; \
 	fi
 	@$(MAKE) --no-print-directory build
 	$(BUILD_DIR)/app/varnelio $(if $(PHOTO),"$(PHOTO)")
 
-# docs/screenshot.png: the real window with a photo previewed, taken on a virtual display.
+# SCREENSHOT (docs/screenshot.png by default): the real window with a photo previewed, taken on
+# a virtual display.
+SCREENSHOT ?= docs/screenshot.png
 screenshot: build
-	xvfb-run -a -s '-screen 0 1024x768x24' ./scripts/screenshot.sh $(BUILD_DIR)/app/varnelio docs/screenshot.png $(PHOTO)
+	xvfb-run -a -s '-screen 0 1024x768x24' ./scripts/screenshot.sh $(BUILD_DIR)/app/varnelio '$(SCREENSHOT)' $(PHOTO)
 
 # The Debian package, built with Debian's hardening flags: $(PACKAGE_DIR)/varnelio_*.deb, to
 # install with apt install ./$(PACKAGE_DIR)/varnelio_*.deb.

@@ -5,16 +5,15 @@
 #include "FilePaths.h"
 #include "Folders.h"
 #include "HandlerGuard.h"
-#include "OpenWith.h"
 #include "PhotoImport.h"
 #include "Screen.h"
-#include "ShellLinks.h"
 #include "SizeReport.h"
 #include "TRegIniFile.h"
 #include "WebExport.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace varnelio {
@@ -45,18 +44,6 @@ std::string PreviewFileName() {
     std::error_code ignored;
     std::filesystem::create_directories(cacheFolder, ignored);
     return cacheFolder + "/temp.jpg";
-}
-
-void InstallSendToShortcut(const std::string& name, const std::string& target) {
-    std::string folder = GetSpecialFolderPath(CSIDL_SENDTO);
-    if (!folder.empty()) {
-        if (folder.back() != '/') {
-            folder += '/';
-        }
-        CreateShellLink(target, folder + name, Application->DesktopFileName());
-    }
-    // The "Open With" menus of every file manager, and the applications menu.
-    InstallOpenWithEntry(name, target, Application->DesktopFileName());
 }
 
 TForm1::TForm1() {
@@ -171,7 +158,14 @@ void TForm1::Button2Click(QObject*) {
 }
 
 void TForm1::FormDropFiles(QObject*, const std::vector<std::string>& files) {
-    OpenChosenPhoto(files.front());
+    const auto photo = std::ranges::find_if(files, IsPhotoExtension);
+    if (photo != files.end()) {
+        OpenChosenPhoto(*photo);
+    }
+}
+
+bool TForm1::TakesFiles(const std::vector<std::string>& files) const {
+    return std::ranges::any_of(files, IsPhotoExtension);
 }
 
 void TForm1::OpenChosenPhoto(const std::string& path) {

@@ -47,7 +47,8 @@ public:
     void Button1Click(QObject* Sender);
     // Browse for a photo, then preview it.
     void Button2Click(QObject* Sender);
-    // Files dropped on the window: the first opens as if "Parcourir..." had chosen it.
+    // Files dropped on the window: the first photo among them opens as if "Parcourir..." had
+    // chosen it.
     void FormDropFiles(QObject* Sender, const std::vector<std::string>& files);
     // Quit, as the close box does.
     void Button3Click(QObject* Sender);
@@ -72,6 +73,8 @@ public slots:
 
 protected:
     void DropFiles(const std::vector<std::string>& files) override;
+    // A drag is taken when it brings a photo.
+    bool TakesFiles(const std::vector<std::string>& files) const override;
 
 private:
     // A photo the user chose: its folder is remembered, then it opens.

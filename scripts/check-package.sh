@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # CI's package steps: builds the Debian package, has lintian check it, installs it on this
-# machine, converts a photo with the installed varnelio-batch (the same bytes as the build's),
-# checks that both programs find every library, starts the installed window on a virtual
-# display, then removes the package and checks that nothing of it is left.
+# machine without its recommended packages, converts a photo with the installed varnelio-batch
+# (the same bytes as the build's), checks that both programs find every library, starts the
+# installed window on a virtual display (it reports its start, its window class is the desktop
+# file's, and everything it loads comes with the package's dependencies alone), then removes the
+# package and checks that nothing of it is left; then installs it once more the ordinary way, with
+# its recommended packages, and starts the window again.
 #
 #   scripts/check-package.sh            (as root, after make build)
 set -euo pipefail
@@ -22,11 +25,57 @@ cleanup() {
 }
 trap cleanup EXIT
 
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" > /dev/null
-installed=1
-dpkg -L varnelio > "$work/files"
+install_package() {
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" "./$deb" > /dev/null
+    installed=1
+}
 
-echo "Installed: $(varnelio-batch --version)"
+remove_package() {
+    dpkg -L varnelio > "$work/files"
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq varnelio > /dev/null
+    installed=0
+    local left=0 path
+    while read -r path; do
+        if [ -f "$path" ] || [ -L "$path" ]; then
+            echo "left behind: $path"
+            left=1
+        fi
+    done < "$work/files"
+    [ "$left" = 0 ]
+}
+
+# The installed window on a virtual display, in a private home, started as a launcher starts it
+# (with a start-up notification id): it opens, says it has started, writes its Send To entry and
+# leaves the applications menu to the installed desktop file. What it loaded, its window class and
+# the start-up messages on the root window are kept in $work.
+run_installed_window() {
+    rm -rf "$work/home" "$work/window"
+    mkdir -p "$work/home" "$work/window"
+    HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
+        XDG_CACHE_HOME=$work/home/.cache WINDOW=$work/window \
+        xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
+        xev -root -event property > "$WINDOW/root-events" 2>&1 &
+        spy=$!
+        sleep 0.5
+        DESKTOP_STARTUP_ID=check-package_TIME0 varnelio &
+        pid=$!
+        opened=0
+        if timeout 60 xdotool search --sync --onlyvisible --name "^Varnelio\$" > "$WINDOW/ids"; then
+            opened=1
+            xprop -id "$(head -n 1 "$WINDOW/ids")" WM_CLASS > "$WINDOW/class"
+            grep -oE "/[^ ]+" "/proc/$pid/maps" | sort -u > "$WINDOW/maps"
+        fi
+        kill "$pid" 2> /dev/null || true
+        wait "$pid" 2> /dev/null || true
+        kill "$spy" 2> /dev/null || true
+        [ "$opened" = 1 ] || { echo "The installed window did not open."; exit 1; }'
+    test -f "$work/home/.local/share/Thunar/sendto/Varnelio.desktop"
+    test ! -e "$work/home/.local/share/applications/Varnelio.desktop"
+    echo "The installed window opened."
+}
+
+install_package --no-install-recommends
+echo "Installed without recommended packages: $(varnelio-batch --version)"
 for program in varnelio varnelio-batch; do
     [ "$(command -v "$program")" = "/usr/bin/$program" ] || { echo "$program is not on the PATH"; exit 1; }
     if ldd "/usr/bin/$program" | grep 'not found'; then
@@ -43,31 +92,42 @@ varnelio-batch -o "$work/installed" "$work/photos/photo.jpg"
 build/cli/varnelio-batch -o "$work/built" "$work/photos/photo.jpg" > /dev/null
 cmp "$work/installed/photo_web.jpg" "$work/built/photo_web.jpg"
 
-# The installed window on a virtual display, in a private home: it opens, writes its Send To
-# entry, and leaves the applications menu to the installed desktop file.
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
-    XDG_CACHE_HOME=$work/home/.cache
-mkdir -p "$HOME"
-xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
-    varnelio &
-    pid=$!
-    opened=0
-    timeout 60 xdotool search --sync --onlyvisible --name "^Varnelio\$" > /dev/null && opened=1
-    kill "$pid" 2> /dev/null || true
-    wait "$pid" 2> /dev/null || true
-    [ "$opened" = 1 ] || { echo "The installed window did not open."; exit 1; }'
-test -f "$XDG_DATA_HOME/Thunar/sendto/Varnelio.desktop"
-test ! -e "$XDG_DATA_HOME/applications/Varnelio.desktop"
-echo "The installed window opened."
+run_installed_window
 
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq varnelio > /dev/null
-installed=0
-left=0
-while read -r path; do
-    if [ -f "$path" ] || [ -L "$path" ]; then
-        echo "left behind: $path"
-        left=1
+# Docks pair the window with its launcher by the window's class.
+desktop=/usr/share/applications/org.example.Varnelio.desktop
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+grep -q "^StartupNotify=true$" "$desktop" || { echo "The desktop file does not ask for start-up notification."; exit 1; }
+grep -q ", \"$wm_class\"\$" "$work/window/class" ||
+    { echo "The window's class is not the desktop file's $wm_class: $(cat "$work/window/class")"; exit 1; }
+grep -q "_NET_STARTUP_INFO_BEGIN" "$work/window/root-events" ||
+    { echo "The window did not report its start."; exit 1; }
+echo "The window's class is the desktop file's ($wm_class) and it reports its start."
+
+# What the window loaded at run time (libraries, Qt's plugins, Qt's French texts) comes from
+# packages that the package's dependencies bring without their recommended packages.
+apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces \
+    --no-enhances varnelio | grep -v '^ ' | grep -v '^<' | sed 's/:.*//' | sort -u > "$work/closure"
+missing=0
+while read -r file; do
+    owner=$(dpkg-query -S "$file" 2> /dev/null || dpkg-query -S "${file#/usr}" 2> /dev/null || true)
+    package=${owner%%:*}
+    if [ -z "$package" ]; then
+        echo "no package holds $file"
+        missing=1
+    elif ! grep -qx "$package" "$work/closure"; then
+        echo "$file comes from $package, which the package's dependencies do not bring"
+        missing=1
     fi
-done < "$work/files"
-[ "$left" = 0 ]
-echo "Package built, checked, installed, run and removed cleanly."
+done < <(grep -E '\.so(\.[0-9.]+)?$|\.qm$' "$work/window/maps")
+[ "$missing" = 0 ]
+echo "Everything the window loads comes with the package's dependencies."
+
+remove_package
+echo "Removed cleanly."
+
+install_package
+echo "Installed with recommended packages."
+run_installed_window
+remove_package
+echo "Package built, checked, installed with and without recommended packages, run and removed cleanly."

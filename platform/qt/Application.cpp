@@ -73,6 +73,10 @@ void TApplication::setDesktopFileName(std::string name) {
     QGuiApplication::setDesktopFileName(QString::fromStdString(desktopFileName_));
 }
 
+void TApplication::setWindowClass(const std::string& name) {
+    QCoreApplication::setApplicationName(QString::fromStdString(name));
+}
+
 std::string TApplication::ParamStr(int index) const {
     if (index == 0) {
         return exeName_;

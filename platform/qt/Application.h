@@ -6,6 +6,7 @@
 //   Application->Initialize();              // Qt, its French translation, fonts, the icon
 //   Application->setTitle("Varnelio");
 //   Application->setDesktopFileName("org.example.Varnelio");
+//   Application->setWindowClass("varnelio");
 //   Application->CreateForm(Form1);         // the form's OnCreate runs inside
 //   return Application->Run();              // shows the main form unless start-up ended the program
 
@@ -41,6 +42,10 @@ public:
     // icon <name>. Empty until set; call after Initialize.
     const std::string& DesktopFileName() const { return desktopFileName_; }
     void setDesktopFileName(std::string name);
+    // The class of the program's windows, by which desktops pair them with their launcher
+    // (StartupWMClass); set, rather than taken from the program file's name, so that a renamed or
+    // linked program still matches. Call after Initialize.
+    void setWindowClass(const std::string& name);
 
     // The full path of the running program; a test can stand in another path.
     const std::string& ExeName() const { return exeName_; }

@@ -1,8 +1,8 @@
 #include "OpenWith.h"
 
+#include "ChangedFiles.h"
 #include "DefaultOpeners.h"
 #include "Exceptions.h"
-#include "FileBytes.h"
 #include "Folders.h"
 #include "ShellLinks.h"
 
@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -41,21 +43,67 @@ bool InstalledSystemWide(const std::string& desktopFileName) {
 }
 
 // What file managers read to learn which programs take which types; the desktop's own tool
-// writes it, from every entry of the folder. Without the tool the entry is still there for the
-// file managers that read entries themselves.
-void RefreshMimeCache(const std::string& folder) {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
+// writes it, from every entry of the folder. It runs beside the start-up, so that the window
+// shows without waiting for it; what must follow it (done) runs once it ended, at the latest when
+// FinishOpenWithUpdates waits for it. Without the tool the entry is still there for the file
+// managers that read entries themselves, and nothing follows.
+class MimeCacheRefresh {
+public:
+    MimeCacheRefresh(const QString& tool, const std::string& folder, std::function<void()> done)
+        : done_(std::move(done)) {
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.setStandardErrorFile(QProcess::nullDevice());
+        QObject::connect(&process_, &QProcess::finished, [this] { Finish(); });
+        QObject::connect(&process_, &QProcess::errorOccurred, [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) {
+                done_ = nullptr;
+            }
+        });
+        process_.start(tool, {QStringLiteral("--quiet"), QFile::decodeName(folder.c_str())});
+    }
+
+    bool Running() const { return process_.state() != QProcess::NotRunning; }
+
+    // Waits for the tool (killing it past a bound) and runs what follows it.
+    void Wait() {
+        if (Running() && !process_.waitForFinished(10000)) {
+            done_ = nullptr;
+            process_.kill();
+            process_.waitForFinished(1000);
+        }
+        Finish();
+    }
+
+private:
+    void Finish() {
+        if (done_ && process_.exitStatus() == QProcess::NormalExit) {
+            auto done = std::move(done_);
+            done_ = nullptr;
+            done();
+        }
+    }
+
+    QProcess process_;
+    std::function<void()> done_;
+};
+
+std::vector<std::unique_ptr<MimeCacheRefresh>>& PendingRefreshes() {
+    static std::vector<std::unique_ptr<MimeCacheRefresh>> pending;
+    return pending;
+}
+
+QString MimeCacheTool() {
+    return QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
+}
+
+void RefreshMimeCache(const std::string& folder, std::function<void()> done = nullptr) {
+    const QString tool = MimeCacheTool();
     if (tool.isEmpty()) {
         return;
     }
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(tool, {QStringLiteral("--quiet"), QFile::decodeName(folder.c_str())});
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(1000);
-    }
+    auto& pending = PendingRefreshes();
+    std::erase_if(pending, [](const auto& refresh) { return !refresh->Running(); });
+    pending.push_back(std::make_unique<MimeCacheRefresh>(tool, folder, std::move(done)));
 }
 
 // The icon in every size, into the user's icon theme folder, where the entries' Icon= finds it.
@@ -73,16 +121,8 @@ void InstallUserIcons() {
         const QByteArray bytes = source.readAll();
         const std::string destination =
             themes + QFile::encodeName(resource.mid(resources.size())).toStdString();
-        if (IsRegularFile(destination)) {
-            QFile present(QFile::decodeName(destination.c_str()));
-            if (present.open(QIODevice::ReadOnly) && present.readAll() == bytes) {
-                continue;
-            }
-        }
         try {
-            std::error_code ignored;
-            std::filesystem::create_directories(std::filesystem::path(destination).parent_path(), ignored);
-            WriteFileReplacing(destination,
+            WriteFileIfChanged(destination,
                                std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                          static_cast<std::size_t>(bytes.size())));
         } catch (const Exception&) {
@@ -129,25 +169,40 @@ void InstallOpenWithEntry(const std::string& name, const std::string& target,
         return;
     }
 
-    // Asked before the new entry is seen: the programs that open photos now.
+    // Asked before the new entry is seen: the programs that open photos now. Once the cache lists
+    // the entry for every type, a start has nothing to ask nor to bring up to date.
     std::vector<std::pair<std::string, std::string>> formerDefaults;
-    for (const std::string& type : PhotoMimeTypes) {
-        if (!MimeCacheLists(folder, type, entry)) {
-            formerDefaults.emplace_back(type, Presenter<TDefaultOpeners>().DefaultFor(type));
+    if (!MimeCacheTool().isEmpty()) {
+        for (const std::string& type : PhotoMimeTypes) {
+            if (!MimeCacheLists(folder, type, entry)) {
+                formerDefaults.emplace_back(type, Presenter<TDefaultOpeners>().DefaultFor(type));
+            }
         }
     }
     if (!desktopFileName.empty()) {
         InstallUserIcons();
     }
-    CreateShellLink(target, folder + "/" + name, desktopFileName);
-    RefreshMimeCache(folder);
+    const bool written = CreateShellLink(target, folder + "/" + name, desktopFileName);
+    if (!written && formerDefaults.empty()) {
+        return;
+    }
     // The user's folder comes first for the desktop: left at that, the new entry would become the
     // default wherever no mimeapps.list names one.
-    for (const auto& [type, former] : formerDefaults) {
-        if (!former.empty() && former != entry && MimeCacheLists(folder, type, entry)) {
-            Presenter<TDefaultOpeners>().SetDefault(type, former);
+    RefreshMimeCache(folder, [folder, entry, formerDefaults] {
+        for (const auto& [type, former] : formerDefaults) {
+            if (!former.empty() && former != entry && MimeCacheLists(folder, type, entry)) {
+                Presenter<TDefaultOpeners>().SetDefault(type, former);
+            }
         }
+    });
+}
+
+void FinishOpenWithUpdates() {
+    auto& pending = PendingRefreshes();
+    for (const auto& refresh : pending) {
+        refresh->Wait();
     }
+    pending.clear();
 }
 
 } // namespace varnelio

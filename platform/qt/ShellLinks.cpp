@@ -1,9 +1,11 @@
 #include "ShellLinks.h"
 
+#include "ChangedFiles.h"
 #include "Exceptions.h"
-#include "FileBytes.h"
 #include "FilePaths.h"
 #include "Folders.h"
+
+#include <QCoreApplication>
 
 #include <filesystem>
 
@@ -75,13 +77,19 @@ std::string GetSpecialFolderPath(int csidl) {
     }
 }
 
-std::string DesktopEntryText(const std::string& name, const std::string& program, const std::string& icon) {
+std::string DesktopEntryText(const std::string& name, const std::string& program, const std::string& icon,
+                             const std::string& windowClass) {
     std::string text = "[Desktop Entry]\n"
                        "Type=Application\n"
                        "Name=" +
                        EscapeValue(name) + "\nExec=" + EscapeValue(QuotedArgument(program)) + " %f\n";
     if (!icon.empty()) {
         text += "Icon=" + EscapeValue(icon) + "\n";
+    }
+    // The window says when it is up, which ends the launcher's busy cursor.
+    text += "StartupNotify=true\n";
+    if (!windowClass.empty()) {
+        text += "StartupWMClass=" + EscapeValue(windowClass) + "\n";
     }
     text += "Categories=Graphics;Photography;\nMimeType=";
     for (const std::string& type : PhotoMimeTypes) {
@@ -90,19 +98,19 @@ std::string DesktopEntryText(const std::string& name, const std::string& program
     return text + "\n";
 }
 
-void CreateShellLink(const std::string& target, std::string linkPath, const std::string& icon) {
+bool CreateShellLink(const std::string& target, std::string linkPath, const std::string& icon) {
     if (UpperCaseAscii(ExtractFileExt(linkPath)) != ".DESKTOP") {
         linkPath += ".desktop";
     }
     const std::filesystem::path link(linkPath);
-    const std::string text = DesktopEntryText(link.stem().string(), Unquoted(target), icon);
+    const std::string text = DesktopEntryText(link.stem().string(), Unquoted(target), icon,
+                                              QCoreApplication::applicationName().toStdString());
     try {
-        std::error_code ignored;
-        std::filesystem::create_directories(link.parent_path(), ignored);
-        WriteFileReplacing(linkPath,
-                           std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        return WriteFileIfChanged(linkPath,
+                                  std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     } catch (const Exception&) {
         // A menu entry is a convenience: the program runs as well without it.
+        return false;
     }
 }
 

@@ -25,12 +25,16 @@ inline const std::vector<std::string> PhotoMimeTypes = {"image/jpeg", "image/bmp
 
 // Writes a desktop entry that starts target with the chosen file, at linkPath with ".desktop"
 // added unless it already ends so (in any case). The target may come in double quotes. The
-// entry is named after the file and shows the icon of that name (none when empty). The folder
-// is created when missing; a failure to write is not reported.
-void CreateShellLink(const std::string& target, std::string linkPath, const std::string& icon = {});
+// entry is named after the file, shows the icon of that name (none when empty) and pairs with the
+// windows of the application's name. The folder is created when missing. The file is written
+// only when it does not already hold that entry; whether it was (a failure to write is not
+// reported, and gives false).
+bool CreateShellLink(const std::string& target, std::string linkPath, const std::string& icon = {});
 
 // The entry's text: Type, Name, Exec (the program in quotes, escaped so that no character of its
-// path can change what runs, then %f), the icon, the menu categories and the photo types it takes.
-std::string DesktopEntryText(const std::string& name, const std::string& program, const std::string& icon);
+// path can change what runs, then %f), the icon, start-up notification, the class of the
+// program's windows (none when empty), the menu categories and the photo types it takes.
+std::string DesktopEntryText(const std::string& name, const std::string& program, const std::string& icon,
+                             const std::string& windowClass = {});
 
 } // namespace varnelio

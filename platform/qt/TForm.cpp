@@ -58,22 +58,6 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
     return files;
 }
 
-// Takes the drag when it brings files, no dialog is waiting for an answer, and the giver lets the
-// files be copied or linked: a drop accepted as a move would let the giver delete the photo.
-bool TakeDrag(QDropEvent& event) {
-    if (LocalFiles(event.mimeData()).empty() || QApplication::activeModalWidget() != nullptr) {
-        return false;
-    }
-    for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
-        if (event.possibleActions() & action) {
-            event.setDropAction(action);
-            event.accept();
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 TForm::TForm(QWidget* parent) : QWidget(parent) {}
@@ -140,20 +124,45 @@ void TForm::closeEvent(QCloseEvent* event) {
 
 void TForm::DropFiles(const std::vector<std::string>&) {}
 
+bool TForm::TakesFiles(const std::vector<std::string>&) const {
+    return true;
+}
+
+// Takes the drag when it brings files this form can use, no dialog is waiting for an answer, and
+// the giver lets the files be copied or linked: a drop accepted as a move would let the giver
+// delete the photo. What the files are is asked once per drag, not at every move.
+bool TForm::TakeDrag(QDropEvent& event, bool askAgain) {
+    if (askAgain) {
+        const std::vector<std::string> files = LocalFiles(event.mimeData());
+        dragUsable_ = !files.empty() && TakesFiles(files);
+    }
+    if (!dragUsable_ || QApplication::activeModalWidget() != nullptr) {
+        return false;
+    }
+    for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+        if (event.possibleActions() & action) {
+            event.setDropAction(action);
+            event.accept();
+            return true;
+        }
+    }
+    return false;
+}
+
 void TForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (!TakeDrag(*event)) {
+    if (!TakeDrag(*event, true)) {
         event->ignore();
     }
 }
 
 void TForm::dragMoveEvent(QDragMoveEvent* event) {
-    if (!TakeDrag(*event)) {
+    if (!TakeDrag(*event, false)) {
         event->ignore();
     }
 }
 
 void TForm::dropEvent(QDropEvent* event) {
-    if (!TakeDrag(*event)) {
+    if (!TakeDrag(*event, true)) {
         event->ignore();
         return;
     }

@@ -3,7 +3,8 @@
 // signals (OnCreate, OnShow, OnResize, OnClose) that the description connects to the form's
 // handlers, lays out the children that have an alignment, and shows itself where and how its
 // Position and WindowState say. A form that accepts files takes the local files dragged onto it
-// from any program and hands them to DropFiles.
+// from any program when TakesFiles says it can use them, and hands them to DropFiles; a drag it
+// cannot use is refused while it hovers (the refusal cursor).
 //
 //   class TForm1 : public TForm, public Ui_TForm1 {
 //       TForm1() { setupUi(this); DoCreate(); }    // OnCreate runs here
@@ -54,6 +55,9 @@ protected:
     // The local files of a drop, in the order they came; never empty. Runs once the drop is over,
     // so that the program that gave the files is not kept waiting by whatever this does.
     virtual void DropFiles(const std::vector<std::string>& files);
+    // Whether a drag of these local files (never empty) may be dropped here. Asked when the drag
+    // comes in and when it is dropped, so it should be quick.
+    virtual bool TakesFiles(const std::vector<std::string>& files) const;
 
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -63,7 +67,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    bool TakeDrag(QDropEvent& event, bool askAgain);
+
     TPosition position_ = poDesigned;
+    // What TakesFiles said of the drag now hovering.
+    bool dragUsable_ = false;
     TWindowState windowState_ = wsNormal;
 };
 

@@ -66,20 +66,23 @@ TEST_F(Drop, OfSeveralFilesTheFirstOpens) {
     EXPECT_EQ(Boxes().size(), 1u);
 }
 
-TEST_F(Drop, AFileOfAnotherKindGivesTheMessageBrowsingGives) {
-    const std::string other = FileWith("notes.txt", {'b', 'o', 'n', 'j', 'o', 'u', 'r'});
-    TForm1& browsed = CreateWindow();
-    dialogs_.Answers.push_back(other);
-    browsed.Button2->click();
-    ASSERT_EQ(Boxes().size(), 1u);
+// Refused as it comes in: the giver shows the refusal cursor, and nothing fails after the drop.
+TEST_F(Drop, ADragThatBringsNoPhotoIsRefusedWhileItHovers) {
+    const std::string notes = FileWith("notes.txt", {'b', 'o', 'n', 'j', 'o', 'u', 'r'});
+    const std::string png = Photo("photo.png", 40, 30);
+    const std::string bare = FileWith("sans-extension", {'x'});
+    TForm1& form = CreateWindow();
+    EXPECT_FALSE(DropOnPreview(form, {FileUrl(notes)}));
+    EXPECT_FALSE(DropOnPreview(form, {FileUrl(notes), FileUrl(png), FileUrl(bare)}));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(form.PhotoFileName, "");
+    EXPECT_EQ(form.PhotoFolder, HomeFolder()) << "a refused drag changes nothing";
 
-    TForm1& dropped = CreateWindow();
-    ASSERT_TRUE(DropOnPreview(dropped, {FileUrl(other)}));
-    ASSERT_EQ(Boxes().size(), 2u);
-    EXPECT_EQ(Boxes()[1].Kind, Boxes()[0].Kind);
-    EXPECT_EQ(Boxes()[1].Text, Boxes()[0].Text);
-    EXPECT_EQ(dropped.PhotoFolder, browsed.PhotoFolder);
-    EXPECT_EQ(dropped.PhotoFileName, "");
+    // Among other files, the photo is what the drag brings.
+    const std::string photo = Photo("plage.JPEG", 64, 48);
+    EXPECT_TRUE(DropOnPreview(form, {FileUrl(notes), FileUrl(photo)}));
+    EXPECT_EQ(form.PhotoFileName, photo);
+    EXPECT_EQ(Boxes().size(), 1u) << "only the size report";
 }
 
 TEST_F(Drop, WhatIsNoLocalFileOrCanOnlyBeMovedIsNotTaken) {

@@ -5,8 +5,37 @@
 
 #include <QStandardPaths>
 
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sys/stat.h>
+
 namespace varnelio::test {
 namespace {
+
+// A variable of the environment set for the life of the object, then given back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* former = std::getenv(name)) {
+            former_ = former;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (former_) {
+            setenv(name_, former_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> former_;
+};
 
 class SendTo : public WindowFixture {
 protected:
@@ -39,6 +68,8 @@ TEST_F(SendTo, EveryStartWritesTheEntryForTheProgramThatRan) {
                                  "Name=Varnelio\n"
                                  "Exec=\"/opt/mes \\\\\"outils\\\\\" \\\\$photo/varnelio\" %f\n"
                                  "Icon=org.example.Varnelio\n"
+                                 "StartupNotify=true\n"
+                                 "StartupWMClass=varnelio\n"
                                  "Categories=Graphics;Photography;\n"
                                  "MimeType=image/jpeg;image/bmp;\n";
     EXPECT_EQ(TextOf(SendToEntry()), expected);
@@ -65,6 +96,7 @@ TEST_F(SendTo, FileManagersSeeTheOpenWithEntryWithItsIconAndKeepTheirDefaultView
     }
     openers_.Defaults = {{"image/jpeg", "visionneuse.desktop"}};
     CreateWindow();
+    FinishOpenWithUpdates();
     EXPECT_TRUE(Listed("image/jpeg"));
     EXPECT_TRUE(Listed("image/bmp"));
     using Choice = std::pair<std::string, std::string>;
@@ -79,8 +111,67 @@ TEST_F(SendTo, FileManagersSeeTheOpenWithEntryWithItsIconAndKeepTheirDefaultView
     // The user picks Varnelio for JPEG later: the next starts leave that choice alone.
     openers_.Defaults["image/jpeg"] = "Varnelio.desktop";
     CreateWindow();
+    FinishOpenWithUpdates();
     EXPECT_EQ(openers_.Chosen.size(), 1u);
     EXPECT_TRUE(Listed("image/jpeg"));
+}
+
+// The start goes on while the desktop's tool brings the MIME cache up to date: here the tool
+// cannot end before the window exists, and what follows it (keeping the former viewer) still
+// happens once it has.
+TEST_F(SendTo, TheStartDoesNotWaitForTheMimeCache) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
+    if (tool.isEmpty()) {
+        GTEST_SKIP() << "update-desktop-database (desktop-file-utils) is not installed";
+    }
+    const std::filesystem::path tools = home_.Path() / "tools";
+    const std::filesystem::path gate = home_.Path() / "gate";
+    std::filesystem::create_directories(tools);
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    const std::string script =
+        "#!/bin/sh\nread line < '" + gate.string() + "'\nexec '" + tool.toStdString() + "' \"$@\"\n";
+    const std::filesystem::path slowTool = tools / "update-desktop-database";
+    WriteFileReplacing(slowTool.string(), std::vector<std::uint8_t>(script.begin(), script.end()));
+    std::filesystem::permissions(slowTool, std::filesystem::perms::owner_all);
+    const std::string path = tools.string() + ":" + std::getenv("PATH");
+    const ScopedEnvironment slowPath("PATH", path);
+
+    openers_.Defaults = {{"image/jpeg", "visionneuse.desktop"}};
+    CreateWindow();
+    EXPECT_TRUE(std::filesystem::exists(OpenWithEntry()));
+    EXPECT_FALSE(Listed("image/jpeg")) << "the tool is still waiting";
+    EXPECT_TRUE(openers_.Chosen.empty());
+
+    std::ofstream(gate) << "go\n";
+    FinishOpenWithUpdates();
+    EXPECT_TRUE(Listed("image/jpeg"));
+    using Choice = std::pair<std::string, std::string>;
+    EXPECT_EQ(openers_.Chosen, (std::vector<Choice>{{"image/jpeg", "visionneuse.desktop"}}));
+}
+
+// A start that finds its launchers, icons and MIME cache as it would write them touches none.
+TEST_F(SendTo, AnUnchangedStartWritesNothing) {
+    if (QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty()) {
+        GTEST_SKIP() << "update-desktop-database (desktop-file-utils) is not installed";
+    }
+    CreateWindow();
+    FinishOpenWithUpdates();
+    const std::vector<std::filesystem::path> files = {SendToEntry(), OpenWithEntry(),
+                                                      OpenWithEntry().parent_path() / "mimeinfo.cache",
+                                                      UserIcon("48x48", ".png")};
+    std::vector<ino_t> before;
+    for (const auto& file : files) {
+        struct stat status {};
+        ASSERT_EQ(stat(file.c_str(), &status), 0) << file;
+        before.push_back(status.st_ino);
+    }
+    CreateWindow();
+    FinishOpenWithUpdates();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        struct stat status {};
+        ASSERT_EQ(stat(files[i].c_str(), &status), 0);
+        EXPECT_EQ(status.st_ino, before[i]) << files[i] << " was written again";
+    }
 }
 
 TEST_F(SendTo, WithTheProgramInstalledMenusShowItOnceAndSendToStillHasIt) {
@@ -94,6 +185,7 @@ TEST_F(SendTo, WithTheProgramInstalledMenusShowItOnceAndSendToStillHasIt) {
     WriteFileReplacing(installed.string(), ReadWholeFile(OpenWithEntry().string()));
     const std::size_t chosen = openers_.Chosen.size();
     CreateWindow();
+    FinishOpenWithUpdates();
     EXPECT_FALSE(std::filesystem::exists(OpenWithEntry()));
     EXPECT_FALSE(Listed("image/jpeg"));
     EXPECT_NE(TextOf(SendToEntry()).find("\nExec=\"/usr/bin/varnelio\" %f\n"), std::string::npos);

@@ -2,6 +2,7 @@
 
 #include "BmpBuilder.h"
 #include "FileBytes.h"
+#include "OpenWith.h"
 #include "PhotoImport.h"
 #include "SyntheticImages.h"
 #include "WebExport.h"
@@ -11,6 +12,10 @@ namespace varnelio::test {
 
 void WindowFixture::SetUpTestSuite() {
     RegisterPhotoFormats();
+}
+
+void WindowFixture::TearDown() {
+    FinishOpenWithUpdates();
 }
 
 TForm1& WindowFixture::CreateWindow(std::vector<std::string> params) {

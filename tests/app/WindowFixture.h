@@ -23,6 +23,8 @@ namespace varnelio::test {
 class WindowFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
+    // What a start left running beside the window ends with the test.
+    void TearDown() override;
 
     // Runs the program's start-up with these command-line arguments.
     TForm1& CreateWindow(std::vector<std::string> params = {});

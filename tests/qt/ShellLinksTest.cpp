@@ -22,12 +22,14 @@ TEST(ShellLinks, TheSpecialFoldersAreThoseOfTheDesktop) {
 TEST(ShellLinks, ExecQuotesTheProgramSoThatNoCharacterOfItsPathChangesWhatRuns) {
     const std::string program = "/opt/mes programmes/var\"nelio $HOME `id` \\n 100%/varnelio";
     EXPECT_EQ(
-        DesktopEntryText("Varnelio", program, "org.example.Varnelio"),
+        DesktopEntryText("Varnelio", program, "org.example.Varnelio", "varnelio"),
         "[Desktop Entry]\n"
         "Type=Application\n"
         "Name=Varnelio\n"
         "Exec=\"/opt/mes programmes/var\\\\\"nelio \\\\$HOME \\\\`id\\\\` \\\\\\\\n 100%%/varnelio\" %f\n"
         "Icon=org.example.Varnelio\n"
+        "StartupNotify=true\n"
+        "StartupWMClass=varnelio\n"
         "Categories=Graphics;Photography;\n"
         "MimeType=image/jpeg;image/bmp;\n");
     // Line breaks and tabs in the path are written as escapes, keeping the entry one line a key.
@@ -35,6 +37,8 @@ TEST(ShellLinks, ExecQuotesTheProgramSoThatNoCharacterOfItsPathChangesWhatRuns) 
         DesktopEntryText("Varnelio", "/a\nb\tc/varnelio", "").find("\nExec=\"/a\\nb\\tc/varnelio\" %f\n"),
         std::string::npos);
     EXPECT_EQ(DesktopEntryText("Varnelio", "/usr/bin/varnelio", "").find("Icon="), std::string::npos);
+    EXPECT_EQ(DesktopEntryText("Varnelio", "/usr/bin/varnelio", "").find("StartupWMClass="),
+              std::string::npos);
 }
 
 TEST(ShellLinks, TheEntryGetsItsExtensionUnlessItHasItInAnyCase) {

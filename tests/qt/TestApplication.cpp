@@ -7,6 +7,7 @@ TestApplication::TestApplication(const std::filesystem::path& programFolder) {
     application_.Initialize();
     application_.setTitle("Varnelio");
     application_.setDesktopFileName("org.example.Varnelio");
+    application_.setWindowClass("varnelio");
     application_.setExeName((programFolder / "varnelio").string());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The application object for one test: initialised over the test program's QApplication, titled
-// "Varnelio", with no command-line arguments, and its program path in a folder of the test's
-// choosing (so previews land there).
+// "Varnelio", named and classed as the program, with no command-line arguments, and its program path in a
+// folder of the test's choosing (so previews land there).
 //
 //   TempHome home;
 //   TestApplication app(home.Path() / "bin");

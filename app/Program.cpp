@@ -1,0 +1,31 @@
+#include "Program.h"
+
+#include "Application.h"
+#include "CommandLineInfo.h"
+#include "OpenWith.h"
+#include "PhotoImport.h"
+#include "TemporaryFiles.h"
+#include "Unit1.h"
+
+namespace varnelio {
+
+int RunProgram(int argc, char** argv) {
+    // Answered before Qt starts, so that it works on a terminal without a display.
+    if (const auto info = CommandLineInfo(argc, argv)) {
+        return PrintInfo(*info) ? 0 : 1;
+    }
+    // A save or preview cut short by SIGINT, SIGTERM or SIGHUP leaves no temporary file behind.
+    InstallTemporaryFileCleanup();
+    TApplication application(argc, argv);
+    Application->Initialize();
+    Application->setTitle("Varnelio");
+    Application->setDesktopFileName(VARNELIO_DESKTOP_FILE_NAME);
+    Application->setWindowClass("varnelio");
+    RegisterPhotoFormats();
+    Application->CreateForm(Form1);
+    const int status = Application->Run();
+    FinishOpenWithUpdates();
+    return status;
+}
+
+} // namespace varnelio
