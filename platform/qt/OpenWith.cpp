@@ -6,6 +6,7 @@
 #include "Folders.h"
 #include "ShellLinks.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
@@ -102,6 +103,12 @@ void RefreshMimeCache(const std::string& folder, std::function<void()> done = nu
         return;
     }
     auto& pending = PendingRefreshes();
+    static const bool finishedWithQt = [] {
+        // No process object may outlive Qt, whoever forgot to wait.
+        qAddPostRoutine(FinishOpenWithUpdates);
+        return true;
+    }();
+    (void)finishedWithQt;
     std::erase_if(pending, [](const auto& refresh) { return !refresh->Running(); });
     pending.push_back(std::make_unique<MimeCacheRefresh>(tool, folder, std::move(done)));
 }

@@ -74,6 +74,7 @@ TEST(DefaultOpeners, GioFileManagersListTheEntryAndKeepTheDefaultsTheyHad) {
     ASSERT_EQ(AskGio("image/jpeg").Default, "visionneuse.desktop");
 
     InstallOpenWithEntry("Varnelio", "\"" + program.toStdString() + "\"", "org.example.Varnelio");
+    FinishOpenWithUpdates();
 
     const Openers jpeg = AskGio("image/jpeg");
     EXPECT_EQ(jpeg.Default, "visionneuse.desktop");
@@ -85,6 +86,7 @@ TEST(DefaultOpeners, GioFileManagersListTheEntryAndKeepTheDefaultsTheyHad) {
     // Later starts find the entry known and leave the user's choices file as it is.
     const std::vector<std::uint8_t> choices = ReadWholeFile((home.ConfigHome() / "mimeapps.list").string());
     InstallOpenWithEntry("Varnelio", "\"" + program.toStdString() + "\"", "org.example.Varnelio");
+    FinishOpenWithUpdates();
     EXPECT_EQ(ReadWholeFile((home.ConfigHome() / "mimeapps.list").string()), choices);
 }
 
