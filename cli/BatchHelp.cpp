@@ -22,9 +22,9 @@ la longueur choisie, encodée à la qualité choisie et enregistrée sous son ch
 suivi de « _web.jpg ».
 
 Un dossier donne les photos JPEG et BMP qu'il contient, dans l'ordre de leurs noms ; les fichiers
-et dossiers cachés, les autres fichiers et les versions web déjà faites (noms finissant par le
-suffixe suivi de « .jpg ») sont passés sous silence, et les liens vers des dossiers ne sont pas
-suivis.
+et dossiers cachés, les autres fichiers, le dossier de sortie et les versions web déjà faites
+(noms finissant par le suffixe suivi de « .jpg », à côté de la photo dont elles viennent) sont
+passés sous silence, et les liens vers des dossiers ne sont pas suivis.
 )";
 
 struct GroupHeading {

@@ -1,6 +1,8 @@
 #include "PhotoWalk.h"
 
 #include "FailureText.h"
+#include "FilePaths.h"
+#include "OutputFormat.h"
 #include "PhotoFormats.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace varnelio {
 
@@ -100,12 +103,35 @@ private:
             }
             const std::string_view name = entry->d_name;
             const bool mayBeFolder = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN;
-            if (!name.starts_with('.') && (IsWalkedPhotoName(name, suffix_) || (recursive_ && mayBeFolder))) {
+            if (!name.starts_with('.') && (IsWalkedPhotoName(name) || (recursive_ && mayBeFolder))) {
                 names.emplace_back(name);
             }
         }
         ::closedir(folder);
+        DropOutputs(names);
         return error;
+    }
+
+    // A name that ends like an output is one only when the photo it was made from is beside it:
+    // with a short suffix ("1"), IMG_0001.jpg is a photo.
+    void DropOutputs(std::vector<std::string>& names) const {
+        std::unordered_set<std::string_view> stems;
+        for (const std::string& name : names) {
+            stems.insert(std::string_view(name).substr(0, name.size() - ExtractFileExt(name).size()));
+        }
+        // Decided for all before any name moves: the stems look into the names.
+        std::vector<bool> output(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::optional<std::string_view> source = SourceStemOf(names[i], suffix_);
+            output[i] = source && stems.contains(*source);
+        }
+        std::vector<std::string> kept;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (!output[i]) {
+                kept.push_back(std::move(names[i]));
+            }
+        }
+        names = std::move(kept);
     }
 
     void Visit(const std::string& name) {
@@ -124,7 +150,7 @@ private:
         if (S_ISLNK(info.st_mode) && ::fstatat(level.fd.Get(), name.c_str(), &info, 0) != 0) {
             return;
         }
-        if (S_ISREG(info.st_mode) && IsWalkedPhotoName(name, suffix_)) {
+        if (S_ISREG(info.st_mode) && IsWalkedPhotoName(name)) {
             const std::string folderPath = level.folder->Path();
             inputs_.push_back({(std::filesystem::path(folderPath) / name).string(),
                                level.folder->Subfolder(),
@@ -165,12 +191,16 @@ std::optional<FolderId> FolderOf(const std::string& path) {
 
 } // namespace
 
-bool IsWalkedPhotoName(std::string_view name, std::string_view suffix) {
-    if (name.starts_with('.') ||
-        (name.ends_with(".jpg") && name.substr(0, name.size() - 4).ends_with(suffix))) {
-        return false;
+bool IsWalkedPhotoName(std::string_view name) {
+    return !name.starts_with('.') && FindBatchPhotoFormat(name) != nullptr;
+}
+
+std::optional<std::string_view> SourceStemOf(std::string_view name, std::string_view suffix) {
+    const std::string ending = std::string(suffix) + std::string(JpegOutputFormat().extension);
+    if (name.size() <= ending.size() || !name.ends_with(ending)) {
+        return std::nullopt;
     }
-    return FindBatchPhotoFormat(name) != nullptr;
+    return name.substr(0, name.size() - ending.size());
 }
 
 std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments, bool recursive,

@@ -183,5 +183,30 @@ TEST_F(PhotoWalk, AFolderReplacedAfterTheWalkIsNotOpenedAgain) {
     EXPECT_EQ(errno, ESTALE);
 }
 
+// With a short suffix, a photo whose name happens to end like an output is still a photo; an
+// output is passed over only beside the photo it was made from.
+TEST(ShortSuffix, OnlyOutputsBesideTheirPhotoArePassedOver) {
+    test::TempDir dir;
+    for (const char* name : {"IMG_0001.jpg", "IMG_00011.jpg", "photos.jpg", "vacances.JPG",
+                             "vacances_web.jpg", "orpheline_web.jpg", "scan.bmp", "scan1.jpg"}) {
+        std::ofstream(dir.Path() / name) << "x";
+    }
+    const auto names = [&](const char* suffix) {
+        std::vector<std::string> seen;
+        for (const BatchInput& input : CollectPhotos({dir.Path().string()}, false, suffix)) {
+            seen.push_back(input.name);
+        }
+        return seen;
+    };
+    EXPECT_EQ(names("1"), (std::vector<std::string>{"IMG_0001.jpg", "orpheline_web.jpg", "photos.jpg",
+                                                    "scan.bmp", "vacances.JPG", "vacances_web.jpg"}));
+    EXPECT_EQ(names("s"),
+              (std::vector<std::string>{"IMG_0001.jpg", "IMG_00011.jpg", "orpheline_web.jpg", "photos.jpg",
+                                        "scan.bmp", "scan1.jpg", "vacances.JPG", "vacances_web.jpg"}));
+    EXPECT_EQ(names("_web"),
+              (std::vector<std::string>{"IMG_0001.jpg", "IMG_00011.jpg", "orpheline_web.jpg", "photos.jpg",
+                                        "scan.bmp", "scan1.jpg", "vacances.JPG"}));
+}
+
 } // namespace
 } // namespace varnelio
