@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -60,11 +61,26 @@ void Reference(benchmark::State& state, Case c) {
     state.SetLabel(Label(c));
 }
 
-void Horizontal(benchmark::State& state, Case c, SimdLevel level) {
+// Mitchell's lists, or (doubleRoute) the same lists each with a last tap of weight 2^-60 on its
+// last pixel: too fine for the single-precision route, so every sum takes the double one.
+AxisPlan Plan(int destination, int source, bool doubleRoute) {
+    std::vector<TTapList> lists =
+        BuildTapLists(destination, source, AxisScale(destination, source), MitchellKernel, 2.0f);
+    if (doubleRoute) {
+        for (TTapList& list : lists) {
+            list.Taps.resize(static_cast<std::size_t>(list.Count));
+            list.Taps.push_back({list.Taps.back().SourceIndex, std::ldexp(1.0f, -60)});
+            ++list.Count;
+        }
+    }
+    return AxisPlan(lists);
+}
+
+void Horizontal(benchmark::State& state, Case c, SimdLevel level, bool doubleRoute) {
     TBitmap source = Noise(c.sw, c.sh);
     TBitmap out;
     out.SetSize(c.dw, c.sh);
-    const AxisPlan plan(BuildTapLists(c.dw, c.sw, AxisScale(c.dw, c.sw), MitchellKernel, 2.0f));
+    const AxisPlan plan = Plan(c.dw, c.sw, doubleRoute);
     std::vector<const std::uint8_t*> in;
     std::vector<std::uint8_t*> rows;
     for (int y = 0; y < c.sh; ++y) {
@@ -79,11 +95,11 @@ void Horizontal(benchmark::State& state, Case c, SimdLevel level) {
     state.SetLabel(Label(c) + " horizontal only");
 }
 
-void Vertical(benchmark::State& state, Case c, SimdLevel level) {
+void Vertical(benchmark::State& state, Case c, SimdLevel level, bool doubleRoute) {
     TBitmap intermediate = Noise(c.dw, c.sh);
     TBitmap out;
     out.SetSize(c.dw, c.dh);
-    const AxisPlan plan(BuildTapLists(c.dh, c.sh, AxisScale(c.dh, c.sh), MitchellKernel, 2.0f));
+    const AxisPlan plan = Plan(c.dh, c.sh, doubleRoute);
     std::vector<std::uint8_t*> rows;
     for (int y = 0; y < c.dh; ++y) {
         rows.push_back(out.ScanLine(y));
@@ -117,12 +133,15 @@ void RegisterAll() {
                                              Resample, c, "Mitchell", threads, level)
                     ->Unit(benchmark::kMillisecond);
             }
-            benchmark::RegisterBenchmark(("Horizontal/" + std::string(name) + "/" + size).c_str(), Horizontal,
-                                         c, level)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("Vertical/" + std::string(name) + "/" + size).c_str(), Vertical, c,
-                                         level)
-                ->Unit(benchmark::kMillisecond);
+            for (const bool doubleRoute : {false, true}) {
+                const std::string route = doubleRoute ? "double/" : "";
+                benchmark::RegisterBenchmark(("Horizontal/" + std::string(name) + "/" + route + size).c_str(),
+                                             Horizontal, c, level, doubleRoute)
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark(("Vertical/" + std::string(name) + "/" + route + size).c_str(),
+                                             Vertical, c, level, doubleRoute)
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
         for (const TKernelEntry& kernel : KernelTable) {
             benchmark::RegisterBenchmark(("Resample/kernel:" + std::string(kernel.Name) + "/" + size).c_str(),
