@@ -11,17 +11,18 @@ SumRoute RouteFor(const TTapList& list) {
     int lowest = INT_MAX;
     for (std::int32_t t = 0; t < list.Count; ++t) {
         const float weight = list.Taps[static_cast<std::size_t>(t)].Weight;
-        if (std::fabs(weight) < std::ldexp(1.0, -100)) {
+        // The proofs of the faster routes hold for finite weights of at least 2^-100.
+        if (!std::isfinite(weight) || std::fabs(weight) < std::ldexp(1.0, -100)) {
             return SumRoute::Extended;
         }
         int exponent = 0;
         std::frexp(weight, &exponent);
-        lowest = std::min(lowest, exponent - 24);
+        lowest = std::min(lowest, exponent - 24); // the weight's ulp is 2^(exponent - 24)
         magnitude += std::fabs(weight);
     }
-    // Every product and partial sum is a multiple of 2^lowest (the weights' smallest last bit), and
-    // each partial sum is at most 255 * magnitude grown by one rounding per step; below 2^top, each
-    // exact step has at most top - lowest significant bits.
+    // Every product and partial sum is a multiple of 2^lowest (the smallest ulp among the weights),
+    // and each partial sum is at most 255 * magnitude grown by one rounding per step; below 2^top,
+    // each exact step has at most top - lowest significant bits (ExactSum.h).
     if (list.Count == 0 || list.Count >= (1 << 22)) {
         return list.Count == 0 ? SumRoute::Float : SumRoute::Double;
     }

@@ -5,7 +5,7 @@
 //   - Float: every step is exact in extended precision, so a single-precision fused multiply-add
 //     rounds it exactly as extended-then-single does;
 //   - Double: a double step with the midpoint check, redone in extended where needed;
-//   - Extended: weights too small for the double check; every step in extended.
+//   - Extended: weights too small for the double check, or not finite; every step in extended.
 // For the horizontal pass, lists also come in groups of kGroup neighbours, whose weights lie tap by
 // tap side by side, and the groups in chunks whose source pixels fit a small window.
 //

@@ -2,6 +2,7 @@
 
 #include "ExactSum.h"
 #include "PassKernels.h"
+#include "ResampleReference.h"
 
 #include <algorithm>
 
@@ -17,21 +18,10 @@ constexpr int kMaxWindowPixels = 4096;
 
 } // namespace
 
-void ExactPixel(const TTapList& list, const std::uint8_t* row, std::uint8_t* out) {
-    for (int c = 0; c < 3; ++c) {
-        float sum = 0;
-        for (std::int32_t t = 0; t < list.Count; ++t) {
-            const TTap& tap = list.Taps[static_cast<std::size_t>(t)];
-            sum = single(row[3 * tap.SourceIndex + c] * static_cast<Extended>(tap.Weight) + sum);
-        }
-        out[c] = SumToByte(sum);
-    }
-}
-
 void ScalarPixel(const AxisPlan& plan, int i, const std::uint8_t* row, std::uint8_t* out) {
     const TTapList& list = plan.List(i);
     if (plan.Route(i) == SumRoute::Extended) {
-        ExactPixel(list, row, out);
+        FilterPixel(row, 3, list, out);
         return;
     }
     float blue = 0;
@@ -40,10 +30,9 @@ void ScalarPixel(const AxisPlan& plan, int i, const std::uint8_t* row, std::uint
     for (std::int32_t t = 0; t < list.Count; ++t) {
         const TTap& tap = list.Taps[static_cast<std::size_t>(t)];
         const std::uint8_t* pixel = row + 3 * tap.SourceIndex;
-        const double weight = tap.Weight;
-        blue = AddProduct(blue, pixel[0], weight);
-        green = AddProduct(green, pixel[1], weight);
-        red = AddProduct(red, pixel[2], weight);
+        blue = AddProduct(blue, pixel[0], tap.Weight);
+        green = AddProduct(green, pixel[1], tap.Weight);
+        red = AddProduct(red, pixel[2], tap.Weight);
     }
     out[0] = SumToByte(blue);
     out[1] = SumToByte(green);
@@ -81,11 +70,7 @@ void HorizontalPass::Run(const std::uint8_t* const* rows, std::uint8_t* const* o
             for (int lane = 0; lane < kLanes; ++lane) {
                 batch.rows[lane] = rows[done + std::min(lane, batch.count - 1)];
             }
-            if (level_ == SimdLevel::Avx512) {
-                HorizontalBatchAvx512(batch);
-            } else {
-                HorizontalBatchAvx2(batch);
-            }
+            RunHorizontalBatch(batch, level_);
             StagingToRows(batch.staging, values, out + done, batch.count);
         }
     }

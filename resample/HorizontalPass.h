@@ -79,7 +79,5 @@ private:
 
 // One destination pixel of one row on its list's own route, without vectors.
 void ScalarPixel(const AxisPlan& plan, int i, const std::uint8_t* row, std::uint8_t* out);
-// The exact sums of one pixel, every step in extended precision.
-void ExactPixel(const TTapList& list, const std::uint8_t* row, std::uint8_t* out);
 
 } // namespace varnelio

@@ -6,20 +6,9 @@
 namespace varnelio {
 
 void FilterPixel(const std::uint8_t* line, std::ptrdiff_t step, const TTapList& list, std::uint8_t* out) {
-    float blue = 0;
-    float green = 0;
-    float red = 0;
-    for (std::int32_t t = 0; t < list.Count; ++t) {
-        const TTap& tap = list.Taps[static_cast<std::size_t>(t)];
-        const std::uint8_t* pixel = line + tap.SourceIndex * step;
-        const Extended weight = tap.Weight;
-        blue = single(pixel[0] * weight + blue);
-        green = single(pixel[1] * weight + green);
-        red = single(pixel[2] * weight + red);
+    for (int c = 0; c < 3; ++c) {
+        out[c] = ExactSumByte(list, [line, step, c](std::int32_t source) { return line[source * step + c]; });
     }
-    out[0] = SumToByte(blue);
-    out[1] = SumToByte(green);
-    out[2] = SumToByte(red);
 }
 
 void ResampleBitmapReference(TBitmap& source, TBitmap& destination, TKernelFunc kernel, float radius) {

@@ -25,7 +25,8 @@ namespace varnelio {
 
 void ResampleBitmapReference(TBitmap& source, TBitmap& destination, TKernelFunc kernel, float radius);
 
-// Filters one pixel: the line's pixel n starts at line + n * step (three bytes blue, green, red).
+// Filters one pixel by the reference steps (ExactStep, ExactSum.h): the line's pixel n starts at
+// line + n * step (three bytes blue, green, red).
 void FilterPixel(const std::uint8_t* line, std::ptrdiff_t step, const TTapList& list, std::uint8_t* out);
 
 } // namespace varnelio

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace varnelio {
 
@@ -85,6 +86,10 @@ TTapList BuildList(float centre, const AxisGeometry& axis, int source, TKernelFu
 
 std::vector<TTapList> BuildTapLists(int destination, int source, float scale, TKernelFunc kernel,
                                     float radius) {
+    if (!ExactArithmeticInForce()) {
+        throw std::runtime_error("the floating-point modes were changed: the resampler needs rounding to "
+                                 "nearest and 64-bit extended precision");
+    }
     std::vector<TTapList> lists;
     if (destination <= 0 || source <= 0) {
         return lists;

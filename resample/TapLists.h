@@ -11,6 +11,9 @@
 // outside (a reach wider than the source) is clamped to the nearest edge pixel, so no tap ever
 // reads outside the source.
 //
+// The lists are made only where the floating-point modes are those the resampler's arithmetic
+// needs (ExactArithmeticInForce); elsewhere BuildTapLists throws std::runtime_error.
+//
 // Destination sides of 0 or 1: D == 0 gives no lists. D == 1 with S >= 2 (where AxisScale gives
 // 0, a scale the reducing set-up cannot take) gives one list holding every source pixel with the
 // weight single(1 / S): the pixel is the mean of the axis, whatever the kernel.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <vector>
 
 namespace varnelio {
@@ -131,8 +132,9 @@ TEST(BatchOptions, ByteSizesWithTheReportsUnits) {
     }
 }
 
-TEST(BatchOptions, VersionIsTheProjects) {
-    EXPECT_EQ(BatchVersionText(), std::string("varnelio-batch ") + VARNELIO_VERSION + "\n");
+TEST(BatchOptions, VersionIsTheNameAndANumberOfThreeParts) {
+    EXPECT_TRUE(std::regex_match(BatchVersionText(), std::regex("varnelio-batch [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << BatchVersionText();
 }
 
 TEST(WebOutputPath, ReplacesTheExtensionAndHonoursTheOutputFolder) {

@@ -30,11 +30,17 @@ TBitmap GreyRows(const std::vector<std::uint8_t>& values, int height) {
 // Every resampler gives these hand-computed bytes: the reference and each fast variant.
 class ResampleBitmapTest : public ::testing::TestWithParam<test::NamedResampler> {
 protected:
+    void SetUp() override {
+        if (const std::string lacked = test::LackedLevel(GetParam().level); !lacked.empty()) {
+            GTEST_SKIP() << lacked;
+        }
+    }
+
     TBitmap Resampled(TBitmap source, int width, int height, TKernelFunc kernel = MitchellKernel,
                       float radius = 2.0f) {
         TBitmap destination;
         destination.SetSize(width, height);
-        GetParam().run(source, destination, kernel, radius);
+        GetParam().Run(source, destination, kernel, radius);
         return destination;
     }
 };
@@ -89,7 +95,7 @@ TEST_P(ResampleBitmapTest, EmptySourceFailsAndLeavesTheDestinationAlone) {
     TBitmap destination = SolidBitmap(2, 2, 1, 2, 3);
     destination.SetPixelFormat(TPixelFormat::pf24bit);
     try {
-        GetParam().run(source, destination, MitchellKernel, 2.0f);
+        GetParam().Run(source, destination, MitchellKernel, 2.0f);
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "Source bitmap too small");
@@ -106,7 +112,7 @@ TEST_P(ResampleBitmapTest, ConvertsAPaletteSourceToTwentyFourBitsFirst) {
     source.ScanLine(2)[1] = 1;
     TBitmap out;
     out.SetSize(4, 4);
-    GetParam().run(source, out, BoxKernel, 0.5f);
+    GetParam().Run(source, out, BoxKernel, 0.5f);
     EXPECT_EQ(source.PixelFormat(), TPixelFormat::pf24bit);
     EXPECT_EQ(out.PixelFormat(), TPixelFormat::pf24bit);
     EXPECT_EQ(RowText(out, 2), "(10,20,30) (40,50,60) (10,20,30) (10,20,30) ");
