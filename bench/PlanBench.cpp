@@ -55,7 +55,9 @@ void PlanFiles(benchmark::State& state) {
     const auto inputs = varnelio::CollectPhotos(options.photos, options.recursive, options.suffix);
     std::vector<varnelio::BatchInput> files;
     for (const varnelio::BatchInput& input : inputs) {
-        files.push_back({input.photo, "", ""});
+        varnelio::BatchInput file;
+        file.photo = input.photo;
+        files.push_back(file);
     }
     for (auto _ : state) {
         benchmark::DoNotOptimize(varnelio::PlanBatch(options, files));
