@@ -1,7 +1,5 @@
 // The horizontal pass's vector kernel, written once for every instruction set: HorizontalKernels.cpp
-// includes this file once per set, each time in that set's own namespace, with `Isa` naming the
-// set's operations (VectorIsa.h) and VARNELIO_TARGET its target attribute. (A template could not
-// carry a target attribute that depends on its parameter.)
+// compiles it once per set through ForEachIsa.h, against `Isa` (VectorIsa.h).
 //
 // Sixteen rows go through at once, one lane per row: W lanes per vector, kParts vectors side by
 // side.

@@ -34,19 +34,8 @@ void ScalarLanes(const HorizontalBatch& b, int i) {
 }
 
 // The kernel, once per instruction set.
-namespace avx2 {
-using Isa = Avx2;
-#define VARNELIO_TARGET VARNELIO_AVX2
-#include "HorizontalKernel.h"
-#undef VARNELIO_TARGET
-} // namespace avx2
-
-namespace avx512 {
-using Isa = Avx512;
-#define VARNELIO_TARGET VARNELIO_AVX512
-#include "HorizontalKernel.h"
-#undef VARNELIO_TARGET
-} // namespace avx512
+#define VARNELIO_KERNEL_FILE "HorizontalKernel.h"
+#include "ForEachIsa.h"
 
 } // namespace
 

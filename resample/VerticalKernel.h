@@ -1,6 +1,5 @@
 // The vertical pass's vector kernels, written once for every instruction set: VerticalKernels.cpp
-// includes this file once per set, each time in that set's own namespace, with `Isa` naming the
-// set's operations (VectorIsa.h) and VARNELIO_TARGET its target attribute.
+// compiles them once per set through ForEachIsa.h, against `Isa` (VectorIsa.h).
 //
 // Every value of one destination row uses the row's tap list: four vectors of values at a time.
 

@@ -12,19 +12,8 @@ namespace varnelio {
 namespace {
 
 // The kernels, once per instruction set.
-namespace avx2 {
-using Isa = Avx2;
-#define VARNELIO_TARGET VARNELIO_AVX2
-#include "VerticalKernel.h"
-#undef VARNELIO_TARGET
-} // namespace avx2
-
-namespace avx512 {
-using Isa = Avx512;
-#define VARNELIO_TARGET VARNELIO_AVX512
-#include "VerticalKernel.h"
-#undef VARNELIO_TARGET
-} // namespace avx512
+#define VARNELIO_KERNEL_FILE "VerticalKernel.h"
+#include "ForEachIsa.h"
 
 } // namespace
 
