@@ -1,6 +1,7 @@
 #include "BatchHelp.h"
 
 #include "BatchOptions.h"
+#include "PhotoFormats.h"
 
 #include <algorithm>
 #include <string_view>
@@ -16,16 +17,23 @@ constexpr std::size_t kDescriptionWidth = 73;
 
 constexpr const char* kIntroduction = R"(Utilisation : varnelio-batch [options] PHOTO|DOSSIER...
 
-Transforme chaque photo (JPEG ou BMP) en une petite photo JPEG pour le web, exactement comme la
-fenêtre de Varnelio l'enregistre : la photo est rééchantillonnée pour que son plus grand côté ait
-la longueur choisie, encodée à la qualité choisie et enregistrée sous son chemin sans extension
-suivi de « _web.jpg ».
-
-Un dossier donne les photos JPEG et BMP qu'il contient, dans l'ordre de leurs noms ; les fichiers
-et dossiers cachés, les autres fichiers, le dossier de sortie et les versions web déjà faites
-(noms finissant par le suffixe suivi de « .jpg », à côté de la photo dont elles viennent) sont
-passés sous silence, et les liens vers des dossiers ne sont pas suivis.
+Transforme chaque photo en une petite photo JPEG pour le web : la photo est rééchantillonnée pour
+que son plus grand côté ait la longueur choisie, encodée à la qualité choisie et enregistrée sous
+son chemin sans extension suivi de « _web.jpg ». Une photo JPEG ou BMP donne exactement le
+fichier que la fenêtre de Varnelio enregistre.
 )";
+
+constexpr const char* kFormats = "Formats lus : {formats}.";
+
+constexpr const char* kFolders = R"(
+Un dossier donne les photos de ces formats qu'il contient, dans l'ordre de leurs noms ; les
+fichiers et dossiers cachés, les autres fichiers, le dossier de sortie et les versions web déjà
+faites (noms finissant par le suffixe suivi de « .jpg », à côté de la photo dont elles viennent)
+sont passés sous silence, et les liens vers des dossiers ne sont pas suivis.
+)";
+
+// The width of the introduction's lines.
+constexpr std::size_t kTextWidth = 96;
 
 struct GroupHeading {
     OptionGroup group;
@@ -73,9 +81,8 @@ std::string Expanded(std::string_view help) {
     return text;
 }
 
-// The lines of a description: its own line breaks, and a break before any word that would pass
-// the width.
-std::vector<std::string> Wrapped(std::string_view text) {
+// The lines of a text: its own line breaks, and a break before any word that would pass the width.
+std::vector<std::string> Wrapped(std::string_view text, std::size_t width = kDescriptionWidth) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -85,7 +92,7 @@ std::vector<std::string> Wrapped(std::string_view text) {
         while (wordStart < end) {
             const std::size_t wordEnd = std::min(text.find(' ', wordStart), end);
             const std::string_view word = text.substr(wordStart, wordEnd - wordStart);
-            if (!line.empty() && Columns(line) + 1 + Columns(word) > kDescriptionWidth) {
+            if (!line.empty() && Columns(line) + 1 + Columns(word) > width) {
                 lines.push_back(line);
                 line.clear();
             }
@@ -118,7 +125,13 @@ std::string OptionText(const OptionRow& row) {
 } // namespace
 
 std::string BatchHelpText() {
-    std::string text = kIntroduction;
+    std::string text = kIntroduction + std::string("\n");
+    std::string formats = kFormats;
+    formats.replace(formats.find("{formats}"), 9, BatchPhotoFormatNames());
+    for (const std::string& line : Wrapped(formats, kTextWidth)) {
+        text += line + "\n";
+    }
+    text += kFolders;
     for (const GroupHeading& group : kGroupHeadings) {
         if (group.heading != nullptr) {
             text += std::string("\n") + group.heading + "\n";

@@ -6,6 +6,7 @@ std::span<const PhotoFormat* const> BatchPhotoFormats() {
     static const PhotoFormat* const formats[] = {
         &JpegPhotoFormat(),
         &BmpPhotoFormat(),
+        &PngPhotoFormat(),
     };
     return formats;
 }
@@ -22,7 +23,10 @@ const PhotoFormat* FindBatchPhotoFormat(std::string_view path) {
 std::string BatchPhotoFormatNames() {
     std::string names;
     for (const PhotoFormat* format : BatchPhotoFormats()) {
-        names += (names.empty() ? "" : ", ") + std::string(format->name);
+        names += (names.empty() ? "" : ", ") + std::string(format->name) + " (";
+        for (const std::string_view extension : format->extensions) {
+            names += std::string(extension) + (extension == format->extensions.back() ? ")" : ", ");
+        }
     }
     return names;
 }

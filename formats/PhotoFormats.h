@@ -19,7 +19,10 @@ std::span<const PhotoFormat* const> BatchPhotoFormats();
 // The row whose extensions hold the path's extension (any case), or null.
 const PhotoFormat* FindBatchPhotoFormat(std::string_view path);
 
-// "JPEG, BMP": the formats' names, for the help.
+// "JPEG (.jpg, .jpeg), BMP (.bmp), ...": the formats' names and extensions, for the help.
 std::string BatchPhotoFormatNames();
+
+// The rows of the formats beyond the window's, each over its own library.
+const PhotoFormat& PngPhotoFormat();
 
 } // namespace varnelio

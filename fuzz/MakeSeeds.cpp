@@ -6,6 +6,8 @@
 #include "BmpBuilder.h"
 #include "JpegFixtures.h"
 #include "PhotoFixtures.h"
+#include "PngFiles.h"
+#include "SyntheticImages.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -125,13 +127,63 @@ void WritePhotoDataSeeds(const fs::path& dir) {
     save("icc-lab", 1, LabProfile());
 }
 
+// PNG files of every colour type, with transparency, interlacing and the chunks the reader keeps.
+void WritePngSeeds(const fs::path& dir) {
+    const auto exif = MakeExifBlock({.orientation = 6});
+    Save(dir / "png-photo.png", PngPhoto(NoiseBitmap(9, 7, 1), exif, AdobeRgbProfile()));
+    const struct {
+        const char* name;
+        int colourType;
+        int depth;
+        bool interlaced;
+    } kinds[] = {
+        {"png-grey1.png", kPngGrey, 1, false},
+        {"png-grey16-interlaced.png", kPngGrey, 16, true},
+        {"png-grey-alpha8.png", kPngGreyAlpha, 8, false},
+        {"png-rgb16.png", kPngRgb, 16, false},
+        {"png-rgba16-interlaced.png", kPngRgba, 16, true},
+        {"png-palette4.png", kPngPalette, 4, false},
+        {"png-palette8-interlaced.png", kPngPalette, 8, true},
+    };
+    for (const auto& kind : kinds) {
+        PngPicture p;
+        p.width = 11;
+        p.height = 6;
+        p.colourType = kind.colourType;
+        p.depth = kind.depth;
+        p.interlaced = kind.interlaced;
+        const int max = (1 << kind.depth) - 1;
+        for (int i = 0; i < p.width * p.height * PngChannels(kind.colourType); ++i) {
+            p.samples.push_back(static_cast<std::uint16_t>((i * 37 + 5) % (max + 1)));
+        }
+        if (kind.colourType == kPngPalette) {
+            for (int i = 0; i <= max; ++i) {
+                p.palette.push_back({static_cast<std::uint8_t>(i * 9), static_cast<std::uint8_t>(255 - i),
+                                     static_cast<std::uint8_t>(i * 5)});
+            }
+            p.paletteAlpha = {0, 90, 255};
+        }
+        if (kind.colourType == kPngRgb) {
+            p.colourKey = std::array<std::uint16_t, 3>{p.samples[0], p.samples[1], p.samples[2]};
+            p.gamma = 1.0;
+            p.chromaticities = std::array<double, 8>{0.68, 0.32, 0.265, 0.69, 0.15, 0.06, 0.3127, 0.329};
+        }
+        if (kind.colourType == kPngGrey && kind.depth == 1) {
+            p.srgb = true;
+            p.exif.assign(exif.begin() + 6, exif.end());
+            p.exifAfterImage = true;
+        }
+        Save(dir / kind.name, MakePng(p));
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds CORPUS_FOLDER\n");
         return 2;
     }
     const fs::path root = argv[1];
-    for (const char* name : {"bmp", "jpeg", "export", "photodata"}) {
+    for (const char* name : {"bmp", "jpeg", "export", "photodata", "png"}) {
         fs::create_directories(root / name);
     }
     WriteBmpSeeds(root / "bmp");
@@ -139,5 +191,6 @@ int main(int argc, char** argv) {
     WriteBmpSeeds(root / "export");
     WriteJpegSeeds(root / "export");
     WritePhotoDataSeeds(root / "photodata");
+    WritePngSeeds(root / "png");
     return 0;
 }

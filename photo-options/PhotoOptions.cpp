@@ -29,7 +29,9 @@ FinishedVersion PhotoFinishing::Finish(TBitmap picture, const PhotoMetadata& met
     if (orientation != 1) {
         picture = TurnUpright(picture, orientation);
     }
-    const bool converted = options_.srgb && ConvertToSrgb(picture, metadata.iccProfile);
+    // An embedded profile says more than a description by numbers, where a photo has both.
+    const bool converted = options_.srgb && (ConvertToSrgb(picture, metadata.iccProfile) ||
+                                             ConvertToSrgb(picture, metadata.colours));
 
     std::vector<std::uint8_t> app1;
     if (options_.keepExif) {

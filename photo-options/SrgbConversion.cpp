@@ -23,6 +23,53 @@ using Transform = std::unique_ptr<void, TransformDeleter>;
 // Blue, green, red read as one grey channel followed by two bytes left alone.
 constexpr cmsUInt32Number kGreyOfBgr = COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(2);
 
+struct CurveFreer {
+    void operator()(cmsToneCurve* curve) const noexcept { cmsFreeToneCurve(curve); }
+};
+using Curve = std::unique_ptr<cmsToneCurve, CurveFreer>;
+
+constexpr ColourDescription kSrgb{ColourDescription::Curve::Srgb};
+
+// sRGB's curve as LittleCMS parametrises it: Y = ((aX + b)^g) above d, cX below.
+Curve ToneCurve(const ColourDescription& colours) {
+    if (colours.curve == ColourDescription::Curve::Gamma) {
+        return Curve(cmsBuildGamma(nullptr, colours.gamma));
+    }
+    const cmsFloat64Number srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    return Curve(cmsBuildParametricToneCurve(nullptr, 4, srgb));
+}
+
+Profile ProfileOf(const ColourDescription& colours) {
+    const auto& c = colours.chromaticities;
+    const cmsCIExyY white{c[6], c[7], 1.0};
+    const cmsCIExyYTRIPLE primaries{{c[0], c[1], 1.0}, {c[2], c[3], 1.0}, {c[4], c[5], 1.0}};
+    const Curve curve = ToneCurve(colours);
+    if (!curve) {
+        return nullptr;
+    }
+    cmsToneCurve* curves[3] = {curve.get(), curve.get(), curve.get()};
+    return Profile(cmsCreateRGBProfile(&white, &primaries, curves));
+}
+
+bool ConvertRows(TBitmap& picture, cmsHPROFILE source, cmsUInt32Number input) {
+    const Profile srgb(cmsCreate_sRGBProfile());
+    if (!srgb) {
+        return false;
+    }
+    const Transform transform(
+        cmsCreateTransform(source, input, srgb.get(), TYPE_BGR_8, INTENT_PERCEPTUAL, 0));
+    if (!transform) {
+        return false;
+    }
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.Width()) * 3);
+    for (int y = 0; y < picture.Height(); ++y) {
+        std::uint8_t* pixels = picture.ScanLine(y);
+        cmsDoTransform(transform.get(), pixels, row.data(), static_cast<cmsUInt32Number>(picture.Width()));
+        std::copy(row.begin(), row.end(), pixels);
+    }
+    return true;
+}
+
 } // namespace
 
 bool ConvertToSrgb(TBitmap& picture, std::span<const std::uint8_t> profile) {
@@ -44,22 +91,18 @@ bool ConvertToSrgb(TBitmap& picture, std::span<const std::uint8_t> profile) {
     default:
         return false;
     }
-    const Profile srgb(cmsCreate_sRGBProfile());
-    if (!srgb) {
+    return ConvertRows(picture, source.get(), input);
+}
+
+bool ConvertToSrgb(TBitmap& picture, const ColourDescription& colours) {
+    if (!colours.Present() || picture.Width() == 0 || picture.Height() == 0) {
         return false;
     }
-    const Transform transform(
-        cmsCreateTransform(source.get(), input, srgb.get(), TYPE_BGR_8, INTENT_PERCEPTUAL, 0));
-    if (!transform) {
-        return false;
+    if (colours.curve == kSrgb.curve && colours.chromaticities == kSrgb.chromaticities) {
+        return true;
     }
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.Width()) * 3);
-    for (int y = 0; y < picture.Height(); ++y) {
-        std::uint8_t* pixels = picture.ScanLine(y);
-        cmsDoTransform(transform.get(), pixels, row.data(), static_cast<cmsUInt32Number>(picture.Width()));
-        std::copy(row.begin(), row.end(), pixels);
-    }
-    return true;
+    const Profile source = ProfileOf(colours);
+    return source && ConvertRows(picture, source.get(), TYPE_BGR_8);
 }
 
 } // namespace varnelio

@@ -7,7 +7,12 @@
 // channel of a grey picture. A profile that cannot be read, or one of another colour space (a
 // CMYK profile on a picture already turned into RGB), leaves the picture as it is and gives
 // false; so does an empty profile.
+//
+// A photo that describes its colours by numbers instead (primaries, white point and tone curve)
+// converts through a profile built from them; a photo that says it is sRGB is left as it is and
+// counts as converted.
 
+#include "PhotoReader.h"
 #include "TBitmap.h"
 
 #include <cstdint>
@@ -16,5 +21,6 @@
 namespace varnelio {
 
 bool ConvertToSrgb(TBitmap& picture, std::span<const std::uint8_t> profile);
+bool ConvertToSrgb(TBitmap& picture, const ColourDescription& colours);
 
 } // namespace varnelio

@@ -13,6 +13,7 @@
 #include "ConversionMemory.h"
 #include "WebExport.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -30,9 +31,22 @@ struct PhotoReadOptions {
     std::function<void(const PhotoFrame& frame)> check;
 };
 
+// Colours described by numbers rather than by an ICC profile (HEIF and AVIF nclx, PNG sRGB, gAMA
+// and cHRM): what the samples' primaries and tone curve are, for a conversion to sRGB.
+struct ColourDescription {
+    enum class Curve { None, Srgb, Gamma };
+    Curve curve = Curve::None; // None: the photo says nothing of its colours
+    double gamma = 1.0;        // Gamma: the exponent that takes a sample to linear light (2.2)
+    // x and y of red, green, blue and the white point.
+    std::array<double, 8> chromaticities{0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290};
+
+    bool Present() const { return curve != Curve::None; }
+};
+
 struct PhotoMetadata {
     std::vector<std::uint8_t> exif;       // "Exif\0\0" then the TIFF structure, as a JPEG's APP1 holds it
     std::vector<std::uint8_t> iccProfile; // empty without one
+    ColourDescription colours;            // used without an ICC profile
     // The format's own transforms (rotation, mirror) are applied already: an orientation tag in the
     // camera data must not turn the picture again.
     bool upright = false;

@@ -9,7 +9,7 @@ seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
 shared="$root/../shared/corpus"
 status=0
-for target in bmp jpeg export photodata; do
+for target in bmp jpeg export photodata png; do
     work="$build/corpus-$target"
     mkdir -p "$work"
     extra=()
@@ -17,6 +17,7 @@ for target in bmp jpeg export photodata; do
         bmp) [ -d "$shared/bmp" ] && extra+=("$shared/bmp") ;;
         jpeg) [ -d "$shared/jpeg" ] && extra+=("$shared/jpeg") ;;
         export) [ -d "$shared/bmp" ] && extra+=("$shared/bmp"); [ -d "$shared/jpeg" ] && extra+=("$shared/jpeg") ;;
+        png) [ -d "$shared/png" ] && extra+=("$shared/png") ;;
     esac
     echo "== fuzz_$target for ${seconds}s"
     if ! "$build/fuzz/fuzz_$target" "$work" "$root/fuzz/corpus/$target" "${extra[@]}" \

@@ -1,6 +1,7 @@
 #include "BatchHelp.h"
 #include "BatchOptions.h"
 #include "Kernels.h"
+#include "PhotoFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,21 @@ TEST(BatchHelp, ManPageDescribesExactlyTheOptionsOfTheTable) {
     }
     for (const TKernelEntry& kernel : KernelTable) {
         EXPECT_NE(manText.find(kernel.Name), std::string::npos) << kernel.Name;
+    }
+}
+
+TEST(BatchHelp, HelpAndManPageNameEveryPhotoFormatWithItsExtensions) {
+    std::string manText;
+    ManPageOptions(manText);
+    const std::string help = BatchHelpText();
+    for (const PhotoFormat* format : BatchPhotoFormats()) {
+        EXPECT_NE(help.find(std::string(format->name) + " ("), std::string::npos) << format->name;
+        EXPECT_NE(manText.find(std::string(format->name) + "\n.RI ("), std::string::npos) << format->name;
+        for (const std::string_view extension : format->extensions) {
+            EXPECT_NE(help.find(extension), std::string::npos) << extension;
+            EXPECT_NE(manText.find(std::string(" ") + std::string(extension)), std::string::npos)
+                << extension;
+        }
     }
 }
 

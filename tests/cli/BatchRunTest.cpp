@@ -57,10 +57,10 @@ TEST_F(BatchRun, ConvertsSkipsAndFailsPerPhotoInInputOrder) {
     const std::string a = Photo("a.jpg", 120, 80, 1);
     const std::string b = Photo("b.JPEG", 70, 90, 2);
     const std::string broken = Junk("broken.jpg", "not a jpeg");
-    const std::string png = Junk("scan.PNG", "x");
+    const std::string drawing = Junk("dessin.XCF", "x");
     const std::string existing = Photo("c.jpg", 30, 30, 3);
     Junk("c_web.jpg", "keep me");
-    BatchOptions options = Options({a, broken, b, png, existing}, 2, "");
+    BatchOptions options = Options({a, broken, b, drawing, existing}, 2, "");
     options.longSide = 100;
 
     std::ostringstream out;
@@ -87,7 +87,7 @@ TEST_F(BatchRun, ConvertsSkipsAndFailsPerPhotoInInputOrder) {
     EXPECT_TRUE(all[2].ends_with(" sec à 56,6 Kbps)")) << all[2];
     EXPECT_EQ(all[3], broken + " : échec : Erreur JPEG #53");
     EXPECT_NE(all[4].find(" -> 78 x 100, "), std::string::npos) << all[4];
-    EXPECT_EQ(all[7], png + " : échec : Extension de fichier graphique inconnue (.PNG)");
+    EXPECT_EQ(all[7], drawing + " : échec : Extension de fichier graphique inconnue (.XCF)");
     EXPECT_EQ(all[8], existing + " : ignorée : déjà convertie : " + dir_.File("c_web.jpg") +
                           " existe (--overwrite pour la refaire)");
     EXPECT_EQ(all[9], "2 converties, 1 ignorée, 2 en échec");

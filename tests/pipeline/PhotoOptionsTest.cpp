@@ -155,6 +155,33 @@ TEST(SrgbConversion, GreyProfilesConvertAndOtherProfilesLeaveThePictureAlone) {
     }
 }
 
+// Photos that describe their colours by numbers (HEIF nclx, PNG gAMA and cHRM).
+TEST(SrgbConversion, ColoursDescribedByNumbersBecomeSrgb) {
+    TBitmap linear = test::SolidBitmap(3, 2, 128, 128, 128);
+    ASSERT_TRUE(ConvertToSrgb(linear, ColourDescription{ColourDescription::Curve::Gamma, 1.0}));
+    EXPECT_NEAR(linear.ScanLine(1)[4], SrgbEncoded(128 / 255.0), 1.0);
+
+    // Display P3's coordinates of sRGB's pure red, (0.9175, 0.2003, 0.1386).
+    ColourDescription p3{ColourDescription::Curve::Srgb};
+    p3.chromaticities = {0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3127, 0.3290};
+    TBitmap red = test::SolidBitmap(2, 2, 35, 51, 234);
+    ASSERT_TRUE(ConvertToSrgb(red, p3));
+    EXPECT_NEAR(red.ScanLine(0)[0], 0, 3);
+    EXPECT_NEAR(red.ScanLine(0)[1], 0, 3);
+    EXPECT_NEAR(red.ScanLine(0)[2], 255, 1);
+
+    // sRGB itself is left alone but counts as converted; no description converts nothing.
+    const TBitmap noise = test::NoiseBitmap(8, 3, 5);
+    for (const ColourDescription& colours :
+         {ColourDescription{ColourDescription::Curve::Srgb}, ColourDescription{}}) {
+        TBitmap same = noise;
+        EXPECT_EQ(ConvertToSrgb(same, colours), colours.Present());
+        EXPECT_EQ(std::memcmp(same.ScanLine(0), noise.ScanLine(0),
+                              static_cast<std::size_t>(noise.RowDistance() * noise.Height())),
+                  0);
+    }
+}
+
 TEST(SizeBudget, FindsTheHighestQualityThatFits) {
     const TBitmap picture = test::NoiseBitmap(120, 90, 11);
     std::vector<std::size_t> sizes(101);

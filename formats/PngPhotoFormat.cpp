@@ -1,0 +1,37 @@
+#include "FormatErrors.h"
+#include "PhotoFormats.h"
+#include "PngReader.h"
+
+#include <cstring>
+
+namespace varnelio {
+
+namespace {
+
+constexpr std::string_view kExtensions[] = {".png"};
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+void CheckPngHead(std::span<const std::uint8_t> head, std::int64_t) {
+    if (head.size() < sizeof kSignature || std::memcmp(head.data(), kSignature, sizeof kSignature) != 0) {
+        throw InvalidPicture("PNG");
+    }
+}
+
+} // namespace
+
+const PhotoFormat& PngPhotoFormat() {
+    static const PhotoFormat format{
+        .name = "PNG",
+        .extensions = kExtensions,
+        .checkHead = CheckPngHead,
+        .readFrame = ReadPngFrame,
+        .open = [](std::FILE* file, const PhotoReadOptions& options) -> std::unique_ptr<PhotoReader> {
+            return std::make_unique<PngReader>(file, options);
+        },
+        .carriesExif = true,
+        .carriesIccProfile = true,
+    };
+    return format;
+}
+
+} // namespace varnelio

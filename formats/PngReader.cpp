@@ -1,0 +1,305 @@
+#include "PngReader.h"
+
+#include "ConversionMemory.h"
+#include "Exceptions.h"
+#include "FormatErrors.h"
+#include "PixelLimits.h"
+#include "SampleRows.h"
+
+#include <png.h>
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace varnelio {
+
+namespace {
+
+// Compressed chunks (a colour profile, text) may not grow past this once inflated.
+constexpr png_alloc_size_t kMaxChunkBytes = 16 << 20;
+
+// libpng's own buffers beyond its rows: the inflater's window and state, the chunk being read.
+constexpr std::int64_t kLibraryBytes = 1 << 20;
+
+} // namespace
+
+// What the library calls touch. The functions that call libpng set their jump point first and hold
+// no object that needs destroying, so that a library error comes back to them as a false return.
+struct PngReader::State {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::FILE* file = nullptr;
+    bool readFailed = false;
+    char message[200] = {};
+
+    int width = 0;
+    int height = 0;
+    bool interlaced = false;
+    SampleLayout layout;
+    std::size_t rowBytes = 0;
+    std::vector<std::uint8_t> row;   // one row of samples
+    std::vector<std::uint8_t> whole; // an interlaced picture, decoded at once
+    int next = 0;
+
+    ~State() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+namespace {
+
+using State = PngReader::State;
+
+void OnError(png_structp png, png_const_charp message) {
+    auto* state = static_cast<State*>(png_get_error_ptr(png));
+    std::strncpy(state->message, message, sizeof state->message - 1);
+    // Back to the jump point here: libpng would print the message on the way if this returned.
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadData(png_structp png, png_bytep data, std::size_t length) {
+    auto* state = static_cast<State*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, length, state->file) != length) {
+        state->readFailed = std::ferror(state->file) != 0;
+        png_error(png, "fichier tronqué");
+    }
+}
+
+bool ReadHeader(State& s) {
+    if (setjmp(png_jmpbuf(s.png))) {
+        return false;
+    }
+    png_read_info(s.png, s.info);
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int depth = 0;
+    int colour = 0;
+    int interlace = 0;
+    png_get_IHDR(s.png, s.info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    s.width = static_cast<int>(width);
+    s.height = static_cast<int>(height);
+    s.interlaced = interlace != PNG_INTERLACE_NONE;
+    // Every picture becomes 8- or 16-bit grey or colour, with alpha when it has transparency.
+    const bool transparent = png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
+    s.layout.channels = (colour & PNG_COLOR_MASK_COLOR) != 0 ? 3 : 1;
+    s.layout.channels += (colour & PNG_COLOR_MASK_ALPHA) != 0 || transparent ? 1 : 0;
+    s.layout.maxValue = depth == 16 ? 65535 : 255;
+    s.rowBytes = s.layout.RowBytes(s.width);
+    return true;
+}
+
+// The transforms that give the layout above; libpng allocates its row buffers here.
+bool PrepareRows(State& s) {
+    if (setjmp(png_jmpbuf(s.png))) {
+        return false;
+    }
+    const int colour = png_get_color_type(s.png, s.info);
+    const int depth = png_get_bit_depth(s.png, s.info);
+    if (colour == PNG_COLOR_TYPE_PALETTE) {
+        png_set_palette_to_rgb(s.png);
+    }
+    if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) {
+        png_set_expand_gray_1_2_4_to_8(s.png);
+    }
+    if (png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0) {
+        png_set_tRNS_to_alpha(s.png);
+    }
+    if (depth == 16 && std::endian::native == std::endian::little) {
+        png_set_swap(s.png);
+    }
+    png_set_interlace_handling(s.png);
+    png_read_update_info(s.png, s.info);
+    return png_get_rowbytes(s.png, s.info) == s.rowBytes;
+}
+
+bool ReadRow(State& s, png_bytep row) {
+    if (setjmp(png_jmpbuf(s.png))) {
+        return false;
+    }
+    png_read_row(s.png, row, nullptr);
+    return true;
+}
+
+bool ReadImage(State& s, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(s.png))) {
+        return false;
+    }
+    png_read_image(s.png, rows);
+    return true;
+}
+
+bool ReadEnd(State& s) {
+    if (setjmp(png_jmpbuf(s.png))) {
+        return false;
+    }
+    png_read_end(s.png, s.info);
+    return true;
+}
+
+[[noreturn]] void ThrowFailure(const State& s) {
+    if (s.readFailed) {
+        throw EReadError();
+    }
+    throw InvalidPicture("PNG", s.message);
+}
+
+std::unique_ptr<State> OpenPng(std::FILE* file) {
+    auto state = std::make_unique<State>();
+    state->file = file;
+    state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state.get(), OnError, OnWarning);
+    if (state->png == nullptr || (state->info = png_create_info_struct(state->png)) == nullptr) {
+        throw std::bad_alloc();
+    }
+    png_set_read_fn(state->png, state.get(), ReadData);
+    // libpng refuses sides past the pixel limit and oversized chunks itself; what it accepts is
+    // checked against the limit again below, and against the memory by the caller.
+    png_set_user_limits(state->png, static_cast<png_uint_32>(kMaxPicturePixels),
+                        static_cast<png_uint_32>(kMaxPicturePixels));
+    png_set_chunk_malloc_max(state->png, kMaxChunkBytes);
+    if (!ReadHeader(*state)) {
+        ThrowFailure(*state);
+    }
+    RequirePictureSize(state->width, state->height);
+    return state;
+}
+
+PhotoFrame FrameOf(const State& s) {
+    // libpng's row buffers (the row before filtering, the previous row, the transformed row) and
+    // ours; an interlaced picture whole. libpng allocates none of them before the check.
+    const std::int64_t rowBytes = static_cast<std::int64_t>(s.rowBytes) + 1;
+    std::int64_t bytes = 4 * rowBytes + kLibraryBytes;
+    if (s.interlaced) {
+        bytes += s.height * (rowBytes + static_cast<std::int64_t>(sizeof(png_bytep)));
+    }
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileBytes = 0;
+    if (png_get_iCCP(s.png, s.info, &name, &compression, &profile, &profileBytes) != 0) {
+        bytes += profileBytes;
+    }
+    return {s.width, s.height, bytes};
+}
+
+// "Exif\0\0" before the TIFF structure an eXIf chunk holds (some writers put it in the chunk too).
+std::vector<std::uint8_t> ExifBlock(const png_bytep data, png_uint_32 size) {
+    static constexpr std::uint8_t kHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+    std::vector<std::uint8_t> block;
+    if (size < sizeof kHeader || std::memcmp(data, kHeader, sizeof kHeader) != 0) {
+        block.assign(kHeader, kHeader + sizeof kHeader);
+    }
+    block.insert(block.end(), data, data + size);
+    return block;
+}
+
+} // namespace
+
+PngReader::PngReader(std::FILE* file, const PhotoReadOptions& options)
+    : state_(OpenPng(file)), keepMetadata_(options.keepMetadata) {
+    if (options.check) {
+        options.check(FrameOf(*state_));
+    }
+    if (!PrepareRows(*state_)) {
+        ThrowFailure(*state_);
+    }
+    state_->row.resize(state_->rowBytes);
+    if (keepMetadata_) {
+        KeepMetadata();
+    }
+}
+
+PngReader::~PngReader() = default;
+
+PhotoFrame PngReader::Frame() const {
+    return FrameOf(*state_);
+}
+
+TSize PngReader::StoredSize() const {
+    return {state_->width, state_->height};
+}
+
+void PngReader::ReadRows(std::uint8_t* const* rows, int count) {
+    State& s = *state_;
+    if (s.interlaced && s.whole.empty()) {
+        s.whole.resize(s.rowBytes * static_cast<std::size_t>(s.height));
+        std::vector<png_bytep> pointers(static_cast<std::size_t>(s.height));
+        for (int y = 0; y < s.height; ++y) {
+            pointers[static_cast<std::size_t>(y)] = s.whole.data() + s.rowBytes * static_cast<std::size_t>(y);
+        }
+        if (!ReadImage(s, pointers.data())) {
+            ThrowFailure(s);
+        }
+    }
+    for (int i = 0; i < count; ++i, ++s.next) {
+        const std::uint8_t* samples = nullptr;
+        if (s.interlaced) {
+            samples = s.whole.data() + s.rowBytes * static_cast<std::size_t>(s.next);
+        } else {
+            if (!ReadRow(s, s.row.data())) {
+                ThrowFailure(s);
+            }
+            samples = s.row.data();
+        }
+        ToBgrRow(samples, s.layout, s.width, rows[i]);
+    }
+}
+
+void PngReader::Finish() {
+    if (!ReadEnd(*state_)) {
+        ThrowFailure(*state_);
+    }
+    state_->whole = {};
+    // An eXIf chunk may follow the picture.
+    if (keepMetadata_ && metadata_.exif.empty()) {
+        KeepMetadata();
+    }
+}
+
+void PngReader::KeepMetadata() {
+    png_structp png = state_->png;
+    png_infop info = state_->info;
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileBytes = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &profileBytes) != 0) {
+        metadata_.iccProfile.assign(profile, profile + profileBytes);
+    }
+    png_bytep exif = nullptr;
+    png_uint_32 exifBytes = 0;
+    if (png_get_eXIf_1(png, info, &exifBytes, &exif) != 0 && exifBytes > 0) {
+        metadata_.exif = ExifBlock(exif, exifBytes);
+    }
+
+    // Colours by numbers: sRGB, or a gamma with the chromaticities (sRGB's when absent).
+    ColourDescription& colours = metadata_.colours;
+    int intent = 0;
+    double gamma = 0;
+    if (png_get_sRGB(png, info, &intent) != 0) {
+        colours.curve = ColourDescription::Curve::Srgb;
+        return;
+    }
+    if (png_get_gAMA(png, info, &gamma) != 0 && gamma > 0) {
+        colours.curve = ColourDescription::Curve::Gamma;
+        colours.gamma = 1 / gamma;
+    }
+    auto& c = colours.chromaticities;
+    double white[2] = {};
+    double red[2] = {};
+    double green[2] = {};
+    double blue[2] = {};
+    if (png_get_cHRM(png, info, &white[0], &white[1], &red[0], &red[1], &green[0], &green[1], &blue[0],
+                     &blue[1]) != 0) {
+        c = {red[0], red[1], green[0], green[1], blue[0], blue[1], white[0], white[1]};
+        if (!colours.Present()) {
+            colours.curve = ColourDescription::Curve::Srgb;
+        }
+    }
+}
+
+PhotoFrame ReadPngFrame(std::FILE* file) {
+    return FrameOf(*OpenPng(file));
+}
+
+} // namespace varnelio

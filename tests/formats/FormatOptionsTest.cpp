@@ -1,0 +1,78 @@
+// The batch's photo options on every format of the table beyond the window's.
+
+#include "JpegDecoder.h"
+#include "PhotoConversion.h"
+#include "PhotoFixtures.h"
+#include "PhotoFormats.h"
+#include "PhotoOptions.h"
+#include "PngFiles.h"
+#include "SyntheticImages.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace varnelio {
+namespace {
+
+using PhotoMaker = std::vector<std::uint8_t> (*)(const TBitmap& bitmap, const std::vector<std::uint8_t>& exif,
+                                                 const std::vector<std::uint8_t>& iccProfile);
+
+struct FormatCase {
+    const PhotoFormat& format;
+    PhotoMaker make;
+};
+
+const FormatCase kFormats[] = {
+    {PngPhotoFormat(), test::PngPhoto},
+};
+
+FinishedVersion Convert(const FormatCase& format, std::vector<std::uint8_t> photo,
+                        const PhotoOptions& options, int longSide) {
+    const PhotoFinishing finishing(options);
+    ConversionSettings settings;
+    settings.longSides = {longSide};
+    settings.quality = 90;
+    settings.finishing = &finishing;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fmemopen(photo.data(), photo.size(), "rb"),
+                                                         std::fclose);
+    return Succeeded(ConvertPhoto(file.get(), format.format, settings).versions.at(0));
+}
+
+TEST(FormatOptions, AutoOrientTurnsAndKeepExifCopiesTheCameraDataOfEveryFormat) {
+    const auto exif = test::MakeExifBlock({.orientation = 6, .gps = true});
+    for (const FormatCase& format : kFormats) {
+        const auto photo = format.make(test::NoiseBitmap(80, 60, 3), exif, {});
+        const FinishedVersion turned = Convert(format, photo, {.autoOrient = true, .keepExif = true}, 60);
+        EXPECT_EQ(turned.size, (TSize{45, 60})) << format.format.name;
+        EXPECT_EQ(turned.orientation, 6) << format.format.name;
+        const test::ReadBackExif written = test::ReadExifOf(turned.bytes);
+        EXPECT_EQ(written.orientation, 1) << format.format.name;
+        EXPECT_FALSE(written.gps) << format.format.name;
+        EXPECT_EQ(written.make, "Varnelio Test") << format.format.name;
+
+        const FinishedVersion plain = Convert(format, photo, {}, 60);
+        EXPECT_EQ(plain.size, (TSize{60, 45})) << format.format.name;
+        EXPECT_FALSE(test::ReadExifOf(plain.bytes).present) << format.format.name;
+    }
+}
+
+TEST(FormatOptions, SrgbConvertsTheEmbeddedProfileOfEveryFormat) {
+    // Adobe RGB (200, 60, 40) is sRGB (231, 58, 37) or so; without --srgb the samples stay.
+    const auto profile = test::AdobeRgbProfile();
+    for (const FormatCase& format : kFormats) {
+        const auto photo = format.make(test::SolidBitmap(32, 32, 40, 60, 200), {}, profile);
+        for (const bool srgb : {false, true}) {
+            const TBitmap web = DecodeJpeg(Convert(format, photo, {.srgb = srgb}, 32).bytes);
+            const std::uint8_t* centre = web.ScanLine(16) + 16 * 3;
+            const int red = srgb ? 230 : 200;
+            EXPECT_NEAR(centre[2], red, 6) << format.format.name << (srgb ? " converted" : " as it is");
+            EXPECT_NEAR(centre[1], srgb ? 55 : 60, 6) << format.format.name;
+        }
+    }
+}
+
+} // namespace
+} // namespace varnelio

@@ -1,0 +1,52 @@
+#include "ReadBack.h"
+
+#include "Exceptions.h"
+#include "FileStreams.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace varnelio::test {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+
+} // namespace
+
+ReadBack ReadThrough(const PhotoFormat& format, std::vector<std::uint8_t> bytes,
+                     const PhotoReadOptions& options) {
+    if (bytes.empty()) {
+        bytes.reserve(1); // fmemopen needs a buffer even for no bytes
+    }
+    const std::unique_ptr<std::FILE, FileCloser> file(fmemopen(bytes.data(), bytes.size(), "rb"));
+    const FileHead head = ReadStreamHead(file.get(), kPhotoHeadBytes);
+    format.checkHead(head.bytes, head.size);
+    const std::unique_ptr<PhotoReader> reader = format.open(file.get(), options);
+    ReadBack picture;
+    picture.stored = reader->StoredSize();
+    picture.rows = reader->RowSize();
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.rows.Width) * 3;
+    picture.pixels.resize(rowBytes * static_cast<std::size_t>(picture.rows.Height));
+    for (int y = 0; y < picture.rows.Height; ++y) {
+        std::uint8_t* row = picture.pixels.data() + rowBytes * static_cast<std::size_t>(y);
+        reader->ReadRows(&row, 1);
+    }
+    reader->Finish();
+    picture.metadata = reader->Metadata();
+    return picture;
+}
+
+std::string ReadFailure(const PhotoFormat& format, std::vector<std::uint8_t> bytes,
+                        const PhotoReadOptions& options) {
+    try {
+        ReadThrough(format, std::move(bytes), options);
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "";
+}
+
+} // namespace varnelio::test
