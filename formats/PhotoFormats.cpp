@@ -12,12 +12,7 @@ std::span<const PhotoFormat* const> BatchPhotoFormats() {
 }
 
 const PhotoFormat* FindBatchPhotoFormat(std::string_view path) {
-    for (const PhotoFormat* format : BatchPhotoFormats()) {
-        if (HasExtensionOf(path, *format)) {
-            return format;
-        }
-    }
-    return nullptr;
+    return FindPhotoFormat(BatchPhotoFormats(), path);
 }
 
 std::string BatchPhotoFormatNames() {

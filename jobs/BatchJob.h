@@ -1,10 +1,10 @@
 #pragma once
 // One photo of a batch: where its web version goes, and converting it.
 //
-//   BatchPlan plan = PlanBatch(options, inputs);            // BatchPlan.h: outputs decided
-//   BatchResult r = ConvertPhoto(plan.jobs[0], options);    // never throws
+//   BatchPlan plan = PlanBatch(settings, inputs);           // BatchPlan.h: outputs decided
+//   BatchResult r = ConvertPhoto(plan.jobs[0], settings);   // never throws
 
-#include "BatchOptions.h"
+#include "JobSettings.h"
 #include "PhotoConversion.h"
 #include "WalkedFolder.h"
 #include "WebExport.h"
@@ -41,14 +41,9 @@ struct BatchResult {
     std::string report; // the size report, its two lines ended by line feeds
 };
 
-// Every photo is read through the batch's photo-format table and converted by the one conversion
-// (PhotoConversion.h); without photo options the bytes are the window's. `threads` is how many
-// threads this one photo may use.
-BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int threads = 1);
-
-// What the conversion of each photo is asked, for the options and the photo options' finishing
-// (which must outlive the settings).
-ConversionSettings BatchConversionSettings(const BatchOptions& options, int threads,
-                                           const Finishing& finishing);
+// Every photo is read through the settings' photo-format table and converted by the one
+// conversion (PhotoConversion.h); without a finishing the bytes are the window's. `threads` is how
+// many threads this one photo may use.
+BatchResult ConvertPhoto(const BatchJob& job, const JobSettings& settings, int threads = 1);
 
 } // namespace varnelio

@@ -70,7 +70,7 @@ std::string WebOutputPath(const std::string& photo, const std::string& outputDir
     return (fs::path(outputDir) / fs::path(web).filename()).string();
 }
 
-BatchPlan PlanBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs) {
+BatchPlan PlanBatch(const JobSettings& settings, const std::vector<BatchInput>& inputs) {
     BatchPlan plan;
     std::set<FileId> photos;
     std::map<EntryKey, std::size_t> firstOfEntry;
@@ -87,8 +87,8 @@ BatchPlan PlanBatch(const BatchOptions& options, const std::vector<BatchInput>& 
             job.photoBytes = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
         }
         const std::string folder =
-            options.outputDir.empty() ? "" : (fs::path(options.outputDir) / input.subfolder).string();
-        job.output = WebOutputPath(input.photo, folder, options.suffix);
+            settings.outputDir.empty() ? "" : (fs::path(settings.outputDir) / input.subfolder).string();
+        job.output = WebOutputPath(input.photo, folder, settings.suffix);
         // A photo met again shares the output of its first appearance, and so is converted once.
         if (const std::optional<EntryKey> entry = EntryOf(input); entry && input.failure.empty()) {
             const auto [first, fresh] = firstOfEntry.try_emplace(*entry, plan.jobs.size());
@@ -116,7 +116,7 @@ BatchPlan PlanBatch(const BatchOptions& options, const std::vector<BatchInput>& 
             const bool followed = ::stat(job.output.c_str(), &info) == 0;
             if (followed && photos.contains({info.st_dev, info.st_ino})) {
                 job.skipReason = job.output + " est l'une des photos";
-            } else if (!options.overwrite) {
+            } else if (!settings.overwrite) {
                 job.skipReason = OutputExistsReason(job.output);
             }
         }

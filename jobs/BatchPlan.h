@@ -2,14 +2,14 @@
 // What a batch will do with each photo, decided before any conversion: where its web version
 // goes, and which photos are skipped or share an output.
 //
-//   BatchPlan plan = PlanBatch(options, CollectPhotos(options.photos, options.recursive, options.suffix));
+//   BatchPlan plan = PlanBatch(settings, CollectPhotos(photos, recursive, settings));
 //   for (const std::vector<int>& group : plan.groups) { ... }   // jobs of one output, in order
 //
 // Names are compared by one key each (the folder made absolute and canonical, once per folder,
 // then the name), so planning takes O(n log n) and "a.jpg" and "./a.JPG" meet on "a_web.jpg".
 
 #include "BatchJob.h"
-#include "BatchOptions.h"
+#include "JobSettings.h"
 #include "PhotoWalk.h"
 
 #include <string>
@@ -33,6 +33,6 @@ std::string OutputExistsReason(const std::string& output);
 
 // Skips a photo whose output exists (unless overwriting) or is one of the batch's photos. Under an
 // output folder, a photo found in a walked folder keeps its place in the tree.
-BatchPlan PlanBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs);
+BatchPlan PlanBatch(const JobSettings& settings, const std::vector<BatchInput>& inputs);
 
 } // namespace varnelio

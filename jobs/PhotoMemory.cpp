@@ -2,21 +2,18 @@
 
 #include "BatchJob.h"
 #include "PhotoConversion.h"
-#include "PhotoFormats.h"
 #include "PhotoSource.h"
 
 namespace varnelio {
 
-std::int64_t EstimatePhotoMemory(const BatchJob& job, const BatchOptions& options) {
-    const PhotoFormat* format = FindBatchPhotoFormat(job.photo);
+std::int64_t EstimatePhotoMemory(const BatchJob& job, const JobSettings& settings) {
+    const PhotoFormat* format = FindPhotoFormat(settings.formats, job.photo);
     if (format == nullptr) {
         return 0;
     }
     try {
         const PhotoSource source = OpenPhoto(job);
-        const PhotoFinishing finishing(options.photo);
-        return EstimateConversionBytes(source.file.get(), *format,
-                                       BatchConversionSettings(options, 1, finishing));
+        return EstimateConversionBytes(source.file.get(), *format, JobConversionSettings(settings, 1));
     } catch (const std::exception&) {
         return 0;
     }

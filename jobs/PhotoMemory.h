@@ -1,11 +1,11 @@
 #pragma once
-// The memory a photo's conversion in the batch will need, read from its headers alone, so that
+// The memory a photo's conversion will need, read from its headers alone, so that
 // photos too large to convert together run one after another.
 //
-//   std::int64_t bytes = EstimatePhotoMemory(job, options);   // 0 when it cannot tell
+//   std::int64_t bytes = EstimatePhotoMemory(job, settings);   // 0 when it cannot tell
 
 #include "BatchJob.h"
-#include "BatchOptions.h"
+#include "JobSettings.h"
 
 #include <cstdint>
 #include <string>
@@ -14,6 +14,6 @@ namespace varnelio {
 
 // The conversion's own estimate (PhotoConversion.h) from the photo's headers. A file that cannot be
 // read or is not what its name says gives 0: its conversion fails early.
-std::int64_t EstimatePhotoMemory(const BatchJob& job, const BatchOptions& options);
+std::int64_t EstimatePhotoMemory(const BatchJob& job, const JobSettings& settings);
 
 } // namespace varnelio

@@ -73,12 +73,12 @@ FileTime ModificationTime(const PhotoSource& source, const std::string& photo) {
     return info.st_mtim;
 }
 
-void WriteWebVersion(const BatchJob& job, const BatchOptions& options, const PhotoSource& source,
+void WriteWebVersion(const BatchJob& job, const JobSettings& settings, const PhotoSource& source,
                      std::span<const std::uint8_t> bytes, const FileWriteOptions& write) {
     const std::string name = fs::path(job.output).filename().string();
-    if (!options.outputDir.empty()) {
+    if (!settings.outputDir.empty()) {
         const UniqueFd folder =
-            OpenOutputFolder(options.outputDir, job.folder ? job.folder->Subfolder() : "");
+            OpenOutputFolder(settings.outputDir, job.folder ? job.folder->Subfolder() : "");
         WriteFileAt(folder.Get(), name, job.output, bytes, write);
     } else if (source.folder) {
         WriteFileAt(source.folder.Get(), name, job.output, bytes, write);

@@ -7,11 +7,12 @@
 //
 //   PhotoSource source = OpenPhoto(job);       // EFOpenError, or Exception for a changed folder
 //   ConvertPhoto(source.file.get(), ...);
-//   WriteWebVersion(job, options, source, bytes, write);
+//   WriteWebVersion(job, settings, source, bytes, write);
 
 #include "BatchJob.h"
 #include "FileOpening.h"
 #include "FileWriting.h"
+#include "JobSettings.h"
 
 #include <span>
 
@@ -29,7 +30,7 @@ FileTime ModificationTime(const PhotoSource& source, const std::string& photo);
 
 // Beside the photo, in the folder it was read from; under an output folder, in the subfolder of
 // the walked tree it had, made as needed.
-void WriteWebVersion(const BatchJob& job, const BatchOptions& options, const PhotoSource& source,
+void WriteWebVersion(const BatchJob& job, const JobSettings& settings, const PhotoSource& source,
                      std::span<const std::uint8_t> bytes, const FileWriteOptions& write);
 
 } // namespace varnelio

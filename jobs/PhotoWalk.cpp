@@ -3,7 +3,6 @@
 #include "FailureText.h"
 #include "FilePaths.h"
 #include "OutputFormat.h"
-#include "PhotoFormats.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,9 +39,9 @@ std::string ReadFailure(int error) {
 
 class Walk {
 public:
-    Walk(bool recursive, std::string_view suffix, std::optional<FolderId> outputFolder,
+    Walk(bool recursive, const JobSettings& settings, std::optional<FolderId> outputFolder,
          std::vector<BatchInput>& inputs)
-        : recursive_(recursive), suffix_(suffix), outputFolder_(outputFolder), inputs_(inputs) {}
+        : recursive_(recursive), settings_(settings), outputFolder_(outputFolder), inputs_(inputs) {}
 
     void Argument(const std::string& argument) {
         UniqueFd fd(::open(argument.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -103,7 +102,8 @@ private:
             }
             const std::string_view name = entry->d_name;
             const bool mayBeFolder = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN;
-            if (!name.starts_with('.') && (IsWalkedPhotoName(name) || (recursive_ && mayBeFolder))) {
+            if (!name.starts_with('.') &&
+                (IsWalkedPhotoName(name, settings_) || (recursive_ && mayBeFolder))) {
                 names.emplace_back(name);
             }
         }
@@ -122,7 +122,7 @@ private:
         // Decided for all before any name moves: the stems look into the names.
         std::vector<bool> output(names.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
-            const std::optional<std::string_view> source = SourceStemOf(names[i], suffix_);
+            const std::optional<std::string_view> source = SourceStemOf(names[i], settings_.suffix);
             output[i] = source && stems.contains(*source);
         }
         std::vector<std::string> kept;
@@ -150,7 +150,7 @@ private:
         if (S_ISLNK(info.st_mode) && ::fstatat(level.fd.Get(), name.c_str(), &info, 0) != 0) {
             return;
         }
-        if (S_ISREG(info.st_mode) && IsWalkedPhotoName(name)) {
+        if (S_ISREG(info.st_mode) && IsWalkedPhotoName(name, settings_)) {
             const std::string folderPath = level.folder->Path();
             inputs_.push_back({(std::filesystem::path(folderPath) / name).string(),
                                level.folder->Subfolder(),
@@ -175,7 +175,7 @@ private:
     }
 
     bool recursive_;
-    std::string_view suffix_;
+    const JobSettings& settings_;
     std::optional<FolderId> outputFolder_;
     std::vector<BatchInput>& inputs_;
     std::vector<Level> levels_;
@@ -191,8 +191,8 @@ std::optional<FolderId> FolderOf(const std::string& path) {
 
 } // namespace
 
-bool IsWalkedPhotoName(std::string_view name) {
-    return !name.starts_with('.') && FindBatchPhotoFormat(name) != nullptr;
+bool IsWalkedPhotoName(std::string_view name, const JobSettings& settings) {
+    return !name.starts_with('.') && FindPhotoFormat(settings.formats, name) != nullptr;
 }
 
 std::optional<std::string_view> SourceStemOf(std::string_view name, std::string_view suffix) {
@@ -204,9 +204,9 @@ std::optional<std::string_view> SourceStemOf(std::string_view name, std::string_
 }
 
 std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments, bool recursive,
-                                      std::string_view suffix, const std::string& outputDir) {
+                                      const JobSettings& settings) {
     std::vector<BatchInput> inputs;
-    Walk walk(recursive, suffix, FolderOf(outputDir), inputs);
+    Walk walk(recursive, settings, FolderOf(settings.outputDir), inputs);
     for (const std::string& argument : arguments) {
         struct stat info {};
         if (::stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {

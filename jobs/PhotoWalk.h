@@ -1,19 +1,20 @@
 #pragma once
 // The photos a batch is given: each argument as it stands, or, for a folder, the photos in it of a
-// format the batch reads (formats/PhotoFormats.h) (and in its subfolders when walking recursively).
+// format of the settings' table (and in its subfolders when walking recursively).
 //
-//   std::vector<BatchInput> inputs = CollectPhotos({"a.jpg", "vacances/"}, true, "_web", "web");
+//   std::vector<BatchInput> inputs = CollectPhotos({"a.jpg", "vacances/"}, true, settings);
 //
 // A walk goes through each folder in the byte order of the names, skips hidden files and folders
 // (names starting with "."), does not follow links to folders (so it cannot loop), passes over
 // files that are not photos, the tool's own outputs (names ending in the suffix and ".jpg" with
-// the photo they were made from beside them) and the output folder. An argument is taken as it stands,
-// whatever it is: the conversion reports what is wrong with it.
+// the photo they were made from beside them) and the settings' output folder. An argument is taken as it
+// stands, whatever it is: the conversion reports what is wrong with it.
 //
 // The walk holds one descriptor and the names still to visit of each folder it is in, never whole
 // paths, so its memory does not grow with the depth of the tree beyond those names; a folder with
 // nothing left to visit is let go before its last subfolder is walked.
 
+#include "JobSettings.h"
 #include "WalkedFolder.h"
 
 #include <memory>
@@ -35,12 +36,12 @@ struct BatchInput {
     std::string name;
 };
 
-// `outputDir`: the batch's output folder, never walked (empty for none).
 std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments, bool recursive,
-                                      std::string_view suffix, const std::string& outputDir = {});
+                                      const JobSettings& settings);
 
-// Whether a walk may take a file of this name: a photo extension, not hidden.
-bool IsWalkedPhotoName(std::string_view name);
+// Whether a walk may take a file of this name: an extension of the settings' photo formats, not
+// hidden.
+bool IsWalkedPhotoName(std::string_view name, const JobSettings& settings);
 
 // For a name that ends like an output ("<stem><suffix>.jpg"), the stem of the photo it would have
 // been made from; the walk passes over it only when a photo of that stem is beside it.

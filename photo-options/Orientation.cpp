@@ -1,5 +1,7 @@
 #include "Orientation.h"
 
+#include "Finishing.h"
+
 #include <cstring>
 
 namespace varnelio {
@@ -38,10 +40,6 @@ Walk WalkFor(int orientation, int width, int height) {
 }
 
 } // namespace
-
-bool SwapsSides(int orientation) {
-    return orientation >= 5 && orientation <= 8;
-}
 
 TBitmap TurnUpright(const TBitmap& picture, int orientation) {
     const bool swap = SwapsSides(orientation);

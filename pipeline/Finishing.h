@@ -13,6 +13,11 @@
 
 namespace varnelio {
 
+// Whether turning a picture by a camera's orientation tag swaps its width and height (tags 5 to 8).
+inline bool SwapsSides(int orientation) {
+    return orientation >= 5 && orientation <= 8;
+}
+
 struct FinishedVersion {
     std::vector<std::uint8_t> bytes; // the file
     TSize size;                      // of the picture in it, after any turn

@@ -14,4 +14,13 @@ bool HasExtensionOf(std::string_view path, const PhotoFormat& format) {
     return false;
 }
 
+const PhotoFormat* FindPhotoFormat(std::span<const PhotoFormat* const> formats, std::string_view path) {
+    for (const PhotoFormat* format : formats) {
+        if (HasExtensionOf(path, *format)) {
+            return format;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace varnelio

@@ -42,4 +42,7 @@ const PhotoFormat& BmpPhotoFormat();
 // Whether the path's extension (any case) is one of the format's.
 bool HasExtensionOf(std::string_view path, const PhotoFormat& format);
 
+// The row of the table whose extensions hold the path's extension (any case), or null.
+const PhotoFormat* FindPhotoFormat(std::span<const PhotoFormat* const> formats, std::string_view path);
+
 } // namespace varnelio

@@ -1,4 +1,5 @@
 #include "BatchJob.h"
+#include "BatchJobs.h"
 #include "BatchPlan.h"
 #include "BatchRunner.h"
 #include "BmpBuilder.h"

@@ -1,3 +1,4 @@
+#include "BatchJobs.h"
 #include "BatchRunner.h"
 #include "FileBytes.h"
 #include "JpegFixtures.h"

@@ -1,4 +1,5 @@
 #include "PhotoWalk.h"
+#include "BatchJobs.h"
 #include "ChildProcess.h"
 #include "TempDir.h"
 

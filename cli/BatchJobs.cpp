@@ -1,0 +1,55 @@
+#include "BatchJobs.h"
+
+#include "PhotoFormats.h"
+
+namespace varnelio {
+
+JobSettings BatchJobSettings(const BatchOptions& options, const Finishing& finishing) {
+    JobSettings settings;
+    settings.longSide = options.longSide;
+    settings.quality = options.quality;
+    if (options.kernel != nullptr) {
+        settings.kernel = options.kernel;
+    }
+    settings.fast = options.photo.fast;
+    settings.encoding.optimize = options.photo.optimize;
+    settings.encoding.progressive = options.photo.progressive;
+    settings.finishing = &finishing;
+    settings.reportsQuality = options.photo.maxBytes > 0;
+    settings.outputDir = options.outputDir;
+    settings.suffix = options.suffix;
+    settings.overwrite = options.overwrite;
+    settings.keepDates = options.keepDates;
+    settings.formats = BatchPhotoFormats();
+    return settings;
+}
+
+namespace {
+
+// Walking and planning read neither the photos nor their finishing.
+JobSettings Placement(std::string_view suffix, const std::string& outputDir) {
+    JobSettings settings;
+    settings.suffix = suffix;
+    settings.outputDir = outputDir;
+    settings.formats = BatchPhotoFormats();
+    return settings;
+}
+
+} // namespace
+
+std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments, bool recursive,
+                                      std::string_view suffix, const std::string& outputDir) {
+    return CollectPhotos(arguments, recursive, Placement(suffix, outputDir));
+}
+
+BatchPlan PlanBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs) {
+    const PhotoFinishing finishing(options.photo);
+    return PlanBatch(BatchJobSettings(options, finishing), inputs);
+}
+
+BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int threads) {
+    const PhotoFinishing finishing(options.photo);
+    return ConvertPhoto(job, BatchJobSettings(options, finishing), threads);
+}
+
+} // namespace varnelio

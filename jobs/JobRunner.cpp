@@ -1,0 +1,91 @@
+#include "JobRunner.h"
+
+#include "ConversionMemory.h"
+#include "MemoryGate.h"
+#include "PhotoMemory.h"
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace varnelio {
+
+namespace {
+
+BatchResult OutputTaken(const BatchJob& job, const BatchJob& taker) {
+    BatchResult result;
+    result.status = BatchStatus::Skipped;
+    result.message = job.output + " est déjà la version web de " + taker.photo;
+    return result;
+}
+
+std::vector<std::size_t> LargestFirst(const BatchPlan& plan) {
+    std::vector<std::size_t> order(plan.groups.size());
+    for (std::size_t g = 0; g < order.size(); ++g) {
+        order[g] = g;
+    }
+    const auto bytes = [&](std::size_t g) {
+        return plan.jobs[static_cast<std::size_t>(plan.groups[g].front())].photoBytes;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return bytes(a) > bytes(b); });
+    return order;
+}
+
+} // namespace
+
+void RunPlan(const BatchPlan& plan, const JobSettings& settings, int threads, const JobRecorder& record,
+             const std::atomic<bool>& stop, const JobConverter& convert) {
+    if (threads <= 0) {
+        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    }
+    const int workers = std::min(threads, std::max(static_cast<int>(plan.groups.size()), 1));
+    const int threadsPerPhoto = std::max(1, threads / workers);
+    MemoryGate gate(kConversionMemoryLimit);
+    std::mutex recording;
+
+    const auto result = [&](const BatchJob& job) {
+        return convert ? convert(job, threadsPerPhoto) : ConvertPhoto(job, settings, threadsPerPhoto);
+    };
+    const auto resultWithinMemory = [&](const BatchJob& job) {
+        if (workers == 1 || !job.skipReason.empty() || !job.failure.empty()) {
+            return result(job);
+        }
+        const MemoryGate::Lease lease = gate.Acquire(EstimatePhotoMemory(job, settings));
+        return result(job);
+    };
+    const auto runGroup = [&](const std::vector<int>& group) {
+        const BatchJob* taker = nullptr;
+        for (const int i : group) {
+            if (stop) {
+                return;
+            }
+            const BatchJob& job = plan.jobs[static_cast<std::size_t>(i)];
+            BatchResult done = taker != nullptr ? OutputTaken(job, *taker) : resultWithinMemory(job);
+            if (done.status == BatchStatus::Converted) {
+                taker = &job;
+            }
+            const std::lock_guard lock(recording);
+            record(static_cast<std::size_t>(i), std::move(done));
+        }
+    };
+
+    const std::vector<std::size_t> order = LargestFirst(plan);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t n = next++; n < order.size() && !stop; n = next++) {
+            runGroup(plan.groups[order[n]]);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < workers; ++t) {
+        pool.emplace_back(work);
+    }
+    work();
+    for (std::thread& thread : pool) {
+        thread.join();
+    }
+}
+
+} // namespace varnelio

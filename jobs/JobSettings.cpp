@@ -1,0 +1,17 @@
+#include "JobSettings.h"
+
+namespace varnelio {
+
+ConversionSettings JobConversionSettings(const JobSettings& settings, int threads) {
+    ConversionSettings conversion;
+    conversion.longSides = {settings.longSide};
+    conversion.quality = settings.quality;
+    conversion.kernel = settings.kernel;
+    conversion.threads = threads;
+    conversion.fast = settings.fast;
+    conversion.encoding = settings.encoding;
+    conversion.finishing = settings.finishing;
+    return conversion;
+}
+
+} // namespace varnelio

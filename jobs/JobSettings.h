@@ -1,0 +1,42 @@
+#pragma once
+// What converting many photos asks of each one and where it puts the results, whoever asks: the
+// batch fills it from its command line (with its photo options as the finishing), the window's
+// many-photo drop from its sliders (with none, so that each file is what "Enregistrer..." saves).
+//
+//   JobSettings settings;                        // 600 px, quality 25, Mitchell, beside the photo
+//   settings.formats = formats;                  // the photos taken, by extension
+//   BatchResult result = ConvertPhoto(job, settings);
+
+#include "Finishing.h"
+#include "Kernels.h"
+#include "OutputFormat.h"
+#include "PhotoConversion.h"
+#include "PhotoFormat.h"
+
+#include <span>
+#include <string>
+
+namespace varnelio {
+
+struct JobSettings {
+    int longSide = 600;
+    int quality = 25;
+    const TKernelEntry* kernel = FindKernel("Mitchell");
+    bool fast = false; // decode at a reduced scale where the format has one
+    EncodeOptions encoding;
+    // Turn, colours, camera data, size budget: the photo options through the conversion's
+    // interface, shared by every photo (it must outlive the work); null encodes the picture as it is.
+    const Finishing* finishing = nullptr;
+    bool reportsQuality = false; // within a size budget: the result says which quality was chosen
+    std::string outputDir;       // empty: beside each photo
+    std::string suffix = "_web"; // output: the photo's name without extension + suffix + ".jpg"
+    bool overwrite = false;
+    bool keepDates = false; // the output's modification time is the photo's
+    // The photo formats taken, each found by the file's extension.
+    std::span<const PhotoFormat* const> formats;
+};
+
+// What the conversion of each photo is asked; `threads` is how many threads that one photo may use.
+ConversionSettings JobConversionSettings(const JobSettings& settings, int threads);
+
+} // namespace varnelio
