@@ -1,6 +1,7 @@
 #include "BatchHelp.h"
 
 #include "BatchOptions.h"
+#include "OutputFormats.h"
 #include "PhotoFormats.h"
 
 #include <algorithm>
@@ -74,9 +75,14 @@ std::size_t Columns(std::string_view text) {
 
 std::string Expanded(std::string_view help) {
     std::string text(help);
-    constexpr std::string_view kFilters = "{filtres}";
-    if (const std::size_t at = text.find(kFilters); at != std::string::npos) {
-        text.replace(at, kFilters.size(), FilterNamesText());
+    const std::pair<std::string_view, std::string> placeholders[] = {
+        {"{filtres}", FilterNamesText()},
+        {"{formats}", BatchOutputFormatNames()},
+    };
+    for (const auto& [placeholder, names] : placeholders) {
+        if (const std::size_t at = text.find(placeholder); at != std::string::npos) {
+            text.replace(at, placeholder.size(), names);
+        }
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #include "BatchJobs.h"
 
+#include "OutputFormats.h"
 #include "PhotoFormats.h"
 
 namespace varnelio {
@@ -12,6 +13,8 @@ JobSettings BatchJobSettings(const BatchOptions& options, const Finishing& finis
         settings.kernel = options.kernel;
     }
     settings.fast = options.photo.fast;
+    settings.output = options.format;
+    settings.encoding.lossless = options.lossless;
     settings.encoding.optimize = options.photo.optimize;
     settings.encoding.progressive = options.photo.progressive;
     settings.finishing = &finishing;
@@ -21,6 +24,7 @@ JobSettings BatchJobSettings(const BatchOptions& options, const Finishing& finis
     settings.overwrite = options.overwrite;
     settings.keepDates = options.keepDates;
     settings.formats = BatchPhotoFormats();
+    settings.outputFormats = BatchOutputFormats();
     return settings;
 }
 
@@ -32,6 +36,7 @@ JobSettings Placement(std::string_view suffix, const std::string& outputDir) {
     settings.suffix = suffix;
     settings.outputDir = outputDir;
     settings.formats = BatchPhotoFormats();
+    settings.outputFormats = BatchOutputFormats();
     return settings;
 }
 

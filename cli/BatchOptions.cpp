@@ -1,5 +1,6 @@
 #include "BatchOptions.h"
 
+#include "OutputFormats.h"
 #include "TemporaryFiles.h"
 
 #include <algorithm>
@@ -66,6 +67,14 @@ void SetSuffix(BatchOptions& options, std::string_view suffix) {
     options.suffix = suffix;
 }
 
+void SetFormat(BatchOptions& options, std::string_view name) {
+    options.format = FindBatchOutputFormat(name);
+    if (options.format == nullptr) {
+        throw UsageError("format inconnu « " + std::string(name) +
+                         " » ; formats possibles : " + BatchOutputFormatNames());
+    }
+}
+
 void SetMaxSize(BatchOptions& options, std::string_view text) {
     options.photo.maxBytes = ParseByteSize(text);
 }
@@ -89,6 +98,8 @@ enum LongOnlyKey : int {
     kOptimize,
     kProgressive,
     kFast,
+    kFormat,
+    kLossless,
 };
 
 // Each thread writes one file at a time through a temporary file, and temporary files in flight
@@ -105,7 +116,8 @@ constexpr OptionRow kOptionRows[] = {
      [](BatchOptions& o, std::string_view v) {
          o.longSide = ParseInteger("--size", v, kBatchMinLongSide, kBatchMaxLongSide);
      }},
-    {"quality", 'q', "Q", OptionGroup::Conversion, "qualité JPEG, de 0 à 100 (25 par défaut)",
+    {"quality", 'q', "Q", OptionGroup::Conversion,
+     "qualité, de 0 à 100 sur l'échelle de chaque format (25 par défaut)",
      [](BatchOptions& o, std::string_view v) { o.quality = ParseInteger("--quality", v, 0, 100); }},
     {"filter", kFilter, "NOM", OptionGroup::Conversion,
      "filtre de rééchantillonnage : {filtres} (Mitchell par défaut)", SetKernel},
@@ -117,8 +129,17 @@ constexpr OptionRow kOptionRows[] = {
      "côté de chaque photo ; les photos trouvées dans un dossier y gardent\n"
      "leur place dans l'arborescence",
      SetOutputDir},
+    {"format", kFormat, "NOM", OptionGroup::Conversion,
+     "format des versions web : {formats} (jpeg par défaut, dont les octets\n"
+     "sont ceux de la fenêtre) ; la version web prend l'extension du format\n"
+     "(.jpg, .webp, .avif)",
+     SetFormat},
+    {"lossless", kLossless, nullptr, OptionGroup::Conversion,
+     "WebP sans perte : exactement les pixels rééchantillonnés ; -q règle alors\n"
+     "l'effort de compression (100 : le plus petit fichier, le plus lent)",
+     [](BatchOptions& o, std::string_view) { o.lossless = true; }},
     {"suffix", kSuffix, "TEXTE", OptionGroup::Conversion,
-     "fin du nom des versions web, avant « .jpg » (« _web » par défaut)", SetSuffix},
+     "fin du nom des versions web, avant l'extension (« _web » par défaut)", SetSuffix},
     {"overwrite", kOverwrite, nullptr, OptionGroup::Conversion,
      "remplace les versions web qui existent déjà (sinon la photo est ignorée)",
      [](BatchOptions& o, std::string_view) { o.overwrite = true; }},
@@ -263,10 +284,36 @@ BatchOptions ParseBatchOptions(int argc, const char* const* argv) {
     for (int i = optind; i < argc; ++i) {
         options.photos.emplace_back(words[static_cast<std::size_t>(i)]);
     }
-    if (!options.help && !options.version && options.photos.empty()) {
-        throw UsageError("aucune photo indiquée");
+    if (!options.help && !options.version) {
+        if (options.photos.empty()) {
+            throw UsageError("aucune photo indiquée");
+        }
+        CheckOptionCombinations(options);
     }
     return options;
+}
+
+void CheckOptionCombinations(const BatchOptions& options) {
+    const OutputFormat& format = *options.format;
+    const std::string named = " avec le format " + std::string(format.name);
+    if (options.lossless && !format.hasLossless) {
+        throw UsageError("--lossless n'existe pas" + named);
+    }
+    if (options.lossless && options.photo.maxBytes > 0) {
+        throw UsageError("--lossless et --max-size ne vont pas ensemble : un fichier sans perte n'a pas de "
+                         "qualité à baisser");
+    }
+    if (format.maxSide > 0 && options.longSide > format.maxSide) {
+        throw UsageError("--size ne peut pas dépasser " + std::to_string(format.maxSide) + named);
+    }
+    if (&format != &JpegOutputFormat()) {
+        if (options.photo.optimize) {
+            throw UsageError("--optimize ne s'applique qu'au format jpeg");
+        }
+        if (options.photo.progressive) {
+            throw UsageError("--progressive ne s'applique qu'au format jpeg");
+        }
+    }
 }
 
 std::uint64_t ParseByteSize(std::string_view text) {

@@ -8,6 +8,7 @@
 // (BatchHelp.h) is written from it, and a test checks the man page against it.
 
 #include "Kernels.h"
+#include "OutputFormat.h"
 #include "PhotoOptions.h"
 
 #include <cstdint>
@@ -28,8 +29,10 @@ struct BatchOptions {
     int quality = 25;
     const TKernelEntry* kernel = nullptr; // Mitchell unless --filter
     std::string outputDir;                // empty: beside each photo
-    std::string suffix = "_web";          // output: the photo's name without extension + suffix + ".jpg"
-    bool recursive = false;               // folders: their subfolders too
+    std::string suffix = "_web";          // output: the photo's name without extension + suffix + extension
+    const OutputFormat* format = &JpegOutputFormat();
+    bool lossless = false;  // formats that have a lossless mode
+    bool recursive = false; // folders: their subfolders too
     bool overwrite = false;
     PhotoOptions photo;     // --auto-orient, --srgb, --keep-exif, --max-size, --optimize, ...
     bool keepDates = false; // the output's modification time is the photo's
@@ -56,7 +59,7 @@ struct OptionRow {
     const char* valueName; // its value in the help ("N", "DOSSIER"); null when it takes none
     OptionGroup group;
     // French, starting in lower case; "\n" starts a new line, longer lines are wrapped, and
-    // "{filtres}" stands for the list of filters.
+    // "{filtres}" stands for the list of filters, "{formats}" for the output formats.
     const char* help;
     void (*apply)(BatchOptions& options, std::string_view value);
 };
@@ -66,6 +69,10 @@ std::span<const OptionRow> BatchOptionRows();
 
 // "Box, Triangle, ..., Lanczos3 ou Mitchell": the filters of the kernel table.
 std::string FilterNamesText();
+
+// Where options that were each accepted cannot go together (--lossless with a format that has no
+// lossless mode, a size past the format's limit, JPEG's options with another format).
+void CheckOptionCombinations(const BatchOptions& options);
 
 // "40000", "40k", "40 Ko", "1.5M", "2 Mo": bytes, with 1k = 1024 bytes as in the size report.
 std::uint64_t ParseByteSize(std::string_view text);

@@ -43,7 +43,7 @@ std::string ResultText(const BatchJob& job, const BatchResult& result) {
     case BatchStatus::Converted:
         return photo + " -> " + PrintableText(job.output) + " : " + Dimensions(result.before) + ", " +
                Counted(result.beforeBytes, "octet") + " -> " + Dimensions(result.after) + ", " +
-               Counted(result.afterBytes, "octet") +
+               Counted(result.afterBytes, "octet") + (result.format.empty() ? "" : ", " + result.format) +
                (result.quality >= 0 ? ", qualité " + std::to_string(result.quality) : "") + "\n" +
                result.report;
     case BatchStatus::Skipped:

@@ -34,6 +34,10 @@ void Write(const BatchJob& job, const JobSettings& settings, const PhotoSource& 
     if (settings.reportsQuality) {
         result.quality = web.quality;
     }
+    if (settings.output != &JpegOutputFormat()) {
+        result.format =
+            std::string(settings.output->title) + (settings.encoding.lossless ? " sans perte" : "");
+    }
 }
 
 // The photo's format by its name; an unknown one is refused as the picture classes refuse it.

@@ -38,6 +38,7 @@ struct BatchResult {
     TSize after;
     std::int64_t afterBytes = 0;
     int quality = -1;   // the quality chosen within a size budget; -1 without one
+    std::string format; // the output format as the result line names it; empty for JPEG
     std::string report; // the size report, its two lines ended by line feeds
 };
 

@@ -62,8 +62,9 @@ std::string OutputExistsReason(const std::string& output) {
     return "déjà convertie : " + output + " existe (--overwrite pour la refaire)";
 }
 
-std::string WebOutputPath(const std::string& photo, const std::string& outputDir, const std::string& suffix) {
-    const std::string web = WebVersionName(photo, suffix);
+std::string WebOutputPath(const std::string& photo, const std::string& outputDir, const std::string& suffix,
+                          std::string_view extension) {
+    const std::string web = WebVersionName(photo, suffix, extension);
     if (outputDir.empty()) {
         return web;
     }
@@ -88,7 +89,7 @@ BatchPlan PlanBatch(const JobSettings& settings, const std::vector<BatchInput>& 
         }
         const std::string folder =
             settings.outputDir.empty() ? "" : (fs::path(settings.outputDir) / input.subfolder).string();
-        job.output = WebOutputPath(input.photo, folder, settings.suffix);
+        job.output = WebOutputPath(input.photo, folder, settings.suffix, settings.output->extension);
         // A photo met again shares the output of its first appearance, and so is converted once.
         if (const std::optional<EntryKey> entry = EntryOf(input); entry && input.failure.empty()) {
             const auto [first, fresh] = firstOfEntry.try_emplace(*entry, plan.jobs.size());

@@ -24,9 +24,9 @@ struct BatchPlan {
     std::vector<std::vector<int>> groups;
 };
 
-// "<photo without extension><suffix>.jpg", in the output folder when one is given.
+// "<photo without extension><suffix><extension>", in the output folder when one is given.
 std::string WebOutputPath(const std::string& photo, const std::string& outputDir,
-                          const std::string& suffix = "_web");
+                          const std::string& suffix = "_web", std::string_view extension = ".jpg");
 
 // Why a photo whose output exists is skipped without --overwrite.
 std::string OutputExistsReason(const std::string& output);

@@ -9,7 +9,9 @@ ConversionSettings JobConversionSettings(const JobSettings& settings, int thread
     conversion.kernel = settings.kernel;
     conversion.threads = threads;
     conversion.fast = settings.fast;
+    conversion.output = settings.output;
     conversion.encoding = settings.encoding;
+    conversion.encoding.threads = threads;
     conversion.finishing = settings.finishing;
     return conversion;
 }

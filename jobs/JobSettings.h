@@ -23,17 +23,21 @@ struct JobSettings {
     int quality = 25;
     const TKernelEntry* kernel = FindKernel("Mitchell");
     bool fast = false; // decode at a reduced scale where the format has one
+    const OutputFormat* output = &JpegOutputFormat();
     EncodeOptions encoding;
     // Turn, colours, camera data, size budget: the photo options through the conversion's
     // interface, shared by every photo (it must outlive the work); null encodes the picture as it is.
     const Finishing* finishing = nullptr;
     bool reportsQuality = false; // within a size budget: the result says which quality was chosen
     std::string outputDir;       // empty: beside each photo
-    std::string suffix = "_web"; // output: the photo's name without extension + suffix + ".jpg"
+    std::string suffix = "_web"; // output: the photo's name without extension + suffix + extension
     bool overwrite = false;
     bool keepDates = false; // the output's modification time is the photo's
     // The photo formats taken, each found by the file's extension.
     std::span<const PhotoFormat* const> formats;
+    // The formats whose outputs a walk passes over, so that a run never takes another format's
+    // outputs for photos; empty: the output format's alone.
+    std::span<const OutputFormat* const> outputFormats;
 };
 
 // What the conversion of each photo is asked; `threads` is how many threads that one photo may use.

@@ -112,6 +112,12 @@ private:
         return error;
     }
 
+    // The formats whose outputs are passed over: the settings' own output's at least.
+    std::span<const OutputFormat* const> Outputs() const {
+        return settings_.outputFormats.empty() ? std::span<const OutputFormat* const>(&settings_.output, 1)
+                                               : settings_.outputFormats;
+    }
+
     // A name that ends like an output is one only when the photo it was made from is beside it:
     // with a short suffix ("1"), IMG_0001.jpg is a photo.
     void DropOutputs(std::vector<std::string>& names) const {
@@ -122,7 +128,8 @@ private:
         // Decided for all before any name moves: the stems look into the names.
         std::vector<bool> output(names.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
-            const std::optional<std::string_view> source = SourceStemOf(names[i], settings_.suffix);
+            const std::optional<std::string_view> source =
+                SourceStemOf(names[i], settings_.suffix, Outputs());
             output[i] = source && stems.contains(*source);
         }
         std::vector<std::string> kept;
@@ -195,12 +202,15 @@ bool IsWalkedPhotoName(std::string_view name, const JobSettings& settings) {
     return !name.starts_with('.') && FindPhotoFormat(settings.formats, name) != nullptr;
 }
 
-std::optional<std::string_view> SourceStemOf(std::string_view name, std::string_view suffix) {
-    const std::string ending = std::string(suffix) + std::string(JpegOutputFormat().extension);
-    if (name.size() <= ending.size() || !name.ends_with(ending)) {
-        return std::nullopt;
+std::optional<std::string_view> SourceStemOf(std::string_view name, std::string_view suffix,
+                                             std::span<const OutputFormat* const> outputs) {
+    for (const OutputFormat* format : outputs) {
+        const std::string ending = std::string(suffix) + std::string(format->extension);
+        if (name.size() > ending.size() && name.ends_with(ending)) {
+            return name.substr(0, name.size() - ending.size());
+        }
     }
-    return name.substr(0, name.size() - ending.size());
+    return std::nullopt;
 }
 
 std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments, bool recursive,

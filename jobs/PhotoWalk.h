@@ -6,9 +6,10 @@
 //
 // A walk goes through each folder in the byte order of the names, skips hidden files and folders
 // (names starting with "."), does not follow links to folders (so it cannot loop), passes over
-// files that are not photos, the tool's own outputs (names ending in the suffix and ".jpg" with
-// the photo they were made from beside them) and the settings' output folder. An argument is taken as it
-// stands, whatever it is: the conversion reports what is wrong with it.
+// files that are not photos, the tool's own outputs (names ending in the suffix and the extension of
+// any of the settings' output formats, with the photo they were made from beside them) and the settings'
+// output folder. An argument is taken as it stands, whatever it is: the conversion reports what is wrong with
+// it.
 //
 // The walk holds one descriptor and the names still to visit of each folder it is in, never whole
 // paths, so its memory does not grow with the depth of the tree beyond those names; a folder with
@@ -19,6 +20,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,8 +45,10 @@ std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments,
 // hidden.
 bool IsWalkedPhotoName(std::string_view name, const JobSettings& settings);
 
-// For a name that ends like an output ("<stem><suffix>.jpg"), the stem of the photo it would have
-// been made from; the walk passes over it only when a photo of that stem is beside it.
-std::optional<std::string_view> SourceStemOf(std::string_view name, std::string_view suffix);
+// For a name that ends like an output ("<stem><suffix>.jpg", or the extension of another of the
+// formats), the stem of the photo it would have been made from; the walk passes over it only when
+// a photo of that stem is beside it.
+std::optional<std::string_view> SourceStemOf(std::string_view name, std::string_view suffix,
+                                             std::span<const OutputFormat* const> outputs);
 
 } // namespace varnelio

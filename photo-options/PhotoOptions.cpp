@@ -12,11 +12,12 @@ bool PhotoFinishing::NeedsMetadata() const {
     return options_.autoOrient || options_.srgb || options_.keepExif;
 }
 
-std::int64_t PhotoFinishing::ExtraBytes(TSize version, const OutputFormat& format) const {
+std::int64_t PhotoFinishing::ExtraBytes(TSize version, const OutputFormat& format,
+                                        const EncodeOptions& options) const {
     // The turned copy beside the resampled picture, and the best encoding kept while the search
     // tries the next.
     const std::int64_t turned = options_.autoOrient ? BitmapBytes(version.Width, version.Height) : 0;
-    const std::int64_t searched = options_.maxBytes > 0 ? format.encoderBytes(version) : 0;
+    const std::int64_t searched = options_.maxBytes > 0 ? format.encoderBytes(version, options) : 0;
     return turned + searched;
 }
 
@@ -46,7 +47,8 @@ FinishedVersion PhotoFinishing::Finish(TBitmap picture, const PhotoMetadata& met
     finished.orientation = orientation;
     const auto encode = [&](int quality) { return request.format->encode(picture, quality, encoding); };
     if (options_.maxBytes > 0) {
-        FittedJpeg fit = EncodeWithinBudget(options_.maxBytes, request.quality, encode);
+        FittedJpeg fit =
+            EncodeWithinBudget(options_.maxBytes, request.format->lowestQuality, request.quality, encode);
         finished.bytes = std::move(fit.bytes);
         finished.quality = fit.quality;
     } else {

@@ -32,7 +32,8 @@ public:
     explicit PhotoFinishing(const PhotoOptions& options) : options_(options) {}
 
     bool NeedsMetadata() const override;
-    std::int64_t ExtraBytes(TSize version, const OutputFormat& format) const override;
+    std::int64_t ExtraBytes(TSize version, const OutputFormat& format,
+                            const EncodeOptions& options) const override;
     FinishedVersion Finish(TBitmap picture, const PhotoMetadata& metadata,
                            const EncodeRequest& request) const override;
 

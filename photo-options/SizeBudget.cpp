@@ -6,15 +6,16 @@ ESizeBudget::ESizeBudget(std::uint64_t budget, std::uint64_t smallest)
     : Exception("Impossible de tenir en " + std::to_string(budget) + " octets : " + std::to_string(smallest) +
                 " octets même en qualité 0") {}
 
-FittedJpeg EncodeWithinBudget(std::uint64_t budget, int maxQuality,
+FittedJpeg EncodeWithinBudget(std::uint64_t budget, int lowestQuality, int maxQuality,
                               const std::function<std::vector<std::uint8_t>(int quality)>& encode) {
     FittedJpeg best{encode(maxQuality), maxQuality};
     if (best.bytes.size() <= budget) {
         return best;
     }
     std::uint64_t smallest = best.bytes.size();
-    // Qualities from `fits` down fit (0: none known yet); from `tooLarge` up they do not.
-    int fits = 0;
+    // Qualities from `fits` down fit (below the lowest: none known yet); from `tooLarge` up they
+    // do not.
+    int fits = lowestQuality - 1;
     int tooLarge = maxQuality;
     bool found = false;
     while (tooLarge - fits > 1) {

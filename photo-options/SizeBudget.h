@@ -1,13 +1,13 @@
 #pragma once
-// The highest JPEG quality whose file fits in a size budget: the picture is encoded again at
-// other qualities, never resampled again.
+// The highest quality whose file fits in a size budget: the picture is encoded again at other
+// qualities, never resampled again.
 //
-//   FittedJpeg fit = EncodeWithinBudget(40 * 1024, 25, [&](int q) { return Encode(picture, q); });
+//   FittedJpeg fit = EncodeWithinBudget(40 * 1024, 1, 25, [&](int q) { return Encode(picture, q); });
 //   fit.quality;   // the quality of fit.bytes, at most 25
 //
-// File sizes grow with the quality (finer quantisation tables give larger coefficients), so
-// the search halves the range of qualities at each step: at most eight encodings. Qualities 0 and
-// 1 give the same file, so a file that quality 1 does not fit in fails.
+// File sizes grow with the quality (finer quantisation gives larger coefficients), so the search
+// halves the range of qualities at each step: at most eight encodings. Below the format's lowest
+// quality the files are the same (JPEG's 0 and 1), so a file that the lowest does not fit in fails.
 
 #include "Exceptions.h"
 
@@ -28,7 +28,7 @@ public:
     ESizeBudget(std::uint64_t budget, std::uint64_t smallest);
 };
 
-FittedJpeg EncodeWithinBudget(std::uint64_t budget, int maxQuality,
+FittedJpeg EncodeWithinBudget(std::uint64_t budget, int lowestQuality, int maxQuality,
                               const std::function<std::vector<std::uint8_t>(int quality)>& encode);
 
 } // namespace varnelio

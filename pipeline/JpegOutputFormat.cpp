@@ -1,4 +1,5 @@
 #include "ConversionMemory.h"
+#include "JpegDecoder.h"
 #include "JpegEncoder.h"
 #include "OutputFormat.h"
 
@@ -7,9 +8,12 @@ namespace varnelio {
 const OutputFormat& JpegOutputFormat() {
     static const OutputFormat format{
         .name = "jpeg",
+        .title = "JPEG",
         .extension = ".jpg",
+        .lowestQuality = 1,
         .encode = EncodeJpeg,
-        .encoderBytes = JpegEncodedBytes,
+        .decode = DecodeJpeg,
+        .encoderBytes = [](TSize picture, const EncodeOptions&) { return JpegEncodedBytes(picture); },
     };
     return format;
 }

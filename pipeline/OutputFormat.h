@@ -1,10 +1,11 @@
 #pragma once
 // One row of the table of formats a web version can be written in: its name, its file extension,
 // its encoder and what the encoder needs. JPEG's row lives here; the batch's other rows beside
-// their encoders.
+// their encoders (encoders/OutputFormats.h).
 //
 //   const OutputFormat& jpeg = JpegOutputFormat();
 //   std::vector<uint8_t> bytes = jpeg.encode(picture, 25, {});
+//   TBitmap back = jpeg.decode(bytes);                   // what a viewer shows of it
 
 #include "TBitmap.h"
 #include "WebExport.h"
@@ -22,15 +23,22 @@ struct EncodeOptions {
     bool progressive = false;           // JPEG: progressive scans
     bool lossless = false;              // formats that have a lossless mode
     std::span<const std::uint8_t> exif; // camera data to carry, "Exif\0\0" onwards
+    int threads = 1;                    // encoders that can share the work; the bytes never depend on it
 };
 
 struct OutputFormat {
     std::string_view name;      // as --format names it: "jpeg"
+    std::string_view title;     // as people write it: "JPEG"
     std::string_view extension; // of the web version's file: ".jpg"
+    bool hasLossless = false;   // whether EncodeOptions::lossless applies
+    int lowestQuality = 0;      // below it the encoder gives the same file as at it
+    int maxSide = 0;            // the longest side the format holds; 0 for no limit of its own
     // The picture (pf24bit) encoded at the quality, 0 to 100 on the encoder's own scale.
     std::vector<std::uint8_t> (*encode)(const TBitmap& picture, int quality, const EncodeOptions& options);
+    // The pf24bit picture a decoder gives of an encoding.
+    TBitmap (*decode)(std::span<const std::uint8_t> bytes);
     // The encoder's memory at its peak for a picture of this size, its output included.
-    std::int64_t (*encoderBytes)(TSize picture);
+    std::int64_t (*encoderBytes)(TSize picture, const EncodeOptions& options);
 };
 
 const OutputFormat& JpegOutputFormat();

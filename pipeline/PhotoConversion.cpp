@@ -105,9 +105,11 @@ std::int64_t ConversionBytes(const PhotoFrame& frame, const ConversionSettings& 
     for (const int longSide : settings.longSides) {
         const TSize destination = OutputSize(frame.width, frame.height, longSide);
         const std::int64_t finishing =
-            settings.finishing != nullptr ? settings.finishing->ExtraBytes(destination, *settings.output) : 0;
+            settings.finishing != nullptr
+                ? settings.finishing->ExtraBytes(destination, *settings.output, settings.encoding)
+                : 0;
         bytes += StreamedResamplingBytes(frame, destination, settings.kernel->Radius) +
-                 settings.output->encoderBytes(destination) + finishing;
+                 settings.output->encoderBytes(destination, settings.encoding) + finishing;
     }
     return bytes;
 }

@@ -93,6 +93,15 @@ TEST(BatchOptions, UsageErrorsSayWhatIsWrongInFrench) {
         {{"--suffix=", "a.jpg"}, "--suffix attend un texte non vide"},
         {{"--suffix", "a/b", "a.jpg"}, "--suffix ne peut pas contenir « / »"},
         {{"-o", "", "a.jpg"}, "--output-dir attend un dossier"},
+        {{"--format", "png", "a.jpg"}, "format inconnu « png » ; formats possibles : jpeg"},
+        {{"--format=WebP", "a.jpg"}, "format inconnu « WebP »"},
+        {{"--lossless", "a.jpg"}, "--lossless n'existe pas avec le format jpeg"},
+        {{"--format", "webp", "-s", "16384", "a.jpg"},
+         "--size ne peut pas dépasser 16383 avec le format webp"},
+        {{"--format", "webp", "--optimize", "a.jpg"}, "--optimize ne s'applique qu'au format jpeg"},
+        {{"--format", "webp", "--progressive", "a.jpg"}, "--progressive ne s'applique qu'au format jpeg"},
+        {{"--format", "webp", "--lossless", "--max-size", "4k", "a.jpg"},
+         "--lossless et --max-size ne vont pas ensemble"},
     };
     for (const Case& c : cases) {
         const std::string label = c.args.empty() ? "(none)" : c.args[0];
@@ -116,6 +125,14 @@ TEST(BatchOptions, PhotoOptionsAreOffUntilNamedAndCombine) {
     EXPECT_TRUE(all.photo.autoOrient && all.photo.srgb && all.photo.keepExif && all.photo.optimize &&
                 all.photo.progressive && all.photo.fast && all.keepDates);
     EXPECT_EQ(all.photo.maxBytes, 40u * 1024);
+}
+
+TEST(BatchOptions, OutputFormatsByName) {
+    EXPECT_EQ(Parse({"a.jpg"}).format, &JpegOutputFormat());
+    const BatchOptions webp = Parse({"--format", "webp", "--lossless", "-s", "16383", "a.jpg"});
+    EXPECT_EQ(webp.format->name, "webp");
+    EXPECT_TRUE(webp.lossless);
+    EXPECT_EQ(Parse({"--format=jpeg", "-s", "16384", "--optimize", "a.jpg"}).format, &JpegOutputFormat());
 }
 
 TEST(BatchOptions, ByteSizesWithTheReportsUnits) {
@@ -143,6 +160,7 @@ TEST(WebOutputPath, ReplacesTheExtensionAndHonoursTheOutputFolder) {
     EXPECT_EQ(WebOutputPath("/photos/a.b.jpeg", "/out"), "/out/a.b_web.jpg");
     EXPECT_EQ(WebOutputPath("rel/x.bmp", "o"), "o/x_web.jpg");
     EXPECT_EQ(WebOutputPath("/photos/plage.JPG", "", "-600"), "/photos/plage-600.jpg");
+    EXPECT_EQ(WebOutputPath("/photos/plage.JPG", "/out", "_web", ".webp"), "/out/plage_web.webp");
 }
 
 } // namespace

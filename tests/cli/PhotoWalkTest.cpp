@@ -1,6 +1,7 @@
 #include "PhotoWalk.h"
 #include "BatchJobs.h"
 #include "ChildProcess.h"
+#include "OutputFormats.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,15 @@ TEST_F(PhotoWalk, ArgumentsAreTakenAsTheyStandAndFolderLinksGivenAreWalked) {
                       true),
               (std::vector<std::string>{"|notes.txt", "|b_web.jpg", "|.cachée.jpg", "|absent.bmp",
                                         "|lien vers z/f.jpg"}));
+}
+
+TEST(PhotoWalkNames, OutputsOfEveryFormatLeadBackToTheirPhoto) {
+    for (const char* name : {"a_web.jpg", "a_web.webp", "a_web.avif"}) {
+        EXPECT_EQ(SourceStemOf(name, "_web", BatchOutputFormats()), "a") << name;
+    }
+    for (const char* name : {"a_web.jpeg", "a_web.JPG", "a_web.png", "_web.webp", "a.webp"}) {
+        EXPECT_EQ(SourceStemOf(name, "_web", BatchOutputFormats()), std::nullopt) << name;
+    }
 }
 
 // The walk runs in a child that is an ordinary user when the tests run as root, since

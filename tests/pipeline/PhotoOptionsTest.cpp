@@ -203,17 +203,17 @@ TEST(SizeBudget, FindsTheHighestQualityThatFits) {
                 return EncodeJpeg(picture, q);
             };
             if (expected < 0 || (expected == 0 && maxQuality > 0)) {
-                EXPECT_THROW(EncodeWithinBudget(budget, maxQuality, encode), ESizeBudget) << budget;
+                EXPECT_THROW(EncodeWithinBudget(budget, 1, maxQuality, encode), ESizeBudget) << budget;
                 continue;
             }
-            const FittedJpeg fit = EncodeWithinBudget(budget, maxQuality, encode);
+            const FittedJpeg fit = EncodeWithinBudget(budget, 1, maxQuality, encode);
             EXPECT_EQ(fit.quality, expected) << "budget " << budget << " up to " << maxQuality;
             EXPECT_EQ(fit.bytes, EncodeJpeg(picture, fit.quality));
             EXPECT_LE(encodings, 8);
         }
     }
     try {
-        EncodeWithinBudget(100, 25, [&](int q) { return EncodeJpeg(picture, q); });
+        EncodeWithinBudget(100, 1, 25, [&](int q) { return EncodeJpeg(picture, q); });
         FAIL() << "a 100-byte budget cannot be met";
     } catch (const ESizeBudget& e) {
         EXPECT_EQ(e.Message(), "Impossible de tenir en 100 octets : " + std::to_string(sizes[1]) +

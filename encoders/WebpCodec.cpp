@@ -1,0 +1,145 @@
+#include "WebpCodec.h"
+
+#include "Exceptions.h"
+
+#include <memory>
+#include <string>
+#include <webp/decode.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+namespace varnelio {
+
+namespace {
+
+// libwebp's reasons, in the words the batch prints.
+std::string EncodingErrorText(WebPEncodingError error) {
+    switch (error) {
+    case VP8_ENC_ERROR_OUT_OF_MEMORY:
+    case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY:
+        return "mémoire insuffisante";
+    case VP8_ENC_ERROR_BAD_DIMENSION:
+        return "dimensions refusées";
+    case VP8_ENC_ERROR_PARTITION0_OVERFLOW:
+    case VP8_ENC_ERROR_PARTITION_OVERFLOW:
+        return "image trop complexe pour une partition WebP";
+    default:
+        return "erreur n° " + std::to_string(static_cast<int>(error));
+    }
+}
+
+struct PictureFree {
+    void operator()(WebPPicture* picture) const { WebPPictureFree(picture); }
+};
+struct MemoryWriterClear {
+    void operator()(WebPMemoryWriter* writer) const { WebPMemoryWriterClear(writer); }
+};
+struct MuxDelete {
+    void operator()(WebPMux* mux) const { WebPMuxDelete(mux); }
+};
+
+void RequireWebpSize(const TBitmap& picture) {
+    if (picture.Width() > kWebpMaxSide || picture.Height() > kWebpMaxSide) {
+        throw Exception("WebP ne permet pas plus de " + std::to_string(kWebpMaxSide) +
+                        " pixels de côté (image de " + std::to_string(picture.Width()) + " x " +
+                        std::to_string(picture.Height()) + ")");
+    }
+}
+
+std::vector<std::uint8_t> EncodePicture(const TBitmap& picture, int quality, const EncodeOptions& options) {
+    WebPConfig config;
+    if (!WebPConfigInit(&config)) {
+        throw Exception("Erreur WebP : version de libwebp incompatible");
+    }
+    config.quality = static_cast<float>(quality);
+    if (options.lossless) {
+        config.lossless = 1;
+        config.exact = 1;
+    }
+    // Analysis and encoding side by side: the same bytes either way.
+    config.thread_level = options.threads > 1 ? 1 : 0;
+
+    WebPPicture webp;
+    WebPPictureInit(&webp);
+    const std::unique_ptr<WebPPicture, PictureFree> owned(&webp);
+    webp.width = picture.Width();
+    webp.height = picture.Height();
+    // Lossless keeps the picture's colours as they are; lossy takes them to YUV on import.
+    webp.use_argb = options.lossless ? 1 : 0;
+    if (!WebPPictureImportBGR(&webp, picture.ScanLine(0), static_cast<int>(picture.RowDistance()))) {
+        throw Exception("Erreur WebP : mémoire insuffisante");
+    }
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    const std::unique_ptr<WebPMemoryWriter, MemoryWriterClear> written(&writer);
+    webp.writer = WebPMemoryWrite;
+    webp.custom_ptr = &writer;
+    if (!WebPEncode(&config, &webp)) {
+        throw Exception("Erreur WebP : " + EncodingErrorText(webp.error_code));
+    }
+    return {writer.mem, writer.mem + writer.size};
+}
+
+// The camera data goes into an EXIF chunk, whose payload starts at the TIFF header.
+std::vector<std::uint8_t> WithExif(std::vector<std::uint8_t> image, std::span<const std::uint8_t> exif) {
+    constexpr std::size_t kExifHeader = 6; // "Exif\0\0"
+    if (exif.size() <= kExifHeader) {
+        return image;
+    }
+    const WebPData imageData{image.data(), image.size()};
+    const std::unique_ptr<WebPMux, MuxDelete> mux(WebPMuxCreate(&imageData, 0));
+    const WebPData exifData{exif.data() + kExifHeader, exif.size() - kExifHeader};
+    WebPData assembled{nullptr, 0};
+    if (mux == nullptr || WebPMuxSetChunk(mux.get(), "EXIF", &exifData, 0) != WEBP_MUX_OK ||
+        WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) {
+        throw Exception("Erreur WebP : impossible d'ajouter les données de l'appareil");
+    }
+    std::vector<std::uint8_t> bytes(assembled.bytes, assembled.bytes + assembled.size);
+    WebPDataClear(&assembled);
+    return bytes;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EncodeWebp(const TBitmap& picture, int quality, const EncodeOptions& options) {
+    RequireWebpSize(picture);
+    if (picture.Width() == 0 || picture.Height() == 0) {
+        throw Exception("Erreur WebP : image vide");
+    }
+    TBitmap converted;
+    const TBitmap* source = &picture;
+    if (picture.PixelFormat() != TPixelFormat::pf24bit) {
+        converted = picture;
+        converted.SetPixelFormat(TPixelFormat::pf24bit);
+        source = &converted;
+    }
+    return WithExif(EncodePicture(*source, quality, options), options.exif);
+}
+
+TBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
+    int width = 0;
+    int height = 0;
+    if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height)) {
+        throw Exception("Erreur WebP : fichier illisible");
+    }
+    TBitmap picture;
+    picture.SetPixelFormat(TPixelFormat::pf24bit);
+    picture.SetSize(width, height);
+    const std::size_t size =
+        static_cast<std::size_t>(picture.RowDistance()) * static_cast<std::size_t>(height);
+    if (WebPDecodeBGRInto(bytes.data(), bytes.size(), picture.ScanLine(0), size,
+                          static_cast<int>(picture.RowDistance())) == nullptr) {
+        throw Exception("Erreur WebP : fichier illisible");
+    }
+    return picture;
+}
+
+std::int64_t WebpEncoderBytes(TSize picture, const EncodeOptions& options) {
+    const std::int64_t pixels = static_cast<std::int64_t>(picture.Width) * picture.Height;
+    constexpr std::int64_t kMegabyte = 1 << 20;
+    // Measured peaks, with room: lossy holds the YUV picture, its macroblock analysis and the
+    // stream; lossless the ARGB picture, its transforms and hash chains.
+    return (options.lossless ? 40 : 8) * pixels + 4 * kMegabyte;
+}
+
+} // namespace varnelio

@@ -1,0 +1,197 @@
+#include "BatchJobs.h"
+#include "BatchRunner.h"
+#include "Corpus.h"
+#include "EncodedExif.h"
+#include "FileBytes.h"
+#include "JpegEncoder.h"
+#include "OutputFormats.h"
+#include "PhotoFixtures.h"
+#include "PhotoFormats.h"
+#include "PhotoImport.h"
+#include "SyntheticImages.h"
+#include "TempDir.h"
+#include "WebpCodec.h"
+#include "WindowRoute.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+namespace varnelio {
+namespace {
+
+namespace fs = std::filesystem;
+
+// JPEG's row, keeping the picture its encoder is handed.
+TBitmap receivedByJpeg;
+std::vector<std::uint8_t> KeepAndEncodeJpeg(const TBitmap& picture, int quality,
+                                            const EncodeOptions& options) {
+    receivedByJpeg = picture;
+    return EncodeJpeg(picture, quality, options);
+}
+const OutputFormat& KeepingJpegFormat() {
+    static OutputFormat format = [] {
+        OutputFormat row = JpegOutputFormat();
+        row.encode = KeepAndEncodeJpeg;
+        return row;
+    }();
+    return format;
+}
+
+bool SamePixels(const TBitmap& a, const TBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) {
+        return false;
+    }
+    for (int y = 0; y < a.Height(); ++y) {
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<std::size_t>(3 * a.Width())) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class BatchOutputFormats : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterPhotoFormats(); }
+
+    // A phone photo stored 80 x 60, to be shown turned a quarter clockwise, with its position.
+    std::string PhonePhoto(const std::string& name) {
+        const std::string path = dir_.File(name);
+        WriteFileReplacing(
+            path, test::MakePhoto(test::NoiseBitmap(80, 60, 9),
+                                  test::MakeExifBlock(
+                                      {.orientation = 6, .gps = true, .pixelWidth = 80, .pixelHeight = 60}),
+                                  {}));
+        fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(24 * 400));
+        return path;
+    }
+
+    std::string Run(BatchOptions options, std::vector<std::string> photos) {
+        options.kernel = FindKernel("Mitchell");
+        options.photos = std::move(photos);
+        options.jobs = 2;
+        std::ostringstream out;
+        RunBatch(options, out, out, false);
+        return out.str();
+    }
+
+    // The picture the conversion hands the encoder, and what a lossless WebP of it decodes to.
+    std::pair<TBitmap, TBitmap> JpegInputAndLosslessWebp(const std::string& photo, BatchOptions options) {
+        options.kernel = FindKernel("Mitchell");
+        const PhotoFinishing finishing(options.photo);
+        const PhotoFormat& format = *FindBatchPhotoFormat(photo);
+        options.format = &KeepingJpegFormat();
+        ConvertPhotoFile(photo, format, JobConversionSettings(BatchJobSettings(options, finishing), 1));
+        options.format = &WebpOutputFormat();
+        options.lossless = true;
+        const ConvertedPhoto webp =
+            ConvertPhotoFile(photo, format, JobConversionSettings(BatchJobSettings(options, finishing), 2));
+        return {receivedByJpeg, DecodeWebp(webp.version.bytes)};
+    }
+
+    test::TempDir dir_;
+};
+
+TEST_F(BatchOutputFormats, LosslessWebpHoldsExactlyThePictureTheJpegEncoderReceives) {
+    const std::string phone = PhonePhoto("phone.jpg");
+    BatchOptions turned;
+    turned.longSide = 70;
+    turned.photo.autoOrient = true;
+    turned.photo.srgb = true;
+    const auto [jpegInput, webp] = JpegInputAndLosslessWebp(phone, turned);
+    EXPECT_EQ(jpegInput.Width(), 52);
+    EXPECT_EQ(jpegInput.Height(), 70);
+    EXPECT_TRUE(SamePixels(jpegInput, webp));
+
+    const std::vector<fs::path> large = test::CorpusFiles("large", {".jpg"});
+    if (large.empty()) {
+        GTEST_SKIP() << "corpus absent";
+    }
+    const auto [photoInput, photoWebp] = JpegInputAndLosslessWebp(large.front().string(), BatchOptions());
+    EXPECT_EQ(std::max(photoInput.Width(), photoInput.Height()), 600);
+    EXPECT_TRUE(SamePixels(photoInput, photoWebp));
+}
+
+TEST_F(BatchOutputFormats, WebpVersionsAreNamedSkippedAndPassedOverAsJpegOnesAre) {
+    const std::string photo = PhonePhoto("p.jpg");
+    BatchOptions options;
+    options.format = &WebpOutputFormat();
+    options.recursive = true;
+    const std::string first = Run(options, {dir_.Path().string()});
+    const std::string web = dir_.File("p_web.webp");
+    const auto bytes = ReadWholeFile(web);
+    EXPECT_EQ(first.substr(0, first.find('\n')),
+              photo + " -> " + web + " : 80 x 60, " + std::to_string(fs::file_size(photo)) +
+                  " octets -> 600 x 450, " + std::to_string(bytes.size()) + " octets, WebP");
+    EXPECT_NE(first.find("\nAPRES : Largeur = 600, Hauteur = 450, "), std::string::npos) << first;
+    EXPECT_EQ(DecodeWebp(bytes).Width(), 600);
+
+    // The same folder again: the photo is done, and its WebP version is no photo.
+    const std::string again = Run(options, {dir_.Path().string()});
+    EXPECT_NE(again.find(photo + " : ignorée : déjà convertie : " + web), std::string::npos) << again;
+    EXPECT_NE(again.find("0 convertie, 1 ignorée, 0 en échec"), std::string::npos) << again;
+    EXPECT_EQ(ReadWholeFile(web), bytes);
+
+    // JPEG beside it, then WebP under an output folder with its own suffix.
+    options.format = &JpegOutputFormat();
+    Run(options, {photo});
+    EXPECT_EQ(ReadWholeFile(dir_.File("p_web.jpg")),
+              test::WindowRouteExport(photo, 600, 25, dir_.File("w.jpg")));
+    options.format = &WebpOutputFormat();
+    options.outputDir = dir_.File("out");
+    options.suffix = "-petit";
+    Run(options, {photo});
+    EXPECT_TRUE(fs::exists(dir_.File("out/p-petit.webp")));
+    options.overwrite = true;
+    const std::string replaced = Run(options, {photo});
+    EXPECT_NE(replaced.find("1 convertie"), std::string::npos) << replaced;
+}
+
+TEST_F(BatchOutputFormats, PhotoOptionsWorkForWebp) {
+    const std::string photo = PhonePhoto("phone.jpg");
+    BatchOptions options;
+    options.format = &WebpOutputFormat();
+    options.longSide = 60;
+    options.quality = 90;
+    options.photo.autoOrient = true;
+    options.photo.keepExif = true;
+    options.keepDates = true;
+    options.photo.maxBytes = 2000;
+    const std::string out = Run(options, {photo});
+    const std::string web = dir_.File("phone_web.webp");
+    const auto bytes = ReadWholeFile(web);
+    EXPECT_LE(bytes.size(), 2000u);
+    EXPECT_NE(out.find(" -> 45 x 60, " + std::to_string(bytes.size()) + " octets, WebP, qualité "),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(fs::last_write_time(web), fs::last_write_time(photo));
+    const TBitmap decoded = DecodeWebp(bytes);
+    EXPECT_EQ(decoded.Width(), 45);
+    EXPECT_EQ(decoded.Height(), 60);
+    const test::ReadBackExif exif = test::ReadExifPayload(test::WebpExifPayload(bytes));
+    EXPECT_TRUE(exif.present);
+    EXPECT_EQ(exif.orientation, 1);
+    EXPECT_FALSE(exif.gps);
+    EXPECT_EQ(exif.pixelWidth, 45);
+
+    // Without the camera data nothing of it is carried.
+    options.photo.keepExif = false;
+    options.overwrite = true;
+    Run(options, {photo});
+    EXPECT_TRUE(test::WebpExifPayload(ReadWholeFile(web)).empty());
+}
+
+TEST_F(BatchOutputFormats, ABudgetNoWebpQualityMeetsFailsAndWritesNothing) {
+    const std::string photo = PhonePhoto("tight.jpg");
+    BatchOptions options;
+    options.format = &WebpOutputFormat();
+    options.photo.maxBytes = 100;
+    const std::string out = Run(options, {photo});
+    EXPECT_NE(out.find(photo + " : échec : Impossible de tenir en 100 octets : "), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir_.File("tight_web.webp")));
+}
+
+} // namespace
+} // namespace varnelio
