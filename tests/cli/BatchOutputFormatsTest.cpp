@@ -88,7 +88,7 @@ protected:
         options.lossless = true;
         const ConvertedPhoto webp =
             ConvertPhotoFile(photo, format, JobConversionSettings(BatchJobSettings(options, finishing), 2));
-        return {receivedByJpeg, DecodeWebp(webp.version.bytes)};
+        return {receivedByJpeg, DecodeWebp(webp.versions.at(0).bytes)};
     }
 
     test::TempDir dir_;
