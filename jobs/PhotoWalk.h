@@ -6,10 +6,10 @@
 //
 // A walk goes through each folder in the byte order of the names, skips hidden files and folders
 // (names starting with "."), does not follow links to folders (so it cannot loop), passes over
-// files that are not photos, the tool's own outputs (names ending in the suffix and the extension of
-// any of the settings' output formats, with the photo they were made from beside them) and the settings'
-// output folder. An argument is taken as it stands, whatever it is: the conversion reports what is wrong with
-// it.
+// files that are not photos, the tool's own outputs (names ending in the suffix and the extension
+// of any of the settings' output formats, with the photo they were made from beside them) and the
+// settings' output folder. An argument is taken as it stands, whatever it is: the conversion
+// reports what is wrong with it.
 //
 // The walk holds one descriptor and the names still to visit of each folder it is in, never whole
 // paths, so its memory does not grow with the depth of the tree beyond those names; a folder with
