@@ -130,9 +130,10 @@ constexpr OptionRow kOptionRows[] = {
      "leur place dans l'arborescence",
      SetOutputDir},
     {"format", kFormat, "NOM", OptionGroup::Conversion,
-     "format des versions web : {formats} (jpeg par défaut, dont les octets\n"
-     "sont ceux de la fenêtre) ; la version web prend l'extension du format\n"
-     "(.jpg, .webp, .avif)",
+     "format des versions web : {formats} (jpeg par défaut, dont les octets "
+     "sont ceux de la fenêtre) ; la version web prend l'extension du format "
+     "(.jpg, .webp, .avif) ; -q suit l'échelle de chaque format, faite pour "
+     "donner à peu près le même aspect à qualité égale",
      SetFormat},
     {"lossless", kLossless, nullptr, OptionGroup::Conversion,
      "WebP sans perte : exactement les pixels rééchantillonnés ; -q règle alors\n"
@@ -154,7 +155,8 @@ constexpr OptionRow kOptionRows[] = {
      TurnOn<&PhotoOptions::srgb>},
     {"keep-exif", kKeepExif, nullptr, OptionGroup::Photo,
      "copie les données de l'appareil (EXIF), sans la position GPS ni la\n"
-     "vignette ; l'orientation y devient 1 quand --auto-orient a tourné l'image",
+     "vignette ; l'orientation y devient 1 quand --auto-orient a tourné l'image\n"
+     "(en WebP dans le bloc EXIF, en AVIF dans l'élément Exif)",
      TurnOn<&PhotoOptions::keepExif>},
     {"keep-dates", kKeepDates, nullptr, OptionGroup::Photo,
      "la version web prend la date de modification de la photo",

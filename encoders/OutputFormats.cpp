@@ -1,5 +1,6 @@
 #include "OutputFormats.h"
 
+#include "AvifCodec.h"
 #include "WebpCodec.h"
 
 namespace varnelio {
@@ -18,10 +19,23 @@ const OutputFormat& WebpOutputFormat() {
     return format;
 }
 
+const OutputFormat& AvifOutputFormat() {
+    static const OutputFormat format{
+        .name = "avif",
+        .title = "AVIF",
+        .extension = ".avif",
+        .encode = EncodeAvif,
+        .decode = DecodeAvif,
+        .encoderBytes = AvifEncoderBytes,
+    };
+    return format;
+}
+
 std::span<const OutputFormat* const> BatchOutputFormats() {
     static const OutputFormat* const formats[] = {
         &JpegOutputFormat(),
         &WebpOutputFormat(),
+        &AvifOutputFormat(),
     };
     return formats;
 }

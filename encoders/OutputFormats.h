@@ -14,6 +14,7 @@
 namespace varnelio {
 
 const OutputFormat& WebpOutputFormat();
+const OutputFormat& AvifOutputFormat();
 
 std::span<const OutputFormat* const> BatchOutputFormats();
 

@@ -96,6 +96,8 @@ TEST(BatchOptions, UsageErrorsSayWhatIsWrongInFrench) {
         {{"--format", "png", "a.jpg"}, "format inconnu « png » ; formats possibles : jpeg"},
         {{"--format=WebP", "a.jpg"}, "format inconnu « WebP »"},
         {{"--lossless", "a.jpg"}, "--lossless n'existe pas avec le format jpeg"},
+        {{"--format", "avif", "--lossless", "a.jpg"}, "--lossless n'existe pas avec le format avif"},
+        {{"--format", "avif", "--optimize", "a.jpg"}, "--optimize ne s'applique qu'au format jpeg"},
         {{"--format", "webp", "-s", "16384", "a.jpg"},
          "--size ne peut pas dépasser 16383 avec le format webp"},
         {{"--format", "webp", "--optimize", "a.jpg"}, "--optimize ne s'applique qu'au format jpeg"},
@@ -133,6 +135,7 @@ TEST(BatchOptions, OutputFormatsByName) {
     EXPECT_EQ(webp.format->name, "webp");
     EXPECT_TRUE(webp.lossless);
     EXPECT_EQ(Parse({"--format=jpeg", "-s", "16384", "--optimize", "a.jpg"}).format, &JpegOutputFormat());
+    EXPECT_EQ(Parse({"--format=avif", "-s", "16384", "a.jpg"}).format->extension, ".avif");
 }
 
 TEST(BatchOptions, ByteSizesWithTheReportsUnits) {

@@ -1,3 +1,4 @@
+#include "AvifCodec.h"
 #include "BatchJobs.h"
 #include "BatchRunner.h"
 #include "Corpus.h"
@@ -181,6 +182,39 @@ TEST_F(BatchOutputFormats, PhotoOptionsWorkForWebp) {
     options.overwrite = true;
     Run(options, {photo});
     EXPECT_TRUE(test::WebpExifPayload(ReadWholeFile(web)).empty());
+}
+
+TEST_F(BatchOutputFormats, AvifVersionsWithThePhotoOptions) {
+    const std::string photo = PhonePhoto("phone.jpg");
+    BatchOptions options;
+    options.format = &AvifOutputFormat();
+    options.longSide = 60;
+    options.quality = 90;
+    options.photo.autoOrient = true;
+    options.photo.keepExif = true;
+    options.keepDates = true;
+    options.photo.maxBytes = 2500;
+    const std::string out = Run(options, {photo});
+    const std::string web = dir_.File("phone_web.avif");
+    const auto bytes = ReadWholeFile(web);
+    EXPECT_LE(bytes.size(), 2500u);
+    EXPECT_NE(out.find(photo + " -> " + web + " : 60 x 80, "), std::string::npos) << out;
+    EXPECT_NE(out.find(" -> 45 x 60, " + std::to_string(bytes.size()) + " octets, AVIF, qualité "),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(fs::last_write_time(web), fs::last_write_time(photo));
+    const TBitmap decoded = DecodeAvif(bytes);
+    EXPECT_EQ(decoded.Width(), 45);
+    EXPECT_EQ(decoded.Height(), 60);
+    const test::ReadBackExif exif = test::ReadExifPayload(test::AvifExifPayload(bytes));
+    EXPECT_EQ(exif.orientation, 1);
+    EXPECT_FALSE(exif.gps);
+
+    // A rerun in another format takes neither the AVIF version nor the photo's other outputs.
+    options = BatchOptions();
+    options.format = &WebpOutputFormat();
+    const std::string webp = Run(options, {dir_.Path().string()});
+    EXPECT_NE(webp.find("1 convertie, 0 ignorée, 0 en échec"), std::string::npos) << webp;
 }
 
 TEST_F(BatchOutputFormats, ABudgetNoWebpQualityMeetsFailsAndWritesNothing) {

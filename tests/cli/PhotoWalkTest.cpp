@@ -82,7 +82,7 @@ TEST_F(PhotoWalk, ArgumentsAreTakenAsTheyStandAndFolderLinksGivenAreWalked) {
 }
 
 TEST(PhotoWalkNames, OutputsOfEveryFormatLeadBackToTheirPhoto) {
-    for (const char* name : {"a_web.jpg", "a_web.webp"}) {
+    for (const char* name : {"a_web.jpg", "a_web.webp", "a_web.avif"}) {
         EXPECT_EQ(SourceStemOf(name, "_web", BatchOutputFormats()), "a") << name;
     }
     for (const char* name : {"a_web.jpeg", "a_web.JPG", "a_web.png", "_web.webp", "a.webp"}) {

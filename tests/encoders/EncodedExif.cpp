@@ -1,5 +1,6 @@
 #include "EncodedExif.h"
 
+#include <avif/avif.h>
 #include <memory>
 #include <webp/mux.h>
 
@@ -13,6 +14,17 @@ std::vector<std::uint8_t> WebpExifPayload(const std::vector<std::uint8_t>& webp)
         return {};
     }
     return {chunk.bytes, chunk.bytes + chunk.size};
+}
+
+std::vector<std::uint8_t> AvifExifPayload(const std::vector<std::uint8_t>& avif) {
+    const std::unique_ptr<avifDecoder, void (*)(avifDecoder*)> decoder(avifDecoderCreate(),
+                                                                       avifDecoderDestroy);
+    if (avifDecoderSetIOMemory(decoder.get(), avif.data(), avif.size()) != AVIF_RESULT_OK ||
+        avifDecoderParse(decoder.get()) != AVIF_RESULT_OK) {
+        return {};
+    }
+    const avifRWData& exif = decoder->image->exif;
+    return {exif.data, exif.data + exif.size};
 }
 
 ReadBackExif ReadExifPayload(const std::vector<std::uint8_t>& payload) {

@@ -11,6 +11,9 @@ namespace varnelio::test {
 // The payload of a WebP file's EXIF chunk; empty when it has none.
 std::vector<std::uint8_t> WebpExifPayload(const std::vector<std::uint8_t>& webp);
 
+// The payload of an AVIF file's Exif item; empty when it has none.
+std::vector<std::uint8_t> AvifExifPayload(const std::vector<std::uint8_t>& avif);
+
 // What libexif reads from a payload that starts at the TIFF header.
 ReadBackExif ReadExifPayload(const std::vector<std::uint8_t>& payload);
 

@@ -1,0 +1,138 @@
+#include "AvifCodec.h"
+
+#include "Exceptions.h"
+
+#include <array>
+#include <avif/avif.h>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace varnelio {
+
+namespace {
+
+struct ImageDestroy {
+    void operator()(avifImage* image) const { avifImageDestroy(image); }
+};
+struct EncoderDestroy {
+    void operator()(avifEncoder* encoder) const { avifEncoderDestroy(encoder); }
+};
+struct DecoderDestroy {
+    void operator()(avifDecoder* decoder) const { avifDecoderDestroy(decoder); }
+};
+using Image = std::unique_ptr<avifImage, ImageDestroy>;
+
+void Require(avifResult result, const char* step) {
+    if (result != AVIF_RESULT_OK) {
+        throw Exception(std::string("Erreur AVIF (") + step + ") : " + avifResultToString(result));
+    }
+}
+
+// The picture's blue, green, red rows as the encoder's YUV planes, with what a viewer needs to
+// show them as sRGB.
+Image YuvImage(const TBitmap& picture) {
+    Image image(avifImageCreate(static_cast<std::uint32_t>(picture.Width()),
+                                static_cast<std::uint32_t>(picture.Height()), 8, AVIF_PIXEL_FORMAT_YUV420));
+    if (image == nullptr) {
+        throw Exception("Erreur AVIF : mémoire insuffisante");
+    }
+    image->yuvRange = AVIF_RANGE_FULL;
+    image->colorPrimaries = AVIF_COLOR_PRIMARIES_BT709;
+    image->transferCharacteristics = AVIF_TRANSFER_CHARACTERISTICS_SRGB;
+    image->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_BT601;
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image.get());
+    rgb.format = AVIF_RGB_FORMAT_BGR;
+    rgb.depth = 8;
+    rgb.pixels = const_cast<std::uint8_t*>(picture.ScanLine(0));
+    rgb.rowBytes = static_cast<std::uint32_t>(picture.RowDistance());
+    Require(avifImageRGBToYUV(image.get(), &rgb), "conversion en YUV");
+    return image;
+}
+
+} // namespace
+
+int AvifQuantizer(int quality) {
+    static constexpr std::array<std::pair<int, int>, 7> kPoints = {
+        {{0, 63}, {10, 48}, {25, 36}, {50, 28}, {75, 20}, {90, 11}, {100, 0}}};
+    if (quality <= 0) {
+        return kPoints.front().second;
+    }
+    for (std::size_t i = 1; i < kPoints.size(); ++i) {
+        const auto [q1, z1] = kPoints[i];
+        if (quality <= q1) {
+            const auto [q0, z0] = kPoints[i - 1];
+            return static_cast<int>(
+                std::lround(z0 + static_cast<double>(z1 - z0) * (quality - q0) / (q1 - q0)));
+        }
+    }
+    return kPoints.back().second;
+}
+
+std::vector<std::uint8_t> EncodeAvif(const TBitmap& picture, int quality, const EncodeOptions& options) {
+    if (picture.Width() == 0 || picture.Height() == 0) {
+        throw Exception("Erreur AVIF : image vide");
+    }
+    TBitmap converted;
+    const TBitmap* source = &picture;
+    if (picture.PixelFormat() != TPixelFormat::pf24bit) {
+        converted = picture;
+        converted.SetPixelFormat(TPixelFormat::pf24bit);
+        source = &converted;
+    }
+    Image image = YuvImage(*source);
+    // The item starts at the TIFF header; libavif also sets the rotation and mirroring boxes from
+    // its orientation tag, so that viewers, which read those and not the tag, show what a JPEG
+    // with this camera data shows.
+    constexpr std::size_t kExifHeader = 6; // "Exif\0\0"
+    if (options.exif.size() > kExifHeader) {
+        avifImageSetMetadataExif(image.get(), options.exif.data() + kExifHeader,
+                                 options.exif.size() - kExifHeader);
+    }
+    const std::unique_ptr<avifEncoder, EncoderDestroy> encoder(avifEncoderCreate());
+    if (encoder == nullptr) {
+        throw Exception("Erreur AVIF : mémoire insuffisante");
+    }
+    encoder->codecChoice = AVIF_CODEC_CHOICE_AOM;
+    encoder->speed = kAvifSpeed;
+    encoder->minQuantizer = AvifQuantizer(quality);
+    encoder->maxQuantizer = encoder->minQuantizer;
+    encoder->maxThreads = options.threads;
+    avifRWData output = AVIF_DATA_EMPTY;
+    const avifResult result = avifEncoderWrite(encoder.get(), image.get(), &output);
+    std::vector<std::uint8_t> bytes(output.data, output.data + output.size);
+    avifRWDataFree(&output);
+    Require(result, "encodage");
+    return bytes;
+}
+
+TBitmap DecodeAvif(std::span<const std::uint8_t> bytes) {
+    const std::unique_ptr<avifDecoder, DecoderDestroy> decoder(avifDecoderCreate());
+    const Image image(avifImageCreateEmpty());
+    if (decoder == nullptr || image == nullptr) {
+        throw Exception("Erreur AVIF : mémoire insuffisante");
+    }
+    Require(avifDecoderReadMemory(decoder.get(), image.get(), bytes.data(), bytes.size()), "décodage");
+    TBitmap picture;
+    picture.SetPixelFormat(TPixelFormat::pf24bit);
+    picture.SetSize(static_cast<int>(image->width), static_cast<int>(image->height));
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image.get());
+    rgb.format = AVIF_RGB_FORMAT_BGR;
+    rgb.depth = 8;
+    rgb.pixels = picture.ScanLine(0);
+    rgb.rowBytes = static_cast<std::uint32_t>(picture.RowDistance());
+    Require(avifImageYUVToRGB(image.get(), &rgb), "conversion en RVB");
+    return picture;
+}
+
+std::int64_t AvifEncoderBytes(TSize picture, const EncodeOptions&) {
+    const std::int64_t pixels = static_cast<std::int64_t>(picture.Width) * picture.Height;
+    constexpr std::int64_t kMegabyte = 1 << 20;
+    // Measured peaks, with room: the YUV planes, aom's frame buffers and analysis, the stream.
+    return 24 * pixels + 16 * kMegabyte;
+}
+
+} // namespace varnelio
