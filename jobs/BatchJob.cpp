@@ -38,6 +38,7 @@ void Write(const BatchJob& job, const JobSettings& settings, const PhotoSource& 
         result.format =
             std::string(settings.output->title) + (settings.encoding.lossless ? " sans perte" : "");
     }
+    result.note = web.note;
 }
 
 // The photo's format by its name; an unknown one is refused as the picture classes refuse it.

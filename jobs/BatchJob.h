@@ -39,6 +39,7 @@ struct BatchResult {
     std::int64_t afterBytes = 0;
     int quality = -1;   // the quality chosen within a size budget; -1 without one
     std::string format; // the output format as the result line names it; empty for JPEG
+    std::string note;   // what the photo options left out and why; empty for nothing
     std::string report; // the size report, its two lines ended by line feeds
 };
 

@@ -1,16 +1,89 @@
 #include "CameraData.h"
 
-#include "Exceptions.h"
+#include "ExifStructure.h"
 
 #include <libexif/exif-data.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace varnelio {
 
 namespace {
 
 constexpr unsigned char kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+
+// libexif's allocations go through these, each block carrying its size and the budget it counts
+// against: the one of the CameraData whose call is running on this thread.
+thread_local CameraData::Budget* currentBudget = nullptr;
+
+struct BudgetScope {
+    explicit BudgetScope(CameraData::Budget& budget) : former(currentBudget) { currentBudget = &budget; }
+    ~BudgetScope() { currentBudget = former; }
+    BudgetScope(const BudgetScope&) = delete;
+    BudgetScope& operator=(const BudgetScope&) = delete;
+    CameraData::Budget* former;
+};
+
+struct alignas(16) BlockHeader {
+    std::size_t size;
+    CameraData::Budget* budget;
+};
+
+bool Allowed(CameraData::Budget* budget, std::int64_t more) {
+    if (budget != nullptr && (budget->exceeded || budget->used + more > kCameraDataMemory)) {
+        budget->exceeded = true;
+        return false;
+    }
+    return true;
+}
+
+void* Allocate(ExifLong size) {
+    if (!Allowed(currentBudget, size)) {
+        return nullptr;
+    }
+    auto* header = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + size));
+    if (header == nullptr) {
+        return nullptr;
+    }
+    *header = {size, currentBudget};
+    if (currentBudget != nullptr) {
+        currentBudget->used += size;
+    }
+    return header + 1;
+}
+
+void* Reallocate(void* block, ExifLong size) {
+    if (block == nullptr) {
+        return Allocate(size);
+    }
+    BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+    const std::int64_t more = static_cast<std::int64_t>(size) - static_cast<std::int64_t>(header->size);
+    if (!Allowed(header->budget, more)) {
+        return nullptr;
+    }
+    auto* moved = static_cast<BlockHeader*>(std::realloc(header, sizeof(BlockHeader) + size));
+    if (moved == nullptr) {
+        return nullptr;
+    }
+    moved->size = size;
+    if (moved->budget != nullptr) {
+        moved->budget->used += more;
+    }
+    return moved + 1;
+}
+
+void Release(void* block) {
+    if (block == nullptr) {
+        return;
+    }
+    BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+    if (header->budget != nullptr) {
+        header->budget->used -= static_cast<std::int64_t>(header->size);
+    }
+    std::free(header);
+}
 
 ExifEntry* FindEntry(ExifData* data, ExifIfd ifd, ExifTag tag) {
     return exif_content_get_entry(data->ifd[ifd], tag);
@@ -20,6 +93,19 @@ bool HoldsOne(const ExifEntry* entry, ExifFormat format) {
     const unsigned size = format == EXIF_FORMAT_SHORT ? 2 : 4;
     return entry != nullptr && entry->format == format && entry->components >= 1 && entry->data != nullptr &&
            entry->size >= size;
+}
+
+// A number tag stored as SHORT, as it should be, or as LONG, as some writers store it.
+std::optional<unsigned> ReadNumber(ExifData* data, ExifIfd ifd, ExifTag tag) {
+    const ExifEntry* entry = FindEntry(data, ifd, tag);
+    const ExifByteOrder order = exif_data_get_byte_order(data);
+    if (HoldsOne(entry, EXIF_FORMAT_SHORT)) {
+        return exif_get_short(entry->data, order);
+    }
+    if (HoldsOne(entry, EXIF_FORMAT_LONG)) {
+        return exif_get_long(entry->data, order);
+    }
+    return std::nullopt;
 }
 
 void SetNumber(ExifData* data, ExifIfd ifd, ExifTag tag, unsigned value) {
@@ -61,9 +147,21 @@ CameraData::CameraData(std::span<const std::uint8_t> app1) {
     if (app1.size() <= sizeof kExifHeader || std::memcmp(app1.data(), kExifHeader, sizeof kExifHeader) != 0) {
         return;
     }
-    memory_ = exif_mem_new_default();
-    data_ = exif_data_new_mem(memory_);
+    switch (CheckExifStructure(app1.subspan(sizeof kExifHeader))) {
+    case ExifStructure::Sound:
+        break;
+    case ExifStructure::ClaimsTooMuch:
+        Drop("leurs entrées annoncent plus d'octets que leur segment n'en contient");
+        return;
+    case ExifStructure::DirectoriesRepeat:
+        Drop("leurs répertoires se répètent");
+        return;
+    }
+    const BudgetScope scope(budget_);
+    memory_ = exif_mem_new(Allocate, Reallocate, Release);
+    data_ = memory_ != nullptr ? exif_data_new_mem(memory_) : nullptr;
     if (data_ == nullptr) {
+        Drop("mémoire insuffisante pour les lire");
         return;
     }
     // Copy what is there as it is: no tag dropped for being unknown, none added or "fixed", the
@@ -72,6 +170,10 @@ CameraData::CameraData(std::span<const std::uint8_t> app1) {
     exif_data_unset_option(data_, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
     exif_data_set_option(data_, EXIF_DATA_OPTION_DONT_CHANGE_MAKER_NOTE);
     exif_data_load_data(data_, app1.data(), static_cast<unsigned>(app1.size()));
+    if (budget_.exceeded) {
+        Drop("elles demanderaient plus de " + std::to_string(kCameraDataMemory >> 20) + " Mo de mémoire");
+        return;
+    }
     unsigned int entries = 0;
     for (ExifContent* content : data_->ifd) {
         entries += content->count;
@@ -92,22 +194,27 @@ CameraData::~CameraData() {
     }
 }
 
+void CameraData::Drop(std::string reason) {
+    if (data_ != nullptr) {
+        exif_data_unref(data_);
+        data_ = nullptr;
+    }
+    dropReason_ = std::move(reason);
+}
+
 int CameraData::Orientation() const {
     if (data_ == nullptr) {
         return 1;
     }
-    const ExifEntry* entry = FindEntry(data_, EXIF_IFD_0, EXIF_TAG_ORIENTATION);
-    if (!HoldsOne(entry, EXIF_FORMAT_SHORT)) {
-        return 1;
-    }
-    const int value = exif_get_short(entry->data, exif_data_get_byte_order(data_));
-    return value >= 1 && value <= 8 ? value : 1;
+    const std::optional<unsigned> value = ReadNumber(data_, EXIF_IFD_0, EXIF_TAG_ORIENTATION);
+    return value && *value >= 1 && *value <= 8 ? static_cast<int>(*value) : 1;
 }
 
 std::vector<std::uint8_t> CameraData::ForWebVersion(const WebCameraChanges& changes) {
     if (data_ == nullptr) {
         return {};
     }
+    const BudgetScope scope(budget_);
     RemoveAll(data_->ifd[EXIF_IFD_GPS]);
     RemoveAll(data_->ifd[EXIF_IFD_1]); // describes the thumbnail only
     exif_mem_free(memory_, data_->data);
@@ -128,9 +235,13 @@ std::vector<std::uint8_t> CameraData::ForWebVersion(const WebCameraChanges& chan
             block = Save(data_, memory_);
         }
     }
+    if (budget_.exceeded) {
+        Drop("elles demanderaient plus de " + std::to_string(kCameraDataMemory >> 20) + " Mo de mémoire");
+        return {};
+    }
     if (block.size() > kMaxSegmentData) {
-        throw Exception("Données EXIF trop grandes pour un fichier JPEG (" + std::to_string(block.size()) +
-                        " octets)");
+        Drop("elles restent trop grandes pour un fichier JPEG (" + std::to_string(block.size()) + " octets)");
+        return {};
     }
     return block;
 }

@@ -45,10 +45,19 @@ FinishedVersion PhotoFinishing::Finish(TBitmap picture, const PhotoMetadata& met
     FinishedVersion finished;
     finished.size = {picture.Width(), picture.Height()};
     finished.orientation = orientation;
+    if (camera.Dropped()) {
+        finished.note = "données de l'appareil non conservées : " + camera.DropReason();
+    }
     const auto encode = [&](int quality) { return request.format->encode(picture, quality, encoding); };
     if (options_.maxBytes > 0) {
-        FittedJpeg fit =
-            EncodeWithinBudget(options_.maxBytes, request.format->lowestQuality, request.quality, encode);
+        const std::uint64_t atLeast =
+            request.format->smallestBytes != nullptr
+                ? static_cast<std::uint64_t>(request.format->smallestBytes(finished.size, app1.size()))
+                : 0;
+        // The camera data's segment: its marker and length, then the block.
+        const std::uint64_t cameraData = app1.empty() ? 0 : app1.size() + 4;
+        FittedJpeg fit = EncodeWithinBudget(options_.maxBytes, request.format->lowestQuality, request.quality,
+                                            encode, atLeast, cameraData);
         finished.bytes = std::move(fit.bytes);
         finished.quality = fit.quality;
     } else {

@@ -22,13 +22,18 @@ struct FittedJpeg {
     int quality = 0;
 };
 
-// Raised when not even quality 0 fits; the message gives the budget and the smallest size.
+// Raised when not even quality 0 fits; the message gives the budget and the smallest size, and the
+// part the camera data takes of it.
 class ESizeBudget : public Exception {
 public:
-    ESizeBudget(std::uint64_t budget, std::uint64_t smallest);
+    ESizeBudget(std::uint64_t budget, std::uint64_t smallest, std::uint64_t cameraData = 0);
+    using Exception::Exception;
 };
 
+// Fails at once (ESizeBudget) when the budget is below `atLeast`, the size no encoding can go
+// under (OutputFormat::smallestBytes): a budget that cannot be met costs no encoding.
 FittedJpeg EncodeWithinBudget(std::uint64_t budget, int lowestQuality, int maxQuality,
-                              const std::function<std::vector<std::uint8_t>(int quality)>& encode);
+                              const std::function<std::vector<std::uint8_t>(int quality)>& encode,
+                              std::uint64_t atLeast = 0, std::uint64_t cameraData = 0);
 
 } // namespace varnelio

@@ -9,6 +9,7 @@
 #include "TBitmap.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace varnelio {
@@ -23,6 +24,7 @@ struct FinishedVersion {
     TSize size;                      // of the picture in it, after any turn
     int orientation = 1;             // the orientation tag the picture was turned by
     int quality = 0;                 // the quality used: lower than asked within a size budget
+    std::string note;                // for the photo's line: what was left out and why, in French
 };
 
 // What the encoder is asked for a version.

@@ -5,6 +5,20 @@
 
 namespace varnelio {
 
+namespace {
+
+// The markers every file has (start and end, one frame header, one scan header, one quantisation
+// table), the camera data's segment, and one bit per block of the brightness channel: its DC
+// coefficient has a code of at least one bit in every scan that carries it.
+std::int64_t SmallestJpegBytes(TSize picture, std::size_t exifBytes) {
+    constexpr std::int64_t kMarkers = 2 + 2 + 11 + 10 + 69;
+    const std::int64_t blocks = (static_cast<std::int64_t>(picture.Width) + 7) / 8 *
+                                ((static_cast<std::int64_t>(picture.Height) + 7) / 8);
+    return kMarkers + (exifBytes > 0 ? 4 + static_cast<std::int64_t>(exifBytes) : 0) + blocks / 8;
+}
+
+} // namespace
+
 const OutputFormat& JpegOutputFormat() {
     static const OutputFormat format{
         .name = "jpeg",
@@ -14,6 +28,7 @@ const OutputFormat& JpegOutputFormat() {
         .encode = EncodeJpeg,
         .decode = DecodeJpeg,
         .encoderBytes = [](TSize picture, const EncodeOptions&) { return JpegEncodedBytes(picture); },
+        .smallestBytes = SmallestJpegBytes,
     };
     return format;
 }

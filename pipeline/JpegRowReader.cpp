@@ -1,6 +1,7 @@
 #include "JpegRowReader.h"
 
 #include "Exceptions.h"
+#include "JpegMetadataMarkers.h"
 #include "JpegSources.h"
 #include "PixelLimits.h"
 
@@ -92,7 +93,6 @@ struct JpegRowReader::State {
     RowKind kind = RowKind::Bgr;
     // Here rather than in the reader's destructor, which does not run when its constructor throws.
     ~State() {
-        std::free(iccProfile);
         if (created) {
             jpeg_destroy_decompress(&cinfo);
         }
@@ -100,8 +100,7 @@ struct JpegRowReader::State {
     int code = 0;
     std::int64_t coefficientBytes = 0;
     std::vector<std::uint8_t> scratch; // one CMYK row
-    JOCTET* iccProfile = nullptr;      // the library's malloc'd copy
-    unsigned int iccProfileSize = 0;
+    KeptMarkers kept;
 };
 
 namespace {
@@ -124,14 +123,9 @@ bool RunHeader(JpegRowReader::State* s, const std::uint8_t* data, std::size_t si
         SetJpegMemorySource(&s->cinfo, data, size);
     }
     if (options.keepMetadata) {
-        jpeg_save_markers(&s->cinfo, JPEG_APP0 + 1, 0xFFFF);
-        jpeg_save_markers(&s->cinfo, JPEG_APP0 + 2, 0xFFFF);
+        KeepMetadataMarkers(&s->cinfo, &s->kept);
     }
     jpeg_read_header(&s->cinfo, TRUE);
-    if (options.keepMetadata && !jpeg_read_icc_profile(&s->cinfo, &s->iccProfile, &s->iccProfileSize)) {
-        s->iccProfile = nullptr;
-        s->iccProfileSize = 0;
-    }
     switch (s->cinfo.out_color_space) {
     case JCS_GRAYSCALE:
         s->kind = RowKind::PaletteIndex;
@@ -249,19 +243,10 @@ void JpegRowReader::Start(const JpegReadOptions& options) {
     }
 }
 
-// The saved segments live in the decompressor's memory; copies outlive it.
+// The kept segments live in the decompressor's memory; copies outlive it.
 void JpegRowReader::KeepMetadata() {
-    static constexpr std::uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
-    for (jpeg_saved_marker_ptr m = state_->cinfo.marker_list; m != nullptr; m = m->next) {
-        if (m->marker == JPEG_APP0 + 1 && m->data_length > sizeof kExifId &&
-            std::memcmp(m->data, kExifId, sizeof kExifId) == 0) {
-            exif_.assign(m->data, m->data + m->data_length);
-            break;
-        }
-    }
-    if (state_->iccProfile != nullptr) {
-        iccProfile_.assign(state_->iccProfile, state_->iccProfile + state_->iccProfileSize);
-    }
+    exif_ = state_->kept.Exif();
+    iccProfile_ = state_->kept.IccProfile();
 }
 
 JpegRowReader::~JpegRowReader() = default;

@@ -39,6 +39,9 @@ struct OutputFormat {
     TBitmap (*decode)(std::span<const std::uint8_t> bytes);
     // The encoder's memory at its peak for a picture of this size, its output included.
     std::int64_t (*encoderBytes)(TSize picture, const EncodeOptions& options);
+    // A size no file of a picture of this size, carrying camera data of this size, can go below
+    // at any quality: a size budget under it fails without encoding. Null: not known (0).
+    std::int64_t (*smallestBytes)(TSize picture, std::size_t exifBytes) = nullptr;
 };
 
 const OutputFormat& JpegOutputFormat();

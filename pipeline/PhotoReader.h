@@ -43,6 +43,12 @@ struct ColourDescription {
     bool Present() const { return curve != Curve::None; }
 };
 
+// What a reader keeps of a photo's metadata at most: one EXIF block (a JPEG segment's room) and
+// one colour profile; anything beyond is left unread, so that a file full of metadata costs
+// nothing. The estimate counts these.
+inline constexpr std::int64_t kMaxExifBytes = 65533;
+inline constexpr std::int64_t kMaxIccProfileBytes = std::int64_t{4} << 20;
+
 struct PhotoMetadata {
     std::vector<std::uint8_t> exif;       // "Exif\0\0" then the TIFF structure, as a JPEG's APP1 holds it
     std::vector<std::uint8_t> iccProfile; // empty without one

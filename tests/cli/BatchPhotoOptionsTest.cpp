@@ -4,6 +4,7 @@
 #include "JpegDecoder.h"
 #include "PhotoFixtures.h"
 #include "PhotoImport.h"
+#include "RawExif.h"
 #include "SyntheticImages.h"
 #include "TempDir.h"
 #include "WebExport.h"
@@ -146,6 +147,24 @@ TEST_F(BatchPhotoOptions, DatesFarAheadAreKept) {
     struct stat web {};
     ASSERT_EQ(::stat(dir_.File("future_web.jpg").c_str(), &web), 0);
     EXPECT_EQ(web.st_mtim.tv_sec, 10413792000);
+}
+
+// Hostile camera data (2,700 entries claiming the same 32,000 bytes) does not stop the photo: it
+// converts without them, and its line says so.
+TEST_F(BatchPhotoOptions, CameraDataThatWouldExpandIsLeftOutAndSaidSo) {
+    const std::string photo = dir_.File("hostile.jpg");
+    WriteFileReplacing(photo, test::MakePhoto(test::NoiseBitmap(40, 30, 5),
+                                              test::OverlappingClaimsExif(2700, 32000, false), {}));
+    BatchOptions options;
+    options.photo.keepExif = true;
+    options.photo.autoOrient = true;
+    const std::string out = Run(options, {photo});
+    EXPECT_NE(
+        out.find(" octets, données de l'appareil non conservées : leurs entrées annoncent plus d'octets que "
+                 "leur segment n'en contient\n"),
+        std::string::npos)
+        << out;
+    EXPECT_FALSE(test::ReadExifOf(ReadWholeFile(dir_.File("hostile_web.jpg"))).present);
 }
 
 } // namespace

@@ -140,8 +140,10 @@ std::vector<std::uint8_t> LabProfile() {
     return Saved(cmsCreateLab4Profile(nullptr));
 }
 
-std::vector<std::uint8_t> MakePhoto(const TBitmap& bitmap, const std::vector<std::uint8_t>& exif,
-                                    const std::vector<std::uint8_t>& iccProfile) {
+std::vector<std::uint8_t> MakePhotoWithSegments(const TBitmap& bitmap,
+                                                const std::vector<std::vector<std::uint8_t>>& app1,
+                                                const std::vector<std::vector<std::uint8_t>>& app2,
+                                                const std::vector<std::uint8_t>& iccProfile) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
     cinfo.err = jpeg_std_error(&errors);
@@ -156,8 +158,11 @@ std::vector<std::uint8_t> MakePhoto(const TBitmap& bitmap, const std::vector<std
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 95, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
-    if (!exif.empty()) {
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
+    for (const std::vector<std::uint8_t>& segment : app1) {
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, segment.data(), static_cast<unsigned>(segment.size()));
+    }
+    for (const std::vector<std::uint8_t>& segment : app2) {
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 2, segment.data(), static_cast<unsigned>(segment.size()));
     }
     if (!iccProfile.empty()) {
         jpeg_write_icc_profile(&cinfo, iccProfile.data(), static_cast<unsigned>(iccProfile.size()));
@@ -171,6 +176,14 @@ std::vector<std::uint8_t> MakePhoto(const TBitmap& bitmap, const std::vector<std
     std::vector<std::uint8_t> bytes(out, out + size);
     std::free(out);
     return bytes;
+}
+
+std::vector<std::uint8_t> MakePhoto(const TBitmap& bitmap, const std::vector<std::uint8_t>& exif,
+                                    const std::vector<std::uint8_t>& iccProfile) {
+    return MakePhotoWithSegments(bitmap,
+                                 exif.empty() ? std::vector<std::vector<std::uint8_t>>{}
+                                              : std::vector<std::vector<std::uint8_t>>{exif},
+                                 {}, iccProfile);
 }
 
 ReadBackExif ReadExifOf(const std::vector<std::uint8_t>& jpeg) {

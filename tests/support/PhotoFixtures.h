@@ -35,6 +35,11 @@ std::vector<std::uint8_t> LabProfile();
 // each when not empty.
 std::vector<std::uint8_t> MakePhoto(const TBitmap& bitmap, const std::vector<std::uint8_t>& exif,
                                     const std::vector<std::uint8_t>& iccProfile);
+// The same with APP1 and APP2 segments of any content, in that order, then the profile.
+std::vector<std::uint8_t> MakePhotoWithSegments(const TBitmap& bitmap,
+                                                const std::vector<std::vector<std::uint8_t>>& app1,
+                                                const std::vector<std::vector<std::uint8_t>>& app2,
+                                                const std::vector<std::uint8_t>& iccProfile = {});
 
 // What libexif reads back from a JPEG's first EXIF segment.
 struct ReadBackExif {
