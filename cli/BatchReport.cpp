@@ -45,8 +45,7 @@ std::string ResultText(const BatchJob& job, const BatchResult& result) {
                Counted(result.beforeBytes, "octet") + " -> " + Dimensions(result.after) + ", " +
                Counted(result.afterBytes, "octet") + (result.format.empty() ? "" : ", " + result.format) +
                (result.quality >= 0 ? ", qualité " + std::to_string(result.quality) : "") +
-               (result.note.empty() ? "" : ", " + result.note) + "\n" +
-               result.report;
+               (result.note.empty() ? "" : ", " + result.note) + "\n" + result.report;
     case BatchStatus::Skipped:
         return photo + " : ignorée : " + PrintableText(result.message) + "\n";
     case BatchStatus::Failed:
