@@ -1,6 +1,7 @@
 #include "BatchHelp.h"
 
 #include "BatchOptions.h"
+#include "ExitStatus.h"
 #include "OutputFormats.h"
 #include "PhotoFormats.h"
 
@@ -12,11 +13,13 @@ namespace varnelio {
 
 namespace {
 
-// The column where descriptions start, and how many characters they may take from there.
-constexpr std::size_t kDescriptionColumn = 24;
-constexpr std::size_t kDescriptionWidth = 73;
+// Where the descriptions of options and of exit statuses start, and the last column of the help.
+constexpr std::size_t kOptionColumn = 24;
+constexpr std::size_t kStatusColumn = 8;
+constexpr std::size_t kLastColumn = 97;
 
 constexpr const char* kIntroduction = R"(Utilisation : varnelio-batch [options] PHOTO|DOSSIER...
+              varnelio-batch [options] --files-from LISTE [PHOTO|DOSSIER...]
 
 Transforme chaque photo en une petite photo JPEG pour le web : la photo est rééchantillonnée pour
 que son plus grand côté ait la longueur choisie, encodée à la qualité choisie et enregistrée sous
@@ -38,7 +41,7 @@ constexpr std::size_t kTextWidth = 96;
 
 struct GroupHeading {
     OptionGroup group;
-    const char* heading; // null: the list goes on under the previous heading
+    const char* heading;
 };
 
 constexpr GroupHeading kGroupHeadings[] = {
@@ -46,7 +49,8 @@ constexpr GroupHeading kGroupHeadings[] = {
     {OptionGroup::Photo,
      "Options pour les photos d'appareils et de téléphones (sans elles, les octets sont ceux de la\n"
      "fenêtre) :"},
-    {OptionGroup::Other, nullptr},
+    {OptionGroup::Scale, "Options pour les grands volumes et pour les programmes :"},
+    {OptionGroup::Other, "Autres options :"},
 };
 
 constexpr const char* kClosing = R"(
@@ -59,9 +63,6 @@ commande ne convertit que les nouvelles photos) ; aucune photo n'est jamais écr
 photos donnent le même nom de version web, la première convertie le prend. Sur un terminal, une
 ligne de progression donne le nombre de photos par seconde et le temps restant. La dernière ligne
 compte les photos : « N converties, N ignorées, N en échec ».
-
-Code de retour : 0 si aucune photo n'a échoué, 1 si certaines ont échoué ou si les résultats
-n'ont pas pu être écrits, 2 pour une erreur d'utilisation.
 )";
 
 // Characters as a terminal counts them: UTF-8 continuation bytes take no column.
@@ -87,8 +88,9 @@ std::string Expanded(std::string_view help) {
     return text;
 }
 
-// The lines of a text: its own line breaks, and a break before any word that would pass the width.
-std::vector<std::string> Wrapped(std::string_view text, std::size_t width = kDescriptionWidth) {
+// The lines of a description: its own line breaks, and a break before any word that would pass
+// the width.
+std::vector<std::string> Wrapped(std::string_view text, std::size_t width) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -111,21 +113,25 @@ std::vector<std::string> Wrapped(std::string_view text, std::size_t width = kDes
     return lines;
 }
 
-std::string OptionText(const OptionRow& row) {
-    std::string left = row.key < 128 ? std::string("  -") + static_cast<char>(row.key) + ", --" : "      --";
-    left += row.name;
-    if (row.valueName != nullptr) {
-        left += std::string(" ") + row.valueName;
-    }
-    const std::string indent(kDescriptionColumn, ' ');
-    std::string text = left.size() < kDescriptionColumn
-                           ? left + std::string(kDescriptionColumn - left.size(), ' ')
-                           : left + "\n" + indent;
-    const std::vector<std::string> lines = Wrapped(Expanded(row.help));
+// `term` at the left, then its description from `column` on: on the same line when there is room.
+std::string Entry(const std::string& term, std::string_view description, std::size_t column) {
+    const std::string indent(column, ' ');
+    std::string text =
+        term.size() < column ? term + std::string(column - term.size(), ' ') : term + "\n" + indent;
+    const std::vector<std::string> lines = Wrapped(description, kLastColumn - column);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         text += (i == 0 ? "" : indent) + lines[i] + "\n";
     }
     return text;
+}
+
+std::string OptionText(const OptionRow& row) {
+    std::string term = row.key < 128 ? std::string("  -") + static_cast<char>(row.key) + ", --" : "      --";
+    term += row.name;
+    if (row.valueName != nullptr) {
+        term += std::string(" ") + row.valueName;
+    }
+    return Entry(term, Expanded(row.help), kOptionColumn);
 }
 
 } // namespace
@@ -139,16 +145,19 @@ std::string BatchHelpText() {
     }
     text += kFolders;
     for (const GroupHeading& group : kGroupHeadings) {
-        if (group.heading != nullptr) {
-            text += std::string("\n") + group.heading + "\n";
-        }
+        text += std::string("\n") + group.heading + "\n";
         for (const OptionRow& row : BatchOptionRows()) {
             if (row.group == group.group) {
                 text += OptionText(row);
             }
         }
     }
-    return text + kClosing;
+    text += kClosing;
+    text += "\nCode de retour :\n";
+    for (const ExitStatusRow& row : kExitStatusRows) {
+        text += Entry("  " + std::string(row.codes), row.meaning, kStatusColumn);
+    }
+    return text;
 }
 
 } // namespace varnelio

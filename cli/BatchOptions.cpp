@@ -75,6 +75,43 @@ void SetFormat(BatchOptions& options, std::string_view name) {
     }
 }
 
+// "-" may be named once: standard input can be read only once.
+void AddFileList(BatchOptions& options, std::string_view path) {
+    if (path.empty()) {
+        throw UsageError("--files-from attend un fichier, ou « - » pour l'entrée standard");
+    }
+    if (path == "-" &&
+        std::find(options.fileLists.begin(), options.fileLists.end(), "-") != options.fileLists.end()) {
+        throw UsageError("--files-from - ne peut être donné qu'une fois");
+    }
+    options.fileLists.emplace_back(path);
+}
+
+void SetShard(BatchOptions& options, std::string_view text) {
+    const auto refuse = [&] {
+        return UsageError("--shard attend K/N, la part K de N parts avec 1 ≤ K ≤ N (2/5), pas « " +
+                          std::string(text) + " »");
+    };
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) {
+        throw refuse();
+    }
+    const auto number = [&](std::string_view digits) {
+        int value = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || value < 1) {
+            throw refuse();
+        }
+        return value;
+    };
+    const int index = number(text.substr(0, slash));
+    const int count = number(text.substr(slash + 1));
+    if (index > count) {
+        throw refuse();
+    }
+    options.shard = {index, count};
+}
+
 void SetMaxSize(BatchOptions& options, std::string_view text) {
     options.photo.maxBytes = ParseByteSize(text);
 }
@@ -100,6 +137,11 @@ enum LongOnlyKey : int {
     kFast,
     kFormat,
     kLossless,
+    kFilesFrom,
+    kShard,
+    kJson,
+    kQuiet,
+    kDryRun,
 };
 
 // Each thread writes one file at a time through a temporary file, and temporary files in flight
@@ -176,6 +218,30 @@ constexpr OptionRow kOptionRows[] = {
      "plus rapide, visuellement identique (PSNR de 38 dB au moins) mais pas\n"
      "exact au bit près",
      TurnOn<&PhotoOptions::fast>},
+
+    {"files-from", kFilesFrom, "LISTE", OptionGroup::Scale,
+     "convertit aussi les photos dont les chemins sont dans le fichier LISTE, un par ligne (« - » pour "
+     "l'entrée standard) ; les lignes vides sont passées, et un dossier de la liste n'est pas parcouru",
+     AddFileList},
+    {"null", '0', nullptr, OptionGroup::Scale,
+     "les chemins des listes finissent par un octet nul plutôt que par une fin de ligne (find -print0)",
+     [](BatchOptions& o, std::string_view) { o.nullSeparated = true; }},
+    {"shard", kShard, "K/N", OptionGroup::Scale,
+     "ne convertit que la part K des N parts des photos prévues : la part d'une photo ne dépend que de "
+     "son chemin sous le dossier donné (de son nom pour une photo donnée elle-même), et les N parts "
+     "lancées ensemble, sur une machine ou plusieurs, convertissent chaque photo une fois",
+     SetShard},
+    {"json", kJson, nullptr, OptionGroup::Scale,
+     "écrit un objet JSON par photo sur la sortie standard, puis un bilan ; les lignes en français "
+     "passent sur la sortie d'erreur",
+     [](BatchOptions& o, std::string_view) { o.json = true; }},
+    {"quiet", kQuiet, nullptr, OptionGroup::Scale,
+     "n'écrit de ligne en français que pour les photos en échec, et aucune avec --json",
+     [](BatchOptions& o, std::string_view) { o.quiet = true; }},
+    {"dry-run", kDryRun, nullptr, OptionGroup::Scale,
+     "parcourt et prévoit sans rien écrire : dit quelles photos seraient converties, lesquelles "
+     "seraient ignorées et pourquoi",
+     [](BatchOptions& o, std::string_view) { o.dryRun = true; }},
 
     {"jobs", 'j', "N", OptionGroup::Other,
      "utilise N fils d'exécution en tout (par défaut, un par cœur du\n"
@@ -286,12 +352,16 @@ BatchOptions ParseBatchOptions(int argc, const char* const* argv) {
     for (int i = optind; i < argc; ++i) {
         options.photos.emplace_back(words[static_cast<std::size_t>(i)]);
     }
-    if (!options.help && !options.version) {
-        if (options.photos.empty()) {
-            throw UsageError("aucune photo indiquée");
-        }
-        CheckOptionCombinations(options);
+    if (options.help || options.version) {
+        return options;
     }
+    if (options.photos.empty() && options.fileLists.empty()) {
+        throw UsageError("aucune photo indiquée");
+    }
+    if (options.nullSeparated && options.fileLists.empty()) {
+        throw UsageError("-0 ne va qu'avec --files-from");
+    }
+    CheckOptionCombinations(options);
     return options;
 }
 

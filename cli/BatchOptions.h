@@ -24,6 +24,12 @@ namespace varnelio {
 inline constexpr int kBatchMinLongSide = 1;
 inline constexpr int kBatchMaxLongSide = 16384;
 
+// --shard K/N: the K-th of N shares, from 1.
+struct BatchShard {
+    int index = 1;
+    int count = 1;
+};
+
 struct BatchOptions {
     int longSide = 600;
     int quality = 25;
@@ -37,6 +43,13 @@ struct BatchOptions {
     PhotoOptions photo;     // --auto-orient, --srgb, --keep-exif, --max-size, --optimize, ...
     bool keepDates = false; // the output's modification time is the photo's
     int jobs = 0;           // 0: one per core
+    // Lists of photo paths, read after the photos given as arguments; "-" is standard input.
+    std::vector<std::string> fileLists;
+    bool nullSeparated = false; // the lists' paths end with a NUL byte rather than a line feed
+    BatchShard shard;           // this run's share of the photos
+    bool json = false;          // one JSON object per photo on standard output
+    bool quiet = false;         // French lines only for failures (none with --json)
+    bool dryRun = false;        // plan and say what would be done, write nothing
     bool help = false;
     bool version = false;
     std::vector<std::string> photos;
@@ -50,7 +63,7 @@ public:
 BatchOptions ParseBatchOptions(int argc, const char* const* argv);
 
 // Where an option is listed in the help and the man page.
-enum class OptionGroup { Conversion, Photo, Other };
+enum class OptionGroup { Conversion, Photo, Scale, Other };
 
 // One option of the command line.
 struct OptionRow {

@@ -48,15 +48,19 @@ std::string ResultText(const BatchJob& job, const BatchResult& result) {
                (result.note.empty() ? "" : ", " + result.note) + "\n" + result.report;
     case BatchStatus::Skipped:
         return photo + " : ignorée : " + PrintableText(result.message) + "\n";
+    case BatchStatus::Planned:
+        return photo + " -> " + PrintableText(job.output) + " : à convertir\n";
     case BatchStatus::Failed:
         break;
     }
     return photo + " : échec : " + PrintableText(result.message) + "\n";
 }
 
-std::string SummaryText(const BatchCounts& counts) {
-    return Counted(counts.converted, "convertie") + ", " + Counted(counts.skipped, "ignorée") + ", " +
-           std::to_string(counts.failed) + " en échec\n";
+std::string SummaryText(const BatchCounts& counts, bool dryRun) {
+    const std::string done =
+        dryRun ? std::to_string(counts.planned) + " à convertir" : Counted(counts.converted, "convertie");
+    return done + ", " + Counted(counts.skipped, "ignorée") + ", " + std::to_string(counts.failed) +
+           " en échec\n";
 }
 
 std::string ProgressText(int finished, int total, double seconds) {

@@ -3,6 +3,7 @@
 //
 //   out << ResultText(job, result);   // "a.jpg -> a_web.jpg : 4032 x 3024, ... octets\nAVANT ..."
 //   out << SummaryText(counts);       // "2 converties, 1 ignorée, 0 en échec"
+//   out << ResultText(job, planned);  // a dry run: "a.jpg -> a_web.jpg : à convertir"
 //   err << ProgressText(3, 12, 1.2);  // "[3/12] 2,5 photos/s, temps restant : 4 s"
 
 #include "BatchJob.h"
@@ -15,10 +16,12 @@ struct BatchCounts {
     int converted = 0;
     int skipped = 0;
     int failed = 0;
+    int planned = 0; // a dry run's photos to convert
 };
 
 std::string ResultText(const BatchJob& job, const BatchResult& result);
-std::string SummaryText(const BatchCounts& counts);
+// A dry run's summary counts the photos to convert: "2 à convertir, 1 ignorée, 0 en échec".
+std::string SummaryText(const BatchCounts& counts, bool dryRun = false);
 // The progress line (no line feed) after `seconds` of work; the rate and the time left once a photo
 // is done.
 std::string ProgressText(int finished, int total, double seconds);

@@ -1,8 +1,11 @@
 #include "BatchRunner.h"
 
 #include "BatchJobs.h"
+#include "BatchReporter.h"
+#include "BatchShard.h"
 #include "JobRunner.h"
 #include "Leftovers.h"
+#include "PhotoSource.h"
 
 #include <atomic>
 #include <chrono>
@@ -12,16 +15,52 @@
 
 namespace varnelio {
 
-BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& progress,
-                     bool showProgress) {
+namespace {
+
+// What a dry run says of a photo: what the plan decided, and whether the photo can be opened.
+BatchResult PlannedResult(const BatchJob& job) {
+    BatchResult result;
+    if (!job.failure.empty()) {
+        result.message = job.failure;
+    } else if (!job.skipReason.empty()) {
+        result.status = BatchStatus::Skipped;
+        result.message = job.skipReason;
+    } else {
+        try {
+            OpenPhoto(job);
+            result.status = BatchStatus::Planned;
+        } catch (const std::exception& e) {
+            result.message = e.what();
+        }
+    }
+    return result;
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
+    return RunBatch(options,
+                    CollectPhotos(options.photos, options.recursive, options.suffix, options.outputDir), out,
+                    err, showProgress);
+}
+
+BatchCounts RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs, std::ostream& out,
+                     std::ostream& err, bool showProgress) {
+    const auto start = std::chrono::steady_clock::now();
     const PhotoFinishing finishing(options.photo);
     const JobSettings settings = BatchJobSettings(options, finishing);
-    const BatchPlan plan = PlanBatch(settings, CollectPhotos(options.photos, options.recursive, settings));
+    const BatchPlan plan = TakeShare(PlanBatch(settings, inputs), inputs, options.shard);
     const std::vector<BatchJob>& jobs = plan.jobs;
-    RemoveLeftovers(jobs);
+    if (!options.dryRun) {
+        RemoveLeftovers(jobs);
+    }
     const int total = static_cast<int>(jobs.size());
     showProgress = showProgress && total > 1;
-    const auto start = std::chrono::steady_clock::now();
+    BatchReporter reporter(options, out, err);
     // Set once the results can no longer be written: no photo is started after that.
     std::atomic<bool> stopped{false};
 
@@ -35,31 +74,40 @@ BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostrea
         results[job] = std::move(result);
         ++finished;
         if (showProgress) {
-            progress << "\r\033[K";
+            err << "\r\033[K";
         }
         while (printed < total && results[static_cast<std::size_t>(printed)]) {
             const BatchResult& r = *results[static_cast<std::size_t>(printed)];
-            out << ResultText(jobs[static_cast<std::size_t>(printed)], r);
+            reporter.Photo(jobs[static_cast<std::size_t>(printed)], r);
             counts.converted += r.status == BatchStatus::Converted;
             counts.skipped += r.status == BatchStatus::Skipped;
             counts.failed += r.status == BatchStatus::Failed;
+            counts.planned += r.status == BatchStatus::Planned;
             ++printed;
         }
-        out.flush();
-        if (!out) {
+        if (!reporter.Flush()) {
             stopped = true;
         }
         if (showProgress && finished < total) {
-            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-            progress << ProgressText(finished, total, elapsed.count()) << std::flush;
+            err << ProgressText(finished, total, MillisecondsSince(start) / 1000) << std::flush;
         }
     };
-    RunPlan(plan, settings, options.jobs, record, stopped);
+    const auto convert = [&](const BatchJob& job, int threads) {
+        if (options.dryRun) {
+            return PlannedResult(job);
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        BatchResult result = ConvertPhoto(job, settings, threads);
+        result.milliseconds = MillisecondsSince(begin);
+        return result;
+    };
+    RunPlan(plan, settings, options.dryRun ? 1 : options.jobs, record, stopped, convert);
 
     if (showProgress) {
-        progress << "\r\033[K" << std::flush;
+        err << "\r\033[K" << std::flush;
     }
-    out << SummaryText(counts);
+    reporter.Summary(counts, MillisecondsSince(start));
+    reporter.Flush();
     return counts;
 }
 

@@ -3,22 +3,28 @@
 // the summary line.
 //
 //   const bool progress = isatty(STDERR_FILENO) != 0;
-//   BatchCounts counts = RunBatch(options, std::cout, std::cerr, progress);
+//   BatchCounts counts = RunBatch(options, inputs, std::cout, std::cerr, progress);
 //   return counts.failed > 0 ? 1 : 0;
 
 #include "BatchJob.h"
 #include "BatchOptions.h"
 #include "BatchReport.h"
+#include "PhotoWalk.h"
 
 #include <iosfwd>
+#include <vector>
 
 namespace varnelio {
 
-// The progress line goes to `progress` only when `showProgress` is set (the caller sets it when
-// that stream is a terminal); the results and the summary go to `out`. Once `out` fails, no
-// further photo is started. Photos run side by side only while their estimated memory fits in
-// one conversion's limit together.
-BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& progress,
-                     bool showProgress);
+// The progress line goes to `err` only when `showProgress` is set (the caller sets it when that
+// stream is a terminal); the results go to `out` and `err` as BatchReporter.h says. Once `out`
+// fails, no further photo is started. Photos run side by side only while their estimated memory
+// fits in one conversion's limit together. Only the share of --shard is run; a dry run converts
+// nothing and writes no file.
+BatchCounts RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs, std::ostream& out,
+                     std::ostream& err, bool showProgress);
+
+// The photos and folders of options.photos.
+BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress);
 
 } // namespace varnelio

@@ -1,7 +1,10 @@
 #include "BatchHelp.h"
+#include "BatchJobs.h"
 #include "BatchOptions.h"
 #include "BatchRunner.h"
+#include "ExitStatus.h"
 #include "FailureText.h"
+#include "FileList.h"
 #include "OutputChannel.h"
 #include "PhotoImport.h"
 #include "PrintableText.h"
@@ -11,8 +14,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <iostream>
+#include <iterator>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -53,7 +58,33 @@ int Finish(std::ostream& out, const varnelio::OutputChannel& channel, int status
                   << varnelio::SystemErrorText(std::error_code(channel.Error(), std::generic_category()))
                   << "\n";
     }
-    return 1;
+    return varnelio::kExitSomeFailed;
+}
+
+int UsageFailure(const varnelio::UsageError& e) {
+    std::cerr << "varnelio-batch : " << varnelio::PrintableText(e.what())
+              << "\nPour en savoir plus : varnelio-batch --help\n";
+    return varnelio::kExitUsage;
+}
+
+// The photos and folders given as arguments, then the paths of each list in turn. The lists are
+// read first, so that a list that is not one stops the run before any folder is walked.
+std::vector<varnelio::BatchInput> BatchInputs(const varnelio::BatchOptions& options) {
+    std::vector<varnelio::BatchInput> listed;
+    for (const std::string& list : options.fileLists) {
+        std::vector<varnelio::BatchInput> entries = varnelio::ReadFileList(list, options.nullSeparated);
+        if (listed.empty()) {
+            listed = std::move(entries);
+        } else {
+            listed.insert(listed.end(), std::make_move_iterator(entries.begin()),
+                          std::make_move_iterator(entries.end()));
+        }
+    }
+    std::vector<varnelio::BatchInput> inputs =
+        varnelio::CollectPhotos(options.photos, options.recursive, options.suffix, options.outputDir);
+    inputs.insert(inputs.end(), std::make_move_iterator(listed.begin()),
+                  std::make_move_iterator(listed.end()));
+    return inputs;
 }
 
 } // namespace
@@ -65,7 +96,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     if (HoldClosedStandardDescriptors()) {
         std::cerr << "varnelio-batch : impossible d'écrire la sortie standard : elle est fermée\n";
-        return 1;
+        return kExitSomeFailed;
     }
     AllowAllOpenFiles();
     OutputChannel channel(STDOUT_FILENO);
@@ -74,21 +105,25 @@ int main(int argc, char** argv) {
     try {
         options = ParseBatchOptions(argc, argv);
     } catch (const UsageError& e) {
-        std::cerr << "varnelio-batch : " << PrintableText(e.what())
-                  << "\nPour en savoir plus : varnelio-batch --help\n";
-        return 2;
+        return UsageFailure(e);
     }
     if (options.help) {
         out << BatchHelpText();
-        return Finish(out, channel, 0);
+        return Finish(out, channel, kExitSuccess);
     }
     if (options.version) {
         out << BatchVersionText();
-        return Finish(out, channel, 0);
+        return Finish(out, channel, kExitSuccess);
+    }
+    InstallTemporaryFileCleanup();
+    std::vector<BatchInput> inputs;
+    try {
+        inputs = BatchInputs(options);
+    } catch (const UsageError& e) {
+        return UsageFailure(e);
     }
     RegisterPhotoFormats();
-    InstallTemporaryFileCleanup();
-    const bool progress = isatty(STDERR_FILENO) != 0;
-    const BatchCounts counts = RunBatch(options, out, std::cerr, progress);
-    return Finish(out, channel, counts.failed > 0 ? 1 : 0);
+    const bool progress = !options.quiet && isatty(STDERR_FILENO) != 0;
+    const BatchCounts counts = RunBatch(options, inputs, out, std::cerr, progress);
+    return Finish(out, channel, counts.failed > 0 ? kExitSomeFailed : kExitSuccess);
 }

@@ -28,7 +28,8 @@ struct BatchJob {
     std::string name;
 };
 
-enum class BatchStatus { Converted, Skipped, Failed };
+// Planned: what a dry run says of a photo it would convert.
+enum class BatchStatus { Converted, Skipped, Failed, Planned };
 
 struct BatchResult {
     BatchStatus status = BatchStatus::Failed;
@@ -37,10 +38,11 @@ struct BatchResult {
     std::int64_t beforeBytes = 0;
     TSize after;
     std::int64_t afterBytes = 0;
-    int quality = -1;   // the quality chosen within a size budget; -1 without one
-    std::string format; // the output format as the result line names it; empty for JPEG
-    std::string note;   // what the photo options left out and why; empty for nothing
-    std::string report; // the size report, its two lines ended by line feeds
+    int quality = -1;        // the quality chosen within a size budget; -1 without one
+    std::string format;      // the output format as the result line names it; empty for JPEG
+    std::string note;        // what the photo options left out and why; empty for nothing
+    std::string report;      // the size report, its two lines ended by line feeds
+    double milliseconds = 0; // the conversion's wall time, measured by the runner
 };
 
 // Every photo is read through the settings' photo-format table and converted by the one

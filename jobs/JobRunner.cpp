@@ -63,7 +63,7 @@ void RunPlan(const BatchPlan& plan, const JobSettings& settings, int threads, co
             }
             const BatchJob& job = plan.jobs[static_cast<std::size_t>(i)];
             BatchResult done = taker != nullptr ? OutputTaken(job, *taker) : resultWithinMemory(job);
-            if (done.status == BatchStatus::Converted) {
+            if (done.status == BatchStatus::Converted || done.status == BatchStatus::Planned) {
                 taker = &job;
             }
             const std::lock_guard lock(recording);

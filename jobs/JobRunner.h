@@ -6,9 +6,10 @@
 //
 // The groups (one output each) go largest photo first, so that the last to finish are small ones
 // and no thread waits long for a big one at the end. Within a group its photos are tried in turn
-// until one is converted: it takes the output, and the others are skipped. Threads go to photos
-// first; a photo left with a spare thread decodes on one and resamples on the other. Photos side by
-// side share one conversion's memory limit: one that does not fit waits for room.
+// until one is converted (or, in a dry run, planned): it takes the output, and the others are
+// skipped. Threads go to photos first; a photo left with a spare thread decodes on one and
+// resamples on the other. Photos side by side share one conversion's memory limit: one that does
+// not fit waits for room.
 
 #include "BatchPlan.h"
 #include "JobSettings.h"

@@ -1,5 +1,6 @@
 #include "BatchHelp.h"
 #include "BatchOptions.h"
+#include "ExitStatus.h"
 #include "Kernels.h"
 #include "PhotoFormats.h"
 
@@ -117,6 +118,39 @@ TEST(BatchHelp, ListsEveryOptionOnceWithinItsWidth) {
                         "                        Lanczos3 ou Mitchell (Mitchell par défaut)"),
               std::string::npos)
         << help;
+}
+
+// The lines of a file that match `pattern`, by their first group, within the lines from `from` to `to`.
+std::vector<std::string> Matches(const char* path, const std::string& from, const std::string& to,
+                                 const std::regex& pattern) {
+    std::ifstream file(path);
+    EXPECT_TRUE(file) << path;
+    std::vector<std::string> found;
+    std::string line;
+    bool inside = false;
+    std::smatch match;
+    while (std::getline(file, line)) {
+        if (line.starts_with(from)) {
+            inside = true;
+        } else if (inside && line.starts_with(to)) {
+            break;
+        } else if (inside && std::regex_search(line, match, pattern)) {
+            found.push_back(match[1]);
+        }
+    }
+    return found;
+}
+
+TEST(BatchHelp, ExitStatusesAreTheSameInTheManPageAndTheReadme) {
+    std::vector<std::string> codes;
+    for (const ExitStatusRow& row : kExitStatusRows) {
+        codes.emplace_back(row.codes);
+        EXPECT_NE(BatchHelpText().find("\n  " + codes.back()), std::string::npos) << codes.back();
+    }
+    EXPECT_EQ(Matches(VARNELIO_BATCH_MAN, ".SH \"CODE DE RETOUR\"", ".SH", std::regex(R"(^\.B ([0-9, ]+)$)")),
+              codes);
+    EXPECT_EQ(Matches(VARNELIO_README, "## varnelio-batch", "## ", std::regex(R"(^\| ([0-9, ]+) \|)")),
+              codes);
 }
 
 } // namespace

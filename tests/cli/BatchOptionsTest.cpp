@@ -45,7 +45,7 @@ TEST(BatchOptions, DefaultsAndEveryOptionForm) {
 
 TEST(BatchOptions, LongNamesMayBeShortenedWhileUnambiguous) {
     const BatchOptions o =
-        Parse({"--si=1", "--qual", "7", "--fil", "Box", "--out", "d", "--ov", "--j=4", "--suf=_s", "x"});
+        Parse({"--si=1", "--qual", "7", "--filt", "Box", "--out", "d", "--ov", "--jo=4", "--suf=_s", "x"});
     EXPECT_EQ(o.longSide, 1);
     EXPECT_EQ(o.quality, 7);
     EXPECT_STREQ(o.kernel->Name, "Box");
@@ -75,6 +75,8 @@ TEST(BatchOptions, UsageErrorsSayWhatIsWrongInFrench) {
         {{"-x", "a.jpg"}, "option inconnue : -x"},
         {{"--o", "d", "a.jpg"}, "option ambiguë : --o (--optimize, --output-dir, --overwrite)"},
         {{"--keep", "a.jpg"}, "option ambiguë : --keep (--keep-dates, --keep-exif)"},
+        {{"--fil", "Box", "a.jpg"}, "option ambiguë : --fil (--files-from, --filter)"},
+        {{"--j=4", "a.jpg"}, "option ambiguë : --j (--jobs, --json)"},
         {{"--srgb=1", "a.jpg"}, "--srgb ne prend pas de valeur"},
         {{"a.jpg", "--max-size"}, "--max-size attend une valeur"},
         {{"--max-size", "40x", "a.jpg"}, "--max-size attend une taille comme 40k ou 1M, pas « 40x »"},

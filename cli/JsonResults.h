@@ -1,0 +1,30 @@
+#pragma once
+// The --json lines: one object per photo, in the order of the French lines, then one summary.
+//
+//   out << PhotoJson(job, result, options);
+//   out << SummaryJson(counts, options, milliseconds);
+//
+// Keys are English, values as they are (the French message of a skip or a failure). Paths are
+// bytes on Linux: one that is not valid UTF-8 keeps its key, readable with U+FFFD in place of each
+// byte that is not UTF-8, and gains "<key>_hex", its exact bytes in hexadecimal.
+
+#include "BatchJob.h"
+#include "BatchOptions.h"
+#include "BatchReport.h"
+
+#include <string>
+#include <string_view>
+
+namespace varnelio {
+
+// {"type":"photo","input":...,"output":...,"status":"converted"|"skipped"|"failed"|"planned",...}
+// and a line feed. The format and quality of a converted photo are those of the options, unless a
+// size budget chose another quality.
+std::string PhotoJson(const BatchJob& job, const BatchResult& result, const BatchOptions& options);
+
+// {"type":"summary","converted":N,"skipped":N,"failed":N,...} and a line feed.
+std::string SummaryJson(const BatchCounts& counts, const BatchOptions& options, double milliseconds);
+
+bool IsValidUtf8(std::string_view text);
+
+} // namespace varnelio

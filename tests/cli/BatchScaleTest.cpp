@@ -1,0 +1,283 @@
+#include "BatchJobs.h"
+#include "BatchPlan.h"
+#include "BatchProcess.h"
+#include "BatchShard.h"
+#include "JsonResults.h"
+#include "PhotoWalk.h"
+#include "ScaleFixtures.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <set>
+
+namespace varnelio {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test::FilesUnder;
+using test::JsonLines;
+using test::RunBatchProcess;
+
+class BatchScale : public ::testing::Test {
+protected:
+    void SetUp() override { photos_ = test::MakePhotoLibrary(dir_.Path() / "photos"); }
+
+    // The photos of the JSON lines' objects, with their status, and the summaries.
+    static std::multiset<std::string> JsonPhotos(const std::vector<json>& lines,
+                                                 const char* status = nullptr) {
+        std::multiset<std::string> inputs;
+        for (const json& line : lines) {
+            if (line["type"] == "photo" && (status == nullptr || line["status"] == status)) {
+                inputs.insert(line["input"].get<std::string>());
+            }
+        }
+        return inputs;
+    }
+
+    std::multiset<std::string> AllPhotos(const std::string& prefix) const {
+        std::multiset<std::string> all;
+        for (const std::string& photo : photos_) {
+            all.insert(prefix + photo);
+        }
+        return all;
+    }
+
+    test::TempDir dir_;
+    std::vector<std::string> photos_;
+};
+
+TEST_F(BatchScale, SharesSplitThePlanIntoDisjointPartsThatKeepAnOutputsPhotosTogether) {
+    BatchOptions options;
+    options.recursive = true;
+    const std::vector<BatchInput> inputs = CollectPhotos({(dir_.Path() / "photos").string()}, true, "_web");
+    const BatchPlan whole = PlanBatch(options, inputs);
+    for (const int count : {1, 2, 3, 7}) {
+        std::multiset<std::string> seen;
+        for (int index = 1; index <= count; ++index) {
+            const BatchPlan share = TakeShare(PlanBatch(options, inputs), inputs, {index, count});
+            std::set<std::string> mine;
+            for (const std::vector<int>& group : share.groups) {
+                for (const int i : group) {
+                    ASSERT_LT(static_cast<std::size_t>(i), share.jobs.size());
+                    mine.insert(share.jobs[static_cast<std::size_t>(i)].photo);
+                }
+            }
+            for (const BatchJob& job : share.jobs) {
+                EXPECT_TRUE(mine.contains(job.photo)) << job.photo << " in no group of its share";
+                seen.insert(job.photo);
+            }
+            EXPECT_EQ(mine.contains((dir_.Path() / "photos/2020/double.bmp").string()),
+                      mine.contains((dir_.Path() / "photos/2020/double.jpg").string()))
+                << "the photos of one output go together";
+        }
+        std::multiset<std::string> expected;
+        for (const BatchJob& job : whole.jobs) {
+            expected.insert(job.photo);
+        }
+        EXPECT_EQ(seen, expected) << count << " shares";
+    }
+}
+
+// The share of a photo is that of its path below the folder argument, wherever the tree is.
+TEST_F(BatchScale, ASharesPhotosDoNotDependOnWhereTheTreeIsMounted) {
+    fs::create_directory_symlink(dir_.Path() / "photos", dir_.Path() / "ailleurs");
+    const auto share = [](const std::string& root) {
+        std::vector<std::string> mine;
+        for (const BatchInput& input : CollectPhotos({root}, true, "_web")) {
+            mine.push_back(std::to_string(ShareOf(ShardKey(input), 5)) + " " +
+                           fs::path(input.photo).lexically_relative(root).string());
+        }
+        return mine;
+    };
+    EXPECT_EQ(share((dir_.Path() / "photos").string()), share((dir_.Path() / "ailleurs").string()));
+    EXPECT_EQ(ShardKey({"/mnt/a/2019/IMG_1.jpg", "", ""}), "IMG_1.jpg");
+    EXPECT_EQ(ShardKey({"photos/2019/été/IMG_1.jpg", "2019/été", ""}), "2019/été/IMG_1.jpg");
+}
+
+TEST_F(BatchScale, UsageErrorsEndWithStatusTwoAndWriteNothing) {
+    std::ofstream(dir_.File("liste")) << "photos/IMG_1.jpg\nphotos/IMG_\x07.jpg\n";
+    const auto before = FilesUnder(dir_.Path());
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"--shard", "0/3", "photos"},
+         "--shard attend K/N, la part K de N parts avec 1 ≤ K ≤ N (2/5), pas « 0/3 »"},
+        {{"--shard", "4/3", "photos"}, "pas « 4/3 »"},
+        {{"--shard", "1/0", "photos"}, "pas « 1/0 »"},
+        {{"--shard", "a/b", "photos"}, "pas « a/b »"},
+        {{"--shard=2", "photos"}, "pas « 2 »"},
+        {{"-0", "photos"}, "-0 ne va qu'avec --files-from"},
+        {{"--files-from", "absente"}, "impossible de lire la liste absente : fichier ou dossier introuvable"},
+        {{"--files-from", "photos"}, "impossible de lire la liste photos : c'est un dossier"},
+        {{"--files-from", "liste", "-r", "photos"}, "la liste liste, ligne 2 : caractère de contrôle 0x07"},
+        {{"--files-from", "-", "--files-from", "-"}, "--files-from - ne peut être donné qu'une fois"},
+    };
+    for (const auto& c : cases) {
+        const test::ProcessEnd end = RunBatchProcess(c.arguments, dir_.Path());
+        EXPECT_EQ(end.status, 2) << c.message;
+        EXPECT_NE(end.err.find(c.message), std::string::npos) << end.err;
+        EXPECT_EQ(end.out, "");
+    }
+    EXPECT_EQ(FilesUnder(dir_.Path()), before);
+}
+
+TEST_F(BatchScale, JsonGoesToStandardOutputAndFrenchLinesToStandardError) {
+    const test::ProcessEnd end = RunBatchProcess({"--json", "-r", "-o", "web", "photos"}, dir_.Path());
+    EXPECT_EQ(end.status, 1) << end.err;
+    const std::vector<json> lines = JsonLines(end.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(JsonPhotos(lines), AllPhotos("photos/"));
+    const json& summary = lines.back();
+    EXPECT_EQ(summary["type"], "summary");
+    EXPECT_EQ(summary["converted"], photos_.size() - 2);
+    EXPECT_EQ(summary["skipped"], 1);
+    EXPECT_EQ(summary["failed"], 1);
+    EXPECT_EQ(summary["shard"], (json{{"index", 1}, {"count", 1}}));
+    for (const json& line : lines) {
+        if (line["type"] != "photo") {
+            continue;
+        }
+        const std::string input = line["input"];
+        if (line["status"] == "converted") {
+            EXPECT_EQ(line["after"]["bytes"], fs::file_size(dir_.Path() / line["output"].get<std::string>()));
+            EXPECT_EQ(line["before"]["bytes"], fs::file_size(dir_.Path() / input));
+            EXPECT_EQ(std::max(line["after"]["width"].get<int>(), line["after"]["height"].get<int>()), 600);
+            EXPECT_EQ(line["quality"], 25);
+            EXPECT_EQ(line["format"], "jpeg");
+            EXPECT_GE(line["milliseconds"].get<double>(), 0);
+            EXPECT_FALSE(line.contains("message"));
+        } else if (input == "photos/2020/double.jpg") {
+            EXPECT_EQ(line["status"], "skipped");
+            EXPECT_EQ(line["message"],
+                      "web/2020/double_web.jpg est déjà la version web de photos/2020/double.bmp");
+        } else {
+            EXPECT_EQ(input, "photos/2020/cassée.jpg");
+            EXPECT_EQ(line["status"], "failed");
+            EXPECT_NE(end.err.find("photos/2020/cassée.jpg : échec : " + line["message"].get<std::string>()),
+                      std::string::npos);
+        }
+    }
+    EXPECT_NE(end.err.find("photos/2019/IMG_1.jpg -> web/2019/IMG_1_web.jpg : "), std::string::npos)
+        << end.err;
+    EXPECT_TRUE(end.err.ends_with("25 converties, 1 ignorée, 1 en échec\n")) << end.err;
+
+    const test::ProcessEnd quiet =
+        RunBatchProcess({"--json", "--quiet", "-r", "-o", "web", "photos"}, dir_.Path());
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(JsonPhotos(JsonLines(quiet.out), "skipped").size(), photos_.size() - 1) << "all done already";
+}
+
+TEST_F(BatchScale, QuietWithoutJsonKeepsOnlyTheFailures) {
+    const test::ProcessEnd end = RunBatchProcess({"--quiet", "-r", "photos"}, dir_.Path());
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.out.find("photos/2020/cassée.jpg : échec : "), 0u) << end.out;
+    EXPECT_EQ(std::count(end.out.begin(), end.out.end(), '\n'), 1) << end.out;
+    EXPECT_EQ(end.err, "");
+}
+
+TEST_F(BatchScale, ListsComeAfterTheArgumentsAndANonUtf8PathKeepsItsBytes) {
+    const std::string latin1 = "photos/\xE9t\xE9.jpg";
+    fs::copy_file(dir_.Path() / "photos/IMG_1.jpg", dir_.Path() / latin1);
+    std::ofstream(dir_.File("liste"), std::ios::binary)
+        << std::string("photos/2019/IMG_2.jpg\0\0absente.jpg\0photos/2020\0", 47) << latin1 << '\0';
+    const test::ProcessEnd end =
+        RunBatchProcess({"--json", "--files-from", "liste", "-0", "photos/2020/IMG_1.jpg"}, dir_.Path());
+    EXPECT_EQ(end.status, 1);
+    const std::vector<json> lines = JsonLines(end.out);
+    ASSERT_EQ(lines.size(), 6u) << end.out;
+    EXPECT_EQ(lines[0]["input"], "photos/2020/IMG_1.jpg");
+    EXPECT_EQ(lines[1]["input"], "photos/2019/IMG_2.jpg");
+    EXPECT_EQ(lines[2]["message"], "Impossible d'ouvrir le fichier absente.jpg");
+    EXPECT_EQ(lines[3]["input"], "photos/2020");
+    EXPECT_EQ(lines[3]["status"], "failed") << "a listed folder is not walked";
+    EXPECT_EQ(lines[4]["input"], "photos/\uFFFDt\uFFFD.jpg");
+    EXPECT_EQ(lines[4]["input_hex"], "70686f746f732fe974e92e6a7067");
+    EXPECT_EQ(lines[4]["output_hex"], "70686f746f732fe974e95f7765622e6a7067");
+    EXPECT_EQ(lines[4]["status"], "converted");
+    EXPECT_FALSE(lines[0].contains("input_hex"));
+    EXPECT_TRUE(fs::exists(dir_.Path() / "photos/\xE9t\xE9_web.jpg"));
+}
+
+TEST_F(BatchScale, ADryRunSaysWhatWouldBeDoneAndWritesNothing) {
+    RunBatchProcess({"photos/IMG_1.jpg"}, dir_.Path());
+    const auto before = FilesUnder(dir_.Path());
+    const test::ProcessEnd end =
+        RunBatchProcess({"--dry-run", "-r", "photos", "absente.jpg", "-o", "web", "--files-from", "-"},
+                        dir_.Path(), "photos/IMG_1.jpg\n");
+    EXPECT_EQ(end.status, 1) << end.err;
+    EXPECT_EQ(FilesUnder(dir_.Path()), before);
+    EXPECT_FALSE(fs::exists(dir_.Path() / "web"));
+    EXPECT_NE(end.out.find("photos/2019/IMG_1.jpg -> web/2019/IMG_1_web.jpg : à convertir\n"),
+              std::string::npos)
+        << end.out;
+    EXPECT_NE(
+        end.out.find("photos/2020/double.jpg : ignorée : web/2020/double_web.jpg est déjà la version web de "
+                     "photos/2020/double.bmp\n"),
+        std::string::npos);
+    EXPECT_NE(end.out.find("absente.jpg : échec : Impossible d'ouvrir le fichier absente.jpg\n"),
+              std::string::npos);
+    EXPECT_TRUE(end.out.ends_with("26 à convertir, 2 ignorées, 1 en échec\n")) << end.out;
+
+    const test::ProcessEnd beside = RunBatchProcess({"--dry-run", "--json", "photos/IMG_1.jpg"}, dir_.Path());
+    EXPECT_EQ(beside.status, 0);
+    const std::vector<json> lines = JsonLines(beside.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["status"], "skipped");
+    EXPECT_EQ(lines[0]["message"],
+              "déjà convertie : photos/IMG_1_web.jpg existe (--overwrite pour la refaire)");
+    EXPECT_EQ(lines[1]["dry_run"], true);
+    EXPECT_EQ(lines[1]["planned"], 0);
+}
+
+// Runs that claim the same photos at the same time on one tree: each output is written once,
+// whole, and every photo is converted by exactly one of them.
+TEST_F(BatchScale, RunsAtOnceOnOneTreeNeverWriteOverEachOther) {
+    RunBatchProcess({"-r", "-o", "reference", "photos"}, dir_.Path());
+    std::vector<std::unique_ptr<test::BatchProcess>> runs;
+    for (int i = 0; i < 3; ++i) {
+        runs.push_back(std::make_unique<test::BatchProcess>(
+            std::vector<std::string>{"--json", "--quiet", "-j", "1", "-r", "-o", "web", "photos"},
+            dir_.Path()));
+    }
+    std::multiset<std::string> converted;
+    for (const auto& run : runs) {
+        const test::ProcessEnd end = run->Wait();
+        EXPECT_EQ(end.status, 1) << end.err;
+        const std::multiset<std::string> mine = JsonPhotos(JsonLines(end.out), "converted");
+        converted.insert(mine.begin(), mine.end());
+    }
+    EXPECT_EQ(converted.size(), photos_.size() - 2);
+    EXPECT_EQ(std::set<std::string>(converted.begin(), converted.end()).size(), converted.size());
+    EXPECT_EQ(FilesUnder(dir_.Path() / "web"), FilesUnder(dir_.Path() / "reference"));
+}
+
+TEST(JsonResults, Utf8IsCheckedAsTheStandardSays) {
+    const struct {
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"été €𝄞", true},
+        {"\xC3", false},             // cut short
+        {"\xC0\xAF", false},         // overlong "/"
+        {"\xE0\x80\xAF", false},     // overlong, three bytes
+        {"\xED\xA0\x80", false},     // a surrogate
+        {"\xF4\x90\x80\x80", false}, // past U+10FFFF
+        {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
+        {"\x80", false},
+        {"a\xFF", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
+    }
+}
+
+} // namespace
+} // namespace varnelio
