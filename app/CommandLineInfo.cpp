@@ -17,6 +17,10 @@ côté, de 50 à 800 pixels) et la qualité (de 0 à 100), puis enregistrer « <
 PHOTO (.jpg, .jpeg ou .bmp) est ouverte et prévisualisée dès le départ ; les arguments suivants
 sont ignorés. Un autre fichier est refusé par un message et le programme se termine.
 
+Plusieurs photos ou des dossiers déposés sur la fenêtre sont chacun enregistrés à côté d'eux,
+sous « <photo>_web.jpg », à la taille et à la qualité réglées ; une version web qui existe déjà
+n'est jamais écrasée.
+
 Options :
       --help     affiche cette aide et termine
       --version  affiche la version et termine

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Dialogs.h"
+#include "DropConversion.h"
 #include "FilePaths.h"
 #include "Folders.h"
 #include "HandlerGuard.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 namespace varnelio {
 
@@ -29,6 +31,11 @@ const std::string PhotoFolderValue = "CheminImagesPerso";
 bool IsPhotoExtension(const std::string& path) {
     const std::string extension = UpperCaseAscii(ExtractFileExt(path));
     return extension == ".BMP" || extension == ".JPG" || extension == ".JPEG";
+}
+
+// What a drop may bring: photos, and folders to look for photos in.
+bool IsPhotoOrFolder(const std::string& path) {
+    return IsPhotoExtension(path) || DirectoryExists(path);
 }
 
 } // namespace
@@ -158,14 +165,23 @@ void TForm1::Button2Click(QObject*) {
 }
 
 void TForm1::FormDropFiles(QObject*, const std::vector<std::string>& files) {
-    const auto photo = std::ranges::find_if(files, IsPhotoExtension);
-    if (photo != files.end()) {
-        OpenChosenPhoto(*photo);
+    std::vector<std::string> photosAndFolders;
+    std::ranges::copy_if(files, std::back_inserter(photosAndFolders), IsPhotoOrFolder);
+    if (photosAndFolders.size() == 1 && !DirectoryExists(photosAndFolders.front())) {
+        OpenChosenPhoto(photosAndFolders.front());
+    } else if (!photosAndFolders.empty()) {
+        SaveDroppedPhotos(photosAndFolders);
     }
 }
 
 bool TForm1::TakesFiles(const std::vector<std::string>& files) const {
-    return std::ranges::any_of(files, IsPhotoExtension);
+    return std::ranges::any_of(files, IsPhotoOrFolder);
+}
+
+void TForm1::SaveDroppedPhotos(const std::vector<std::string>& photosAndFolders) {
+    DropConversion conversion(photosAndFolders, LongSide(), Quality());
+    const DropSummary summary = conversion.Run(*this);
+    MessageDlg(DropSummaryText(summary, QLocale().decimalPoint().toStdString()), mtInformation, {mbOK}, 0);
 }
 
 void TForm1::OpenChosenPhoto(const std::string& path) {

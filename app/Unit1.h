@@ -47,8 +47,9 @@ public:
     void Button1Click(QObject* Sender);
     // Browse for a photo, then preview it.
     void Button2Click(QObject* Sender);
-    // Files dropped on the window: the first photo among them opens as if "Parcourir..." had
-    // chosen it.
+    // Files dropped on the window: a single photo opens as if "Parcourir..." had chosen it; two or
+    // more, or folders, are each saved for the web beside themselves (SaveDroppedPhotos). Other
+    // files among them are left out.
     void FormDropFiles(QObject* Sender, const std::vector<std::string>& files);
     // Quit, as the close box does.
     void Button3Click(QObject* Sender);
@@ -73,10 +74,15 @@ public slots:
 
 protected:
     void DropFiles(const std::vector<std::string>& files) override;
-    // A drag is taken when it brings a photo.
+    // A drag is taken when it brings a photo or a folder.
     bool TakesFiles(const std::vector<std::string>& files) const override;
 
 private:
+    // The photos, and those found in the folders and their subfolders, converted at the current
+    // size and quality, each written as "<photo>_web.jpg" beside it exactly as "Enregistrer..."
+    // would save it, an existing one never written over; a progress dialog with "Annuler"
+    // meanwhile, then one box with the counts and the total sizes before and after.
+    void SaveDroppedPhotos(const std::vector<std::string>& photosAndFolders);
     // A photo the user chose: its folder is remembered, then it opens.
     void OpenChosenPhoto(const std::string& path);
     // Every way of opening a photo ends here: load it into Image2, flatten it into WorkBitmap,

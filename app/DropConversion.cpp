@@ -1,0 +1,202 @@
+#include "DropConversion.h"
+
+#include "Application.h"
+#include "BatchPlan.h"
+#include "DropProgressDialog.h"
+#include "FailureText.h"
+#include "Folders.h"
+#include "JobRunner.h"
+#include "Leftovers.h"
+#include "PhotoWalk.h"
+#include "Seams.h"
+#include "SizeReport.h"
+
+#include <QEventLoop>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <thread>
+
+namespace varnelio {
+
+namespace {
+
+// The window's photo formats: those its open dialog and start-up take.
+const PhotoFormat* const WindowPhotoFormats[] = {&JpegPhotoFormat(), &BmpPhotoFormat()};
+
+class JobConverterOfTheBatch : public TDropConverter {
+public:
+    BatchResult Convert(const BatchJob& job, const JobSettings& settings, int threads) override {
+        return ConvertPhoto(job, settings, threads);
+    }
+};
+
+DropSummary Summarise(const BatchPlan& plan, const std::vector<std::optional<BatchResult>>& results,
+                      bool cancelled) {
+    DropSummary summary;
+    summary.cancelled = cancelled;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (!results[i]) {
+            ++summary.notDone;
+            continue;
+        }
+        const BatchResult& result = *results[i];
+        switch (result.status) {
+        case BatchStatus::Converted:
+            ++summary.converted;
+            summary.bytesBefore += result.beforeBytes;
+            summary.bytesAfter += result.afterBytes;
+            break;
+        case BatchStatus::Skipped:
+            ++summary.passedOver;
+            break;
+        case BatchStatus::Failed:
+            ++summary.failed;
+            // Worded as the window's error box words a failure.
+            summary.failures.push_back(plan.jobs[i].photo + " : " + ErrorBoxText(result.message));
+            break;
+        case BatchStatus::Planned: // only a dry run plans without converting
+            break;
+        }
+    }
+    return summary;
+}
+
+// "0 photo", "1 photo", "2 photos".
+std::string PhotoCount(int count) {
+    return std::to_string(count) + (count > 1 ? " photos" : " photo");
+}
+
+// "1 photo enregistrée", "2 photos enregistrées": the participle agrees.
+std::string Photos(int count, const std::string& participle) {
+    return PhotoCount(count) + " " + participle + (count > 1 ? "s" : "");
+}
+
+// A photo or folder inside a dropped folder is found by its walk, and a path given twice is one
+// item: either would count its photos twice.
+std::vector<std::string> OutermostItems(const std::vector<std::string>& items) {
+    std::vector<std::filesystem::path> canonical;
+    std::vector<std::filesystem::path> folders;
+    for (const std::string& item : items) {
+        std::error_code error;
+        const std::filesystem::path path = std::filesystem::weakly_canonical(item, error);
+        canonical.push_back(error ? std::filesystem::path(item).lexically_normal() : path);
+        if (DirectoryExists(item)) {
+            folders.push_back(canonical.back());
+        }
+    }
+    const auto strictlyWithin = [](const std::filesystem::path& inner, const std::filesystem::path& outer) {
+        const auto [end, rest] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+        return end == outer.end() && rest != inner.end();
+    };
+    std::set<std::filesystem::path> seen;
+    std::vector<std::string> outermost;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const bool inFolder = std::ranges::any_of(folders, [&](const std::filesystem::path& folder) {
+            return strictlyWithin(canonical[i], folder);
+        });
+        if (!inFolder && seen.insert(canonical[i]).second) {
+            outermost.push_back(items[i]);
+        }
+    }
+    return outermost;
+}
+
+} // namespace
+
+template <> TDropConverter& DefaultPresenter<TDropConverter>() {
+    static JobConverterOfTheBatch batch;
+    return batch;
+}
+
+DropConversion::DropConversion(std::vector<std::string> items, int longSide, int quality)
+    : items_(OutermostItems(items)) {
+    settings_.longSide = longSide;
+    settings_.quality = quality;
+    settings_.formats = WindowPhotoFormats;
+}
+
+DropSummary DropConversion::Run(QWidget& window) {
+    DropProgressDialog dialog(window);
+    QEventLoop loop;
+    std::atomic<bool> stop{false};
+    QObject::connect(&dialog, &DropProgressDialog::Cancel, [&stop] { stop = true; });
+    TDropConverter& converter = Presenter<TDropConverter>();
+    const JobConverter convert = [&](const BatchJob& job, int threads) {
+        return converter.Convert(job, settings_, threads);
+    };
+
+    // What the worker tells the window goes through its event queue, in order, the end last.
+    DropSummary summary;
+    std::thread worker([&] {
+        try {
+            const BatchPlan plan = PlanBatch(settings_, CollectPhotos(items_, true, settings_));
+            RemoveLeftovers(plan.jobs);
+            const int total = static_cast<int>(plan.jobs.size());
+            QMetaObject::invokeMethod(
+                &dialog, [&dialog, total] { dialog.SetTotal(total); }, Qt::QueuedConnection);
+            std::vector<std::optional<BatchResult>> results(plan.jobs.size());
+            int done = 0;
+            const auto record = [&](std::size_t job, BatchResult result) {
+                results[job] = std::move(result);
+                ++done;
+                QMetaObject::invokeMethod(
+                    &dialog, [&dialog, done] { dialog.SetDone(done); }, Qt::QueuedConnection);
+            };
+            RunPlan(plan, settings_, 0, record, stop, convert);
+            summary = Summarise(plan, results, stop);
+        } catch (...) {
+            summary.failures.push_back(CurrentFailureText());
+            ++summary.failed;
+        }
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    dialog.show();
+    loop.exec();
+    worker.join();
+    return summary;
+}
+
+std::string DropSummaryText(const DropSummary& summary, std::string_view decimalSeparator) {
+    std::vector<std::string> lines;
+    const int found = summary.converted + summary.passedOver + summary.failed + summary.notDone;
+    if (found == 0 && summary.failures.empty()) {
+        return "Aucune photo JPEG ou BMP n'a été trouvée.";
+    }
+    if (summary.cancelled && summary.notDone > 0) {
+        lines.push_back("Enregistrement annulé : " + Photos(summary.notDone, "non traitée") + ".");
+    }
+    lines.push_back(Photos(summary.converted, "enregistrée") + " pour le web.");
+    if (summary.passedOver > 0) {
+        lines.push_back(Photos(summary.passedOver, "passée") + (summary.passedOver > 1
+                                                                    ? " : leur version web existe déjà."
+                                                                    : " : sa version web existe déjà."));
+    }
+    if (summary.converted > 0) {
+        lines.push_back("AVANT : Poids total = " +
+                        FormatByteSize(static_cast<double>(summary.bytesBefore), decimalSeparator));
+        lines.push_back("APRES : Poids total = " +
+                        FormatByteSize(static_cast<double>(summary.bytesAfter), decimalSeparator));
+    }
+    if (summary.failed > 0) {
+        lines.push_back(PhotoCount(summary.failed) + " en échec :");
+        constexpr std::size_t shown = 10;
+        for (std::size_t i = 0; i < summary.failures.size() && i < shown; ++i) {
+            lines.push_back(summary.failures[i]);
+        }
+        if (summary.failures.size() > shown) {
+            lines.push_back("... et " + std::to_string(summary.failures.size() - shown) + " autres.");
+        }
+    }
+    std::string text;
+    for (const std::string& line : lines) {
+        text += (text.empty() ? "" : "\r") + line;
+    }
+    return text;
+}
+
+} // namespace varnelio

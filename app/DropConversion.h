@@ -1,0 +1,62 @@
+#pragma once
+// Photos and folders dropped on the window together, converted as "Enregistrer..." would save each
+// one: at the window's size and quality, as "<photo>_web.jpg" beside it, through the batch's own
+// walk, plan, conversion and writer (jobs/), with the window's photo formats (JPEG and BMP) and no
+// photo options. Folders are walked with their subfolders. An existing web version is never
+// written over: the photo is passed over.
+//
+//   DropConversion conversion({"/photos/a.jpg", "/photos/2019"}, 600, 25);
+//   const DropSummary summary = conversion.Run(*Form1);     // a progress dialog meanwhile
+//   MessageDlg(DropSummaryText(summary, ","), mtInformation, {mbOK}, 0);
+
+#include "BatchJob.h"
+#include "JobSettings.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QWidget;
+
+namespace varnelio {
+
+struct DropSummary {
+    int converted = 0;
+    int passedOver = 0; // its web version exists already (or is one of the photos)
+    int failed = 0;
+    int notDone = 0; // left when cancelled
+    bool cancelled = false;
+    std::int64_t bytesBefore = 0;      // of the photos converted
+    std::int64_t bytesAfter = 0;       // of their web versions
+    std::vector<std::string> failures; // "<photo> : <message>", in the order given
+};
+
+// How each photo of a drop becomes its web version: ConvertPhoto (BatchJob.h), unless a test puts
+// another in place (Seams.h).
+class TDropConverter {
+public:
+    virtual ~TDropConverter() = default;
+    virtual BatchResult Convert(const BatchJob& job, const JobSettings& settings, int threads) = 0;
+};
+
+class DropConversion {
+public:
+    DropConversion(std::vector<std::string> items, int longSide, int quality);
+
+    // Converts on threads of its own while a window-modal progress dialog over `window` shows how
+    // far it is and offers "Annuler", the window's events going on meanwhile; returns when every
+    // photo is done or, after "Annuler", when the photos under way are. Cancelling keeps what is
+    // done; no file is ever left half written.
+    DropSummary Run(QWidget& window);
+
+private:
+    std::vector<std::string> items_;
+    JobSettings settings_;
+};
+
+// The box that closes a drop: the counts, then the total size before and after in the size
+// report's words (its size texts, with the decimal separator given), then the failures.
+std::string DropSummaryText(const DropSummary& summary, std::string_view decimalSeparator);
+
+} // namespace varnelio
