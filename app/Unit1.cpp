@@ -87,13 +87,13 @@ void TForm1::FormCreate(QObject*) {
 
 void TForm1::OpenPhoto(const std::string& path) {
     Screen->setCursor(crHourGlass);
-    Image2->Picture().LoadFromFile(path);
-    FlattenPhoto();
-    Image4->Picture().Clear();
+    Image2->Picture().LoadFromFile(path); // the photo as loaded
+    FlattenPhoto();                       // into WorkBitmap
+    Image4->Picture().Clear();            // the former preview goes
     Image4->PictureChanged();
     Screen->setCursor(crDefault);
     PhotoFileName = path;
-    Button1Click(this);
+    Button1Click(this); // the preview
 }
 
 void TForm1::RefuseCommandLinePhoto() {
@@ -115,11 +115,13 @@ void TForm1::FlattenPhoto() {
     Screen->setCursor(crDefault);
 }
 
+// The two slider value labels.
 void TForm1::FormShow(QObject*) {
     Label10->setCaption(std::to_string(Quality()));
     Label11->setCaption(std::to_string(LongSide()));
 }
 
+// The hidden upper box of the preview side keeps half the window's height.
 void TForm1::FormResize(QObject*) {
     ScrollBox1->resize(ScrollBox1->width(), ClientHeight() / 2);
 }
@@ -143,7 +145,7 @@ void TForm1::Button1Click(QObject*) {
     Screen->setCursor(crHourGlass);
     const std::string preview = PreviewFileName();
     ExportWebJpeg(WorkBitmap(), LongSide(), Quality(), preview);
-    Image4->Picture().LoadFromFile(preview);
+    Image4->Picture().LoadFromFile(preview); // the preview view shows it
     Image4->PictureChanged();
     Screen->setCursor(crDefault);
     ShowSizeReport();
@@ -202,18 +204,20 @@ void TForm1::Button4Click(QObject*) {
     if (!SaveDialog1->Execute()) {
         return;
     }
-    // The user sees the report of what is about to be saved first; the save then writes the
-    // same bytes as the preview file.
+    // The preview, so that the user sees the report of what is about to be saved first; the save
+    // then writes the same bytes as the preview file.
     Button1Click(this);
     Screen->setCursor(crHourGlass);
     ExportWebJpeg(WorkBitmap(), LongSide(), Quality(), SaveDialog1->FileName());
     Screen->setCursor(crDefault);
 }
 
+// The quality slider's value label.
 void TForm1::TrackBar1Change(QObject*) {
     Label10->setCaption(std::to_string(Quality()));
 }
 
+// The size slider's value label.
 void TForm1::TrackBar2Change(QObject*) {
     Label11->setCaption(std::to_string(LongSide()));
 }

@@ -6,13 +6,20 @@
 // event to the slot of the handler's name; the slot runs the handler inside the application's
 // guard. Handlers that other actions reuse are called directly with the window as sender.
 //
-// The controls keep the fixed names of the window description:
-//   Button1 "Prévisualiser"   Button2 "Parcourir..."   Button3 "Quitter"   Button4 "Enregistrer..."
-//   TrackBar2 the longer side (50-800), shown by Label11; TrackBar1 the quality (0-100), by Label10
-//   Image1 (hidden) holds WorkBitmap; Image2 (hidden) the photo as loaded from its file;
-//   Image3 the logo; Image4 the preview, in ScrollBox2 (ScrollBox1, holding Image1, is never shown)
-//   Label1, Label4, Label6 the step numbers; Label12 the introduction; UrlLabel1 the author credit
-//   Panel2 the guide on the right, Panel1 the preview side; Bevel1, Bevel2 the rules
+// The controls keep the fixed names of the window description. What each one is:
+//   Button1 "Prévisualiser" (the preview)    Button2 "Parcourir..." (browse for a photo)
+//   Button3 "Quitter"                        Button4 "Enregistrer..." (save the web version)
+//   TrackBar2 the longer side, 50 to 800 ("Taille :", Label8); its value shows in Label11
+//   TrackBar1 the quality, 0 to 100 ("Qualité :", Label9); its value shows in Label10
+//   Image1 hidden: its picture's bitmap is WorkBitmap, the 24-bit copy of the photo
+//   Image2 hidden: the photo as loaded from its file
+//   Image3 the logo          Image4 the preview of the web version
+//   Label1, Label4, Label6 the step numbers "1", "2", "3", each before its step's caption:
+//   Label3 "Ouvrir une photo :", Label5 "Réglages facultatifs :", Label7 "Enregistrer pour le web :"
+//   Label12 the introduction; Label2 "Auteur :" before UrlLabel1, the author credit
+//   Panel2 the guide on the right; Panel1 the preview side, holding ScrollBox1 (never shown, holds
+//   Image1) and ScrollBox2 (holds Image4); Bevel2, Bevel1 the rules above and below the steps
+//   OpenPictureDialog1 the open dialog, SaveDialog1 the save dialog
 
 #include "TForm.h"
 #include "ui_Unit1.h"
@@ -43,19 +50,22 @@ public:
     void FormShow(QObject* Sender);
     void FormResize(QObject* Sender);
     void FormClose(QObject* Sender);
-    // The preview: the web version written to the preview file, shown, then the size report.
+    // "Prévisualiser", the preview: the web version written to the preview file, shown, then the
+    // size report.
     void Button1Click(QObject* Sender);
-    // Browse for a photo, then preview it.
+    // "Parcourir...": browse for a photo, then preview it.
     void Button2Click(QObject* Sender);
     // Files dropped on the window: a single photo opens as if "Parcourir..." had chosen it; two or
     // more, or folders, are each saved for the web beside themselves (SaveDroppedPhotos). Other
     // files among them are left out.
     void FormDropFiles(QObject* Sender, const std::vector<std::string>& files);
-    // Quit, as the close box does.
+    // "Quitter", as the close box does.
     void Button3Click(QObject* Sender);
-    // Save the web version under a chosen name, after a preview.
+    // "Enregistrer...": save the web version under a chosen name, after a preview.
     void Button4Click(QObject* Sender);
+    // The quality slider moved: its value label follows.
     void TrackBar1Change(QObject* Sender);
+    // The size slider moved: its value label follows.
     void TrackBar2Change(QObject* Sender);
 
     void ShowSizeReport();
