@@ -7,7 +7,7 @@ namespace varnelio {
 
 JobSettings BatchJobSettings(const BatchOptions& options, const Finishing& finishing) {
     JobSettings settings;
-    settings.longSide = options.longSide;
+    settings.longSides = options.longSides;
     settings.quality = options.quality;
     if (options.kernel != nullptr) {
         settings.kernel = options.kernel;

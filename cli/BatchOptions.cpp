@@ -40,6 +40,35 @@ std::string KernelList(std::string_view last) {
     return list;
 }
 
+// "600" or "320,640,1280": distinct sides, each within the batch's range.
+void SetLongSides(BatchOptions& options, std::string_view text) {
+    std::vector<int> sides;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string_view item =
+            text.substr(start, comma == std::string_view::npos ? comma : comma - start);
+        if (item.empty()) {
+            throw UsageError("--size attend des longueurs séparées par des virgules, pas « " +
+                             std::string(text) + " »");
+        }
+        const int side = ParseInteger("--size", item, kBatchMinLongSide, kBatchMaxLongSide);
+        if (std::find(sides.begin(), sides.end(), side) != sides.end()) {
+            throw UsageError("--size donne deux fois la longueur " + std::to_string(side));
+        }
+        sides.push_back(side);
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (sides.size() > kBatchMaxSizes) {
+        throw UsageError("--size accepte au plus " + std::to_string(kBatchMaxSizes) + " longueurs, pas " +
+                         std::to_string(sides.size()));
+    }
+    options.longSides = std::move(sides);
+}
+
 void SetKernel(BatchOptions& options, std::string_view name) {
     options.kernel = FindKernel(name);
     if (options.kernel == nullptr) {
@@ -142,6 +171,7 @@ enum LongOnlyKey : int {
     kJson,
     kQuiet,
     kDryRun,
+    kSrcset,
 };
 
 // Each thread writes one file at a time through a temporary file, and temporary files in flight
@@ -153,11 +183,14 @@ constexpr double kMaxByteSize = 1099511627776.0;
 static_assert(kMaxJobs <= kTemporaryFileSlots);
 
 constexpr OptionRow kOptionRows[] = {
-    {"size", 's', "N", OptionGroup::Conversion,
-     "longueur du plus grand côté en pixels, de 1 à 16384 (600 par défaut)",
-     [](BatchOptions& o, std::string_view v) {
-         o.longSide = ParseInteger("--size", v, kBatchMinLongSide, kBatchMaxLongSide);
-     }},
+    {"size", 's', "N[,N...]", OptionGroup::Conversion,
+     "longueur du plus grand côté en pixels, de 1 à 16384 (600 par défaut) ; plusieurs\n"
+     "longueurs séparées par des virgules (-s 320,640,1280) donnent une version par\n"
+     "longueur, d'un seul décodage, nommée <photo>_web-<N>.jpg",
+     SetLongSides},
+    {"srcset", kSrcset, nullptr, OptionGroup::Conversion,
+     "après chaque photo, affiche la valeur srcset de ses versions pour une page web",
+     [](BatchOptions& o, std::string_view) { o.srcset = true; }},
     {"quality", 'q', "Q", OptionGroup::Conversion,
      "qualité, de 0 à 100 sur l'échelle de chaque format (25 par défaut)",
      [](BatchOptions& o, std::string_view v) { o.quality = ParseInteger("--quality", v, 0, 100); }},
@@ -375,7 +408,8 @@ void CheckOptionCombinations(const BatchOptions& options) {
         throw UsageError("--lossless et --max-size ne vont pas ensemble : un fichier sans perte n'a pas de "
                          "qualité à baisser");
     }
-    if (format.maxSide > 0 && options.longSide > format.maxSide) {
+    if (format.maxSide > 0 &&
+        *std::max_element(options.longSides.begin(), options.longSides.end()) > format.maxSide) {
         throw UsageError("--size ne peut pas dépasser " + std::to_string(format.maxSide) + named);
     }
     if (&format != &JpegOutputFormat()) {

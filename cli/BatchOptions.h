@@ -30,8 +30,13 @@ struct BatchShard {
     int count = 1;
 };
 
+// At most this many sizes in one -s list.
+inline constexpr std::size_t kBatchMaxSizes = 16;
+
 struct BatchOptions {
-    int longSide = 600;
+    // One web version per longer side, in the order given ("-s 320,640,1280").
+    std::vector<int> longSides{600};
+    bool srcset = false; // after each photo, the srcset value of its versions
     int quality = 25;
     const TKernelEntry* kernel = nullptr; // Mitchell unless --filter
     std::string outputDir;                // empty: beside each photo

@@ -2,7 +2,9 @@
 
 #include "PrintableText.h"
 
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 
 namespace varnelio {
 
@@ -37,23 +39,83 @@ std::string OneDecimal(double value) {
 
 } // namespace
 
+namespace {
+
+std::string VersionText(const std::string& photo, const BatchResult& result, const VersionResult& version) {
+    switch (version.status) {
+    case BatchStatus::Converted:
+        return photo + " -> " + PrintableText(version.output) + " : " + Dimensions(result.before) + ", " +
+               Counted(result.beforeBytes, "octet") + " -> " + Dimensions(version.after) + ", " +
+               Counted(version.afterBytes, "octet") + (result.format.empty() ? "" : ", " + result.format) +
+               (version.quality >= 0 ? ", qualité " + std::to_string(version.quality) : "") +
+               (version.note.empty() ? "" : ", " + version.note) + "\n" + version.report;
+    case BatchStatus::Skipped:
+        return photo + " : ignorée : " + PrintableText(version.message) + "\n";
+    default:
+        return photo + " -> " + PrintableText(version.output) +
+               " : échec : " + PrintableText(version.message) + "\n";
+    }
+}
+
+// A name in a URL: every byte but the unreserved ones and "/" percent-encoded, so that spaces and
+// commas cannot split the list.
+std::string UrlPath(std::string_view name) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string url;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            url += c;
+        } else {
+            url += '%';
+            url += kDigits[byte >> 4];
+            url += kDigits[byte & 15];
+        }
+    }
+    return url;
+}
+
+} // namespace
+
 std::string ResultText(const BatchJob& job, const BatchResult& result) {
     const std::string photo = PrintableText(job.photo);
-    switch (result.status) {
-    case BatchStatus::Converted:
-        return photo + " -> " + PrintableText(job.output) + " : " + Dimensions(result.before) + ", " +
-               Counted(result.beforeBytes, "octet") + " -> " + Dimensions(result.after) + ", " +
-               Counted(result.afterBytes, "octet") + (result.format.empty() ? "" : ", " + result.format) +
-               (result.quality >= 0 ? ", qualité " + std::to_string(result.quality) : "") +
-               (result.note.empty() ? "" : ", " + result.note) + "\n" + result.report;
-    case BatchStatus::Skipped:
+    if (result.status == BatchStatus::Planned) {
+        std::string text;
+        for (const PlannedVersion& version : job.versions) {
+            text += photo + " -> " + PrintableText(version.output) +
+                    (version.present ? " : déjà là\n" : " : à convertir\n");
+        }
+        return text;
+    }
+    // A photo read and converted, or of several sizes: a line for each version.
+    if (result.status == BatchStatus::Converted || (job.versions.size() > 1 && !result.versions.empty())) {
+        std::string text;
+        for (const VersionResult& version : result.versions) {
+            text += VersionText(photo, result, version);
+        }
+        return text;
+    }
+    if (result.status == BatchStatus::Skipped) {
         return photo + " : ignorée : " + PrintableText(result.message) + "\n";
-    case BatchStatus::Planned:
-        return photo + " -> " + PrintableText(job.output) + " : à convertir\n";
-    case BatchStatus::Failed:
-        break;
     }
     return photo + " : échec : " + PrintableText(result.message) + "\n";
+}
+
+std::string SrcsetValue(const BatchResult& result) {
+    std::string value;
+    for (const VersionResult& version : result.versions) {
+        if (version.status != BatchStatus::Failed && version.after.Width > 0) {
+            value += (value.empty() ? "" : ", ") +
+                     UrlPath(std::filesystem::path(version.output).filename().string()) + " " +
+                     std::to_string(version.after.Width) + "w";
+        }
+    }
+    return value;
+}
+
+std::string SrcsetText(const BatchResult& result) {
+    const std::string value = SrcsetValue(result);
+    return value.empty() ? "" : "srcset=\"" + value + "\"\n";
 }
 
 std::string SummaryText(const BatchCounts& counts, bool dryRun) {

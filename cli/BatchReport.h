@@ -20,6 +20,13 @@ struct BatchCounts {
 };
 
 std::string ResultText(const BatchJob& job, const BatchResult& result);
+
+// What a web page's srcset needs of the photo's versions made or already there: each file's name
+// (as a URL relative to the output folder) and its width, "plage_web-320.jpg 320w, ..."; empty
+// when none has a known width.
+std::string SrcsetValue(const BatchResult& result);
+// The same as a line, `srcset="..."`, or nothing.
+std::string SrcsetText(const BatchResult& result);
 // A dry run's summary counts the photos to convert: "2 à convertir, 1 ignorée, 0 en échec".
 std::string SummaryText(const BatchCounts& counts, bool dryRun = false);
 // The progress line (no line feed) after `seconds` of work; the rate and the time left once a photo

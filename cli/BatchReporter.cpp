@@ -16,6 +16,9 @@ void BatchReporter::Photo(const BatchJob& job, const BatchResult& result) {
     }
     if (human_ != nullptr && (!failuresOnly_ || result.status == BatchStatus::Failed)) {
         *human_ << ResultText(job, result);
+        if (options_.srcset && !failuresOnly_) {
+            *human_ << SrcsetText(result);
+        }
     }
 }
 

@@ -93,21 +93,57 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+namespace {
+
+// What a made version adds: its picture, format and quality, and what was left out.
+void AddConverted(Json& object, const VersionResult& version, const BatchOptions& options) {
+    object["after"] = Picture(version.after, version.afterBytes);
+    object["format"] = options.format->name;
+    object["quality"] = version.quality >= 0 ? version.quality : options.quality;
+    if (!version.note.empty()) {
+        object["note"] = version.note;
+    }
+}
+
+Json VersionJson(const VersionResult& version, int longSide, const BatchOptions& options) {
+    Json object{{"size", longSide}};
+    AddPath(object, "output", version.output);
+    object["status"] = StatusName(version.status);
+    if (version.status == BatchStatus::Converted) {
+        AddConverted(object, version, options);
+    } else {
+        if (version.after.Width > 0) {
+            object["after"] = Picture(version.after, version.afterBytes);
+        }
+        object["message"] = version.message;
+    }
+    return object;
+}
+
+} // namespace
+
 std::string PhotoJson(const BatchJob& job, const BatchResult& result, const BatchOptions& options) {
     Json object{{"type", "photo"}};
     AddPath(object, "input", job.photo);
-    AddPath(object, "output", job.output);
+    AddPath(object, "output", job.Output());
     object["status"] = StatusName(result.status);
-    if (result.status == BatchStatus::Converted) {
+    if (result.status == BatchStatus::Converted || !result.versions.empty()) {
         object["before"] = Picture(result.before, result.beforeBytes);
-        object["after"] = Picture(result.after, result.afterBytes);
-        object["format"] = options.format->name;
-        object["quality"] = result.quality >= 0 ? result.quality : options.quality;
-        if (!result.note.empty()) {
-            object["note"] = result.note;
-        }
-    } else if (result.status != BatchStatus::Planned) {
+    }
+    if (job.versions.size() == 1 && result.status == BatchStatus::Converted) {
+        AddConverted(object, result.versions.front(), options);
+    } else if (result.status != BatchStatus::Planned && result.status != BatchStatus::Converted) {
         object["message"] = result.message;
+    }
+    if (job.versions.size() > 1 && !result.versions.empty()) {
+        Json versions = Json::array();
+        for (std::size_t i = 0; i < result.versions.size(); ++i) {
+            versions.push_back(VersionJson(result.versions[i], job.versions[i].longSide, options));
+        }
+        object["versions"] = std::move(versions);
+    }
+    if (options.srcset) {
+        object["srcset"] = SrcsetValue(result);
     }
     object["milliseconds"] = Milliseconds(result.milliseconds);
     return Line(object);

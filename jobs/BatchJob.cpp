@@ -3,7 +3,9 @@
 #include "BatchPlan.h"
 #include "Exceptions.h"
 #include "FailureText.h"
+#include "FileOpening.h"
 #include "FilePaths.h"
+#include "FileStreams.h"
 #include "FileWriting.h"
 #include "PhotoConversion.h"
 #include "PhotoSource.h"
@@ -18,29 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Writes the finished web version and records what the result line says of it. A picture that
-// was turned upright is described upright, as a viewer shows the photo.
-void Write(const BatchJob& job, const JobSettings& settings, const PhotoSource& source,
-           FileWriteOptions write, const FinishedVersion& web, BatchResult& result) {
-    if (settings.keepDates) {
-        write.modified = ModificationTime(source, job.photo);
-    }
-    WriteWebVersion(job, settings, source, web.bytes, write);
-    result.afterBytes = static_cast<std::int64_t>(web.bytes.size());
-    if (SwapsSides(web.orientation)) {
-        std::swap(result.before.Width, result.before.Height);
-    }
-    result.after = web.size;
-    if (settings.reportsQuality) {
-        result.quality = web.quality;
-    }
-    if (settings.output != &JpegOutputFormat()) {
-        result.format =
-            std::string(settings.output->title) + (settings.encoding.lossless ? " sans perte" : "");
-    }
-    result.note = web.note;
-}
-
 // The photo's format by its name; an unknown one is refused as the picture classes refuse it.
 const PhotoFormat& FormatOf(const std::string& photo, const JobSettings& settings) {
     const PhotoFormat* format = FindPhotoFormat(settings.formats, photo);
@@ -49,6 +28,93 @@ const PhotoFormat& FormatOf(const std::string& photo, const JobSettings& setting
         throw EInvalidGraphic::UnknownExtension(extension.empty() ? extension : extension.substr(1));
     }
     return *format;
+}
+
+// The window's report under a French interface, whatever locale the C library has; the sizes are
+// those of the result line, each file measured once.
+std::string ReportText(const BatchResult& photo, int longSide, std::int64_t afterBytes) {
+    std::string report =
+        SizeReportText(photo.before.Width, photo.before.Height, longSide, photo.beforeBytes, afterBytes, ",");
+    std::replace(report.begin(), report.end(), '\r', '\n');
+    return report + '\n';
+}
+
+// Writes one finished version and records what its result line says of it.
+VersionResult Store(const BatchJob& job, const PlannedVersion& planned, const JobSettings& settings,
+                    const PhotoSource& source, const FileWriteOptions& write,
+                    const ConvertedVersion& converted, const BatchResult& photo) {
+    VersionResult result;
+    result.output = planned.output;
+    try {
+        const FinishedVersion& web = Succeeded(converted);
+        WriteWebVersion(job, planned.output, settings, source, web.bytes, write);
+        result.afterBytes = static_cast<std::int64_t>(web.bytes.size());
+        result.after = web.size;
+        if (settings.reportsQuality) {
+            result.quality = web.quality;
+        }
+        result.note = web.note;
+        result.report = ReportText(photo, planned.longSide, result.afterBytes);
+        result.status = BatchStatus::Converted;
+    } catch (const EFileExists&) {
+        result.status = BatchStatus::Skipped;
+        result.message = OutputExistsReason(planned.output);
+    } catch (...) {
+        result.message = CurrentFailureText();
+    }
+    return result;
+}
+
+// A version whose output is kept; its size is read from the file's headers when its format is one
+// the settings read, for the photo's srcset.
+VersionResult AlreadyThere(const PlannedVersion& planned, const JobSettings& settings) {
+    VersionResult result;
+    result.output = planned.output;
+    result.status = BatchStatus::Skipped;
+    result.message = OutputExistsReason(planned.output);
+    if (const PhotoFormat* format = FindPhotoFormat(settings.formats, planned.output)) {
+        try {
+            const FileStream file = OpenRegularFileStream(planned.output);
+            const PhotoFrame frame = format->readFrame(file.get());
+            result.after = {frame.width, frame.height};
+            result.afterBytes = StreamSize(file.get());
+        } catch (const std::exception&) {
+            // Described without a size.
+        }
+    }
+    return result;
+}
+
+// A picture that was turned upright is described upright, as a viewer shows the photo.
+void DescribeUpright(const ConvertedPhoto& web, BatchResult& result) {
+    for (const ConvertedVersion& version : web.versions) {
+        if (!version.failure) {
+            if (SwapsSides(version.orientation)) {
+                std::swap(result.before.Width, result.before.Height);
+            }
+            return;
+        }
+    }
+}
+
+// With one version the photo is that version; with several, it failed when one failed, and was
+// converted when one was made.
+void Summarise(BatchResult& result) {
+    if (result.versions.size() == 1) {
+        result.status = result.versions.front().status;
+        result.message = result.versions.front().message;
+        return;
+    }
+    const auto any = [&](BatchStatus status) {
+        return std::any_of(result.versions.begin(), result.versions.end(),
+                           [&](const VersionResult& v) { return v.status == status; });
+    };
+    if (any(BatchStatus::Failed)) {
+        result.status = BatchStatus::Failed;
+        result.message = "une de ses versions a échoué";
+    } else {
+        result.status = any(BatchStatus::Converted) ? BatchStatus::Converted : BatchStatus::Skipped;
+    }
 }
 
 } // namespace
@@ -62,6 +128,12 @@ BatchResult ConvertPhoto(const BatchJob& job, const JobSettings& settings, int t
     if (!job.skipReason.empty()) {
         result.status = BatchStatus::Skipped;
         result.message = job.skipReason;
+        if (job.versions.size() > 1 && std::all_of(job.versions.begin(), job.versions.end(),
+                                                   [](const PlannedVersion& v) { return v.present; })) {
+            for (const PlannedVersion& planned : job.versions) {
+                result.versions.push_back(AlreadyThere(planned, settings));
+            }
+        }
         return result;
     }
     // Unless overwriting, an output that appears while the photo is converted is left alone.
@@ -70,21 +142,32 @@ BatchResult ConvertPhoto(const BatchJob& job, const JobSettings& settings, int t
     try {
         const PhotoFormat& format = FormatOf(job.photo, settings);
         const PhotoSource source = OpenPhoto(job);
-        const ConvertedPhoto web =
-            ConvertPhoto(source.file.get(), format, JobConversionSettings(settings, threads));
+        if (settings.keepDates) {
+            write.modified = ModificationTime(source, job.photo);
+        }
+        // The versions still to make, from one reading of the photo.
+        ConversionSettings conversion = JobConversionSettings(settings, threads);
+        conversion.longSides.clear();
+        for (const PlannedVersion& planned : job.versions) {
+            if (!planned.present) {
+                conversion.longSides.push_back(planned.longSide);
+            }
+        }
+        const ConvertedPhoto web = ConvertPhoto(source.file.get(), format, conversion);
         result.before = web.before;
         result.beforeBytes = web.photoBytes;
-        Write(job, settings, source, write, Succeeded(web.versions.front()), result);
-        // The window's report under a French interface, whatever locale the C library has; the
-        // sizes are those of the line above, each file measured once.
-        result.report = SizeReportText(result.before.Width, result.before.Height, settings.longSide,
-                                       result.beforeBytes, result.afterBytes, ",");
-        std::replace(result.report.begin(), result.report.end(), '\r', '\n');
-        result.report += '\n';
-        result.status = BatchStatus::Converted;
-    } catch (const EFileExists&) {
-        result.status = BatchStatus::Skipped;
-        result.message = OutputExistsReason(job.output);
+        DescribeUpright(web, result);
+        if (settings.output != &JpegOutputFormat()) {
+            result.format =
+                std::string(settings.output->title) + (settings.encoding.lossless ? " sans perte" : "");
+        }
+        std::size_t made = 0;
+        for (const PlannedVersion& planned : job.versions) {
+            result.versions.push_back(planned.present ? AlreadyThere(planned, settings)
+                                                      : Store(job, planned, settings, source, write,
+                                                              web.versions.at(made++), result));
+        }
+        Summarise(result);
     } catch (...) {
         result.message = CurrentFailureText();
     }

@@ -16,33 +16,55 @@
 
 namespace varnelio {
 
+// One web version of a photo: one per longer side of the settings, in their order.
+struct PlannedVersion {
+    int longSide = 600;
+    std::string output;
+    bool present = false; // its output is there already and is kept (not overwriting)
+};
+
 struct BatchJob {
     std::string photo;
-    std::string output;
-    std::string skipReason;      // not empty: the photo is not converted
+    std::vector<PlannedVersion> versions; // at least one
+    std::string skipReason;               // not empty: the photo is not converted
     std::string failure;         // not empty: the photo fails with this (a folder that could not be read)
     std::int64_t photoBytes = 0; // its size when planned
     // The folder a walk found the photo in and its name there (PhotoSource.h); null for an
     // argument.
     std::shared_ptr<const WalkedFolder> folder;
     std::string name;
+
+    // The first version's output, which names the photo's outputs in lists and messages.
+    const std::string& Output() const { return versions.front().output; }
 };
 
 // Planned: what a dry run says of a photo it would convert.
 enum class BatchStatus { Converted, Skipped, Failed, Planned };
 
-struct BatchResult {
+// What became of one version of a converted photo.
+struct VersionResult {
+    std::string output;
+    // Converted; Skipped when its output was there already (or appeared meanwhile); Failed.
     BatchStatus status = BatchStatus::Failed;
     std::string message; // the error or the reason for skipping
-    TSize before;
-    std::int64_t beforeBytes = 0;
     TSize after;
     std::int64_t afterBytes = 0;
-    int quality = -1;        // the quality chosen within a size budget; -1 without one
-    std::string format;      // the output format as the result line names it; empty for JPEG
-    std::string note;        // what the photo options left out and why; empty for nothing
-    std::string report;      // the size report, its two lines ended by line feeds
-    double milliseconds = 0; // the conversion's wall time, measured by the runner
+    int quality = -1;   // the quality chosen within a size budget; -1 without one
+    std::string note;   // what the photo options left out and why; empty for nothing
+    std::string report; // the size report, its two lines ended by line feeds
+};
+
+// A photo is Converted when a version was made and none failed, Failed when one failed (the
+// others may still have been made), Skipped when every version was there already. With one size,
+// the photo's status and message are its version's.
+struct BatchResult {
+    BatchStatus status = BatchStatus::Failed;
+    std::string message; // the error or the reason for skipping the photo as a whole
+    TSize before;        // upright when the photo was turned
+    std::int64_t beforeBytes = 0;
+    std::string format;                  // the output format as the result line names it; empty for JPEG
+    double milliseconds = 0;             // the conversion's wall time, measured by the runner
+    std::vector<VersionResult> versions; // one per planned version once the photo was read
 };
 
 // Every photo is read through the settings' photo-format table and converted by the one

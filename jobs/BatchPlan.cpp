@@ -71,6 +71,59 @@ std::string WebOutputPath(const std::string& photo, const std::string& outputDir
     return (fs::path(outputDir) / fs::path(web).filename()).string();
 }
 
+namespace {
+
+// One version per longer side; with several, each name ends in "-<side>".
+std::vector<PlannedVersion> VersionsOf(const std::string& photo, const std::string& folder,
+                                       const JobSettings& settings) {
+    std::vector<PlannedVersion> versions;
+    for (const int longSide : settings.longSides) {
+        const std::string suffix = settings.longSides.size() > 1
+                                       ? settings.suffix + "-" + std::to_string(longSide)
+                                       : settings.suffix;
+        versions.push_back({longSide, WebOutputPath(photo, folder, suffix, settings.output->extension)});
+    }
+    return versions;
+}
+
+// Whether the output name leads to one of the batch's photos.
+bool IsOneOfThePhotos(const std::string& output, const std::set<FileId>& photos) {
+    struct stat info {};
+    return ::stat(output.c_str(), &info) == 0 && photos.contains({info.st_dev, info.st_ino});
+}
+
+bool Exists(const std::string& output) {
+    struct stat info {};
+    return ::lstat(output.c_str(), &info) == 0;
+}
+
+// Marks the versions whose output is there already; the photo is skipped when nothing is left to
+// make, or when an output name leads to one of the photos.
+void CheckOutputs(BatchJob& job, const JobSettings& settings, const std::set<FileId>& photos) {
+    bool missing = false;
+    for (PlannedVersion& version : job.versions) {
+        if (!Exists(version.output)) {
+            missing = true;
+            continue;
+        }
+        // Through a link, the file the output name leads to.
+        if (IsOneOfThePhotos(version.output, photos)) {
+            job.skipReason = version.output + " est l'une des photos";
+            return;
+        }
+        version.present = !settings.overwrite;
+        missing = missing || settings.overwrite;
+    }
+    if (!missing) {
+        job.skipReason = job.versions.size() == 1
+                             ? OutputExistsReason(job.Output())
+                             : "déjà convertie : ses " + std::to_string(job.versions.size()) +
+                                   " versions existent (--overwrite pour les refaire)";
+    }
+}
+
+} // namespace
+
 BatchPlan PlanBatch(const JobSettings& settings, const std::vector<BatchInput>& inputs) {
     BatchPlan plan;
     std::set<FileId> photos;
@@ -89,13 +142,13 @@ BatchPlan PlanBatch(const JobSettings& settings, const std::vector<BatchInput>& 
         }
         const std::string folder =
             settings.outputDir.empty() ? "" : (fs::path(settings.outputDir) / input.subfolder).string();
-        job.output = WebOutputPath(input.photo, folder, settings.suffix, settings.output->extension);
+        job.versions = VersionsOf(input.photo, folder, settings);
         // A photo met again shares the output of its first appearance, and so is converted once.
         if (const std::optional<EntryKey> entry = EntryOf(input); entry && input.failure.empty()) {
             const auto [first, fresh] = firstOfEntry.try_emplace(*entry, plan.jobs.size());
             if (!fresh) {
                 const BatchJob& firstJob = plan.jobs[first->second];
-                job.output = firstJob.output;
+                job.versions = firstJob.versions;
                 job.folder = firstJob.folder;
                 job.name = firstJob.name;
             }
@@ -111,18 +164,9 @@ BatchPlan PlanBatch(const JobSettings& settings, const std::vector<BatchInput>& 
             plan.groups.push_back({i});
             continue;
         }
-        struct stat info {};
-        if (::lstat(job.output.c_str(), &info) == 0) {
-            // Through a link, the file the output name leads to.
-            const bool followed = ::stat(job.output.c_str(), &info) == 0;
-            if (followed && photos.contains({info.st_dev, info.st_ino})) {
-                job.skipReason = job.output + " est l'une des photos";
-            } else if (!settings.overwrite) {
-                job.skipReason = OutputExistsReason(job.output);
-            }
-        }
+        CheckOutputs(job, settings, photos);
         const auto [it, fresh] =
-            groupOfOutput.try_emplace(keys.Key(job.output), static_cast<int>(plan.groups.size()));
+            groupOfOutput.try_emplace(keys.Key(job.Output()), static_cast<int>(plan.groups.size()));
         if (fresh) {
             plan.groups.emplace_back();
         }

@@ -31,8 +31,10 @@ std::string WebOutputPath(const std::string& photo, const std::string& outputDir
 // Why a photo whose output exists is skipped without --overwrite.
 std::string OutputExistsReason(const std::string& output);
 
-// Skips a photo whose output exists (unless overwriting) or is one of the batch's photos. Under an
-// output folder, a photo found in a walked folder keeps its place in the tree.
+// Skips a photo whose outputs all exist (unless overwriting) or one of whose output names is one of
+// the batch's photos; of several versions, those whose output exists are marked present and not
+// made again. Under an output folder, a photo found in a walked folder keeps its place in the
+// tree.
 BatchPlan PlanBatch(const JobSettings& settings, const std::vector<BatchInput>& inputs);
 
 } // namespace varnelio

@@ -16,7 +16,7 @@ namespace {
 BatchResult OutputTaken(const BatchJob& job, const BatchJob& taker) {
     BatchResult result;
     result.status = BatchStatus::Skipped;
-    result.message = job.output + " est déjà la version web de " + taker.photo;
+    result.message = job.Output() + " est déjà la version web de " + taker.photo;
     return result;
 }
 

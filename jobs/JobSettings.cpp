@@ -4,7 +4,7 @@ namespace varnelio {
 
 ConversionSettings JobConversionSettings(const JobSettings& settings, int threads) {
     ConversionSettings conversion;
-    conversion.longSides = {settings.longSide};
+    conversion.longSides = settings.longSides;
     conversion.quality = settings.quality;
     conversion.kernel = settings.kernel;
     conversion.threads = threads;

@@ -15,11 +15,14 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace varnelio {
 
 struct JobSettings {
-    int longSide = 600;
+    // One web version per longer side, from one reading of each photo; with several, each output
+    // name ends in "-<side>".
+    std::vector<int> longSides{600};
     int quality = 25;
     const TKernelEntry* kernel = FindKernel("Mitchell");
     bool fast = false; // decode at a reduced scale where the format has one

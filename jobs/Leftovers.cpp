@@ -55,13 +55,15 @@ int RemoveLeftovers(const std::vector<BatchJob>& jobs) {
     std::unordered_set<std::string> folders;
     int removed = 0;
     for (const BatchJob& job : jobs) {
-        if (!job.failure.empty() || job.output.empty()) {
+        if (!job.failure.empty()) {
             continue;
         }
-        const std::filesystem::path output(job.output);
-        const std::string folder = output.has_parent_path() ? output.parent_path().string() : ".";
-        if (folders.insert(folder).second) {
-            removed += RemoveIn(folder);
+        for (const PlannedVersion& version : job.versions) {
+            const std::filesystem::path output(version.output);
+            const std::string folder = output.has_parent_path() ? output.parent_path().string() : ".";
+            if (!version.output.empty() && folders.insert(folder).second) {
+                removed += RemoveIn(folder);
+            }
         }
     }
     return removed;

@@ -73,17 +73,18 @@ FileTime ModificationTime(const PhotoSource& source, const std::string& photo) {
     return info.st_mtim;
 }
 
-void WriteWebVersion(const BatchJob& job, const JobSettings& settings, const PhotoSource& source,
-                     std::span<const std::uint8_t> bytes, const FileWriteOptions& write) {
-    const std::string name = fs::path(job.output).filename().string();
+void WriteWebVersion(const BatchJob& job, const std::string& output, const JobSettings& settings,
+                     const PhotoSource& source, std::span<const std::uint8_t> bytes,
+                     const FileWriteOptions& write) {
+    const std::string name = fs::path(output).filename().string();
     if (!settings.outputDir.empty()) {
         const UniqueFd folder =
             OpenOutputFolder(settings.outputDir, job.folder ? job.folder->Subfolder() : "");
-        WriteFileAt(folder.Get(), name, job.output, bytes, write);
+        WriteFileAt(folder.Get(), name, output, bytes, write);
     } else if (source.folder) {
-        WriteFileAt(source.folder.Get(), name, job.output, bytes, write);
+        WriteFileAt(source.folder.Get(), name, output, bytes, write);
     } else {
-        WriteFile(job.output, bytes, write);
+        WriteFile(output, bytes, write);
     }
 }
 

@@ -7,7 +7,7 @@
 //
 //   PhotoSource source = OpenPhoto(job);       // EFOpenError, or Exception for a changed folder
 //   ConvertPhoto(source.file.get(), ...);
-//   WriteWebVersion(job, settings, source, bytes, write);
+//   WriteWebVersion(job, job.versions[0].output, settings, source, bytes, write);
 
 #include "BatchJob.h"
 #include "FileOpening.h"
@@ -28,9 +28,10 @@ PhotoSource OpenPhoto(const BatchJob& job);
 // The photo's modification time as the system keeps it, whatever its year.
 FileTime ModificationTime(const PhotoSource& source, const std::string& photo);
 
-// Beside the photo, in the folder it was read from; under an output folder, in the subfolder of
-// the walked tree it had, made as needed.
-void WriteWebVersion(const BatchJob& job, const JobSettings& settings, const PhotoSource& source,
-                     std::span<const std::uint8_t> bytes, const FileWriteOptions& write);
+// One of the photo's outputs: beside the photo, in the folder it was read from; under an output
+// folder, in the subfolder of the walked tree it had, made as needed.
+void WriteWebVersion(const BatchJob& job, const std::string& output, const JobSettings& settings,
+                     const PhotoSource& source, std::span<const std::uint8_t> bytes,
+                     const FileWriteOptions& write);
 
 } // namespace varnelio

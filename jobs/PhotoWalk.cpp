@@ -205,9 +205,18 @@ bool IsWalkedPhotoName(std::string_view name, const JobSettings& settings) {
 std::optional<std::string_view> SourceStemOf(std::string_view name, std::string_view suffix,
                                              std::span<const OutputFormat* const> outputs) {
     for (const OutputFormat* format : outputs) {
-        const std::string ending = std::string(suffix) + std::string(format->extension);
-        if (name.size() > ending.size() && name.ends_with(ending)) {
-            return name.substr(0, name.size() - ending.size());
+        if (!name.ends_with(format->extension)) {
+            continue;
+        }
+        std::string_view rest = name.substr(0, name.size() - format->extension.size());
+        // One of several sizes: "<stem><suffix>-<side>".
+        const std::size_t digits = rest.size() - rest.find_last_not_of("0123456789") - 1;
+        if (digits > 0 && digits < rest.size() && rest[rest.size() - digits - 1] == '-' &&
+            rest.substr(0, rest.size() - digits - 1).ends_with(suffix)) {
+            rest.remove_suffix(digits + 1);
+        }
+        if (rest.size() > suffix.size() && rest.ends_with(suffix)) {
+            return rest.substr(0, rest.size() - suffix.size());
         }
     }
     return std::nullopt;

@@ -45,9 +45,9 @@ std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments,
 // hidden.
 bool IsWalkedPhotoName(std::string_view name, const JobSettings& settings);
 
-// For a name that ends like an output ("<stem><suffix>.jpg", or the extension of another of the
-// formats), the stem of the photo it would have been made from; the walk passes over it only when
-// a photo of that stem is beside it.
+// For a name that ends like an output ("<stem><suffix>.jpg", "<stem><suffix>-<side>.jpg" of several
+// sizes, or the extension of another of the formats), the stem of the photo it would have been made from; the
+// walk passes over it only when a photo of that stem is beside it.
 std::optional<std::string_view> SourceStemOf(std::string_view name, std::string_view suffix,
                                              std::span<const OutputFormat* const> outputs);
 

@@ -55,15 +55,14 @@ TEST(PrintableText, ControlCharactersAndBrokenTextAreWrittenOut) {
 TEST(BatchLines, SizesInBytesAgreeInNumberAndNamesAreEscaped) {
     BatchJob job;
     job.photo = "un\n.jpg";
-    job.output = "un\n_web.jpg";
+    job.versions = {{600, "un\n_web.jpg"}};
     BatchResult result;
     result.status = BatchStatus::Converted;
     result.before = {1, 1};
     result.beforeBytes = 1;
-    result.after = {1, 1};
-    result.afterBytes = 0;
+    result.versions.push_back({.output = "un\n_web.jpg", .status = BatchStatus::Converted, .after = {1, 1}});
     EXPECT_EQ(ResultText(job, result), "un\\n.jpg -> un\\n_web.jpg : 1 x 1, 1 octet -> 1 x 1, 0 octet\n");
-    result.afterBytes = 2;
+    result.versions[0].afterBytes = 2;
     EXPECT_NE(ResultText(job, result).find(", 2 octets\n"), std::string::npos);
     result.status = BatchStatus::Failed;
     result.message = "Impossible d'ouvrir le fichier un\n.jpg";
@@ -147,7 +146,7 @@ TEST_F(BatchMessages, AFullDiskSaysSo) {
         options.kernel = FindKernel("Mitchell");
         options.photos = {photo};
         options.outputDir = small.string();
-        options.longSide = 800;
+        options.longSides = {800};
         options.quality = 100;
         std::ostringstream lines;
         RunBatch(options, lines, lines, false);

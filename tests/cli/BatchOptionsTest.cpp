@@ -16,7 +16,7 @@ BatchOptions Parse(std::vector<const char*> args) {
 
 TEST(BatchOptions, DefaultsAndEveryOptionForm) {
     const BatchOptions defaults = Parse({"a.jpg"});
-    EXPECT_EQ(defaults.longSide, 600);
+    EXPECT_EQ(defaults.longSides, std::vector<int>{600});
     EXPECT_EQ(defaults.quality, 25);
     EXPECT_STREQ(defaults.kernel->Name, "Mitchell");
     EXPECT_FALSE(defaults.overwrite);
@@ -26,7 +26,7 @@ TEST(BatchOptions, DefaultsAndEveryOptionForm) {
     const BatchOptions o =
         Parse({"-s", "50", "--quality=0", "--filter", "B-Spline", "-o", "out", "--overwrite", "-j", "3",
                "a.jpg", "--suffix", "-petit", "--", "-b.bmp", "--size"});
-    EXPECT_EQ(o.longSide, 50);
+    EXPECT_EQ(o.longSides, std::vector<int>{50});
     EXPECT_EQ(o.quality, 0);
     EXPECT_STREQ(o.kernel->Name, "B-Spline");
     EXPECT_EQ(o.outputDir, "out");
@@ -36,7 +36,7 @@ TEST(BatchOptions, DefaultsAndEveryOptionForm) {
     EXPECT_EQ(o.photos, (std::vector<std::string>{"a.jpg", "-b.bmp", "--size"}));
     const BatchOptions attached = Parse({"-j2", "-s700", "-q9", "-oout", "x"});
     EXPECT_EQ(attached.jobs, 2);
-    EXPECT_EQ(attached.longSide, 700);
+    EXPECT_EQ(attached.longSides, std::vector<int>{700});
     EXPECT_EQ(attached.quality, 9);
     EXPECT_EQ(attached.outputDir, "out");
     EXPECT_TRUE(Parse({"--help"}).help);
@@ -46,14 +46,16 @@ TEST(BatchOptions, DefaultsAndEveryOptionForm) {
 TEST(BatchOptions, LongNamesMayBeShortenedWhileUnambiguous) {
     const BatchOptions o =
         Parse({"--si=1", "--qual", "7", "--filt", "Box", "--out", "d", "--ov", "--jo=4", "--suf=_s", "x"});
-    EXPECT_EQ(o.longSide, 1);
+    EXPECT_EQ(o.longSides, std::vector<int>{1});
     EXPECT_EQ(o.quality, 7);
     EXPECT_STREQ(o.kernel->Name, "Box");
     EXPECT_EQ(o.outputDir, "d");
     EXPECT_TRUE(o.overwrite);
     EXPECT_EQ(o.jobs, 4);
     EXPECT_EQ(o.suffix, "_s");
-    EXPECT_EQ(Parse({"--size", "16384", "x"}).longSide, 16384);
+    EXPECT_EQ(Parse({"--size", "16384", "x"}).longSides, std::vector<int>{16384});
+    EXPECT_EQ(Parse({"-s", "1280,320,640", "--srcset", "x"}).longSides, (std::vector<int>{1280, 320, 640}));
+    EXPECT_TRUE(Parse({"--srcs", "x"}).srcset);
 }
 
 TEST(BatchOptions, UsageErrorsSayWhatIsWrongInFrench) {
@@ -69,6 +71,15 @@ TEST(BatchOptions, UsageErrorsSayWhatIsWrongInFrench) {
         {{"-q", "-1", "a.jpg"}, "--quality doit être entre 0 et 100, pas -1"},
         {{"--quality=101", "a.jpg"}, "--quality doit être entre 0 et 100, pas 101"},
         {{"-s", "6x", "a.jpg"}, "--size attend un nombre entier, pas « 6x »"},
+        {{"-s", "0,640", "a.jpg"}, "--size doit être entre 1 et 16384, pas 0"},
+        {{"-s", "640,", "a.jpg"}, "--size attend des longueurs séparées par des virgules, pas « 640, »"},
+        {{"-s", ",640", "a.jpg"}, "--size attend des longueurs séparées par des virgules, pas « ,640 »"},
+        {{"-s", "640,640", "a.jpg"}, "--size donne deux fois la longueur 640"},
+        {{"-s", "a,b", "a.jpg"}, "--size attend un nombre entier, pas « a »"},
+        {{"-s", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17", "a.jpg"},
+         "--size accepte au plus 16 longueurs, pas 17"},
+        {{"--format", "webp", "-s", "320,16384", "a.jpg"},
+         "--size ne peut pas dépasser 16383 avec le format webp"},
         {{"--jobs", "0", "a.jpg"}, "--jobs doit être entre 1 et 256, pas 0"},
         {{"--bogus", "a.jpg"}, "option inconnue : --bogus"},
         {{"--bogus=3", "a.jpg"}, "option inconnue : --bogus"},

@@ -98,7 +98,7 @@ protected:
 TEST_F(BatchOutputFormats, LosslessWebpHoldsExactlyThePictureTheJpegEncoderReceives) {
     const std::string phone = PhonePhoto("phone.jpg");
     BatchOptions turned;
-    turned.longSide = 70;
+    turned.longSides = {70};
     turned.photo.autoOrient = true;
     turned.photo.srgb = true;
     const auto [jpegInput, webp] = JpegInputAndLosslessWebp(phone, turned);
@@ -154,7 +154,7 @@ TEST_F(BatchOutputFormats, PhotoOptionsWorkForWebp) {
     const std::string photo = PhonePhoto("phone.jpg");
     BatchOptions options;
     options.format = &WebpOutputFormat();
-    options.longSide = 60;
+    options.longSides = {60};
     options.quality = 90;
     options.photo.autoOrient = true;
     options.photo.keepExif = true;
@@ -188,7 +188,7 @@ TEST_F(BatchOutputFormats, AvifVersionsWithThePhotoOptions) {
     const std::string photo = PhonePhoto("phone.jpg");
     BatchOptions options;
     options.format = &AvifOutputFormat();
-    options.longSide = 60;
+    options.longSides = {60};
     options.quality = 90;
     options.photo.autoOrient = true;
     options.photo.keepExif = true;

@@ -62,7 +62,7 @@ TEST_F(BatchRun, ConvertsSkipsAndFailsPerPhotoInInputOrder) {
     const std::string existing = Photo("c.jpg", 30, 30, 3);
     Junk("c_web.jpg", "keep me");
     BatchOptions options = Options({a, broken, b, drawing, existing}, 2, "");
-    options.longSide = 100;
+    options.longSides = {100};
 
     std::ostringstream out;
     std::ostringstream progress;
@@ -105,11 +105,12 @@ TEST_F(BatchRun, SizeReportWritesTheFrenchDecimalComma) {
     BatchOptions options = Options({big}, 1, "");
     BatchJob job;
     job.photo = big;
-    job.output = dir_.File("big_web.jpg");
+    job.versions = {{600, dir_.File("big_web.jpg")}};
     const BatchResult result = ConvertPhoto(job, options);
     ASSERT_EQ(result.status, BatchStatus::Converted) << result.message;
-    EXPECT_NE(result.report.find(" Mo ("), std::string::npos) << result.report;
-    EXPECT_EQ(result.report.find('.'), std::string::npos) << result.report;
+    const std::string& report = result.versions.at(0).report;
+    EXPECT_NE(report.find(" Mo ("), std::string::npos) << report;
+    EXPECT_EQ(report.find('.'), std::string::npos) << report;
 }
 
 TEST(BatchSummary, CountsAgreeInNumber) {
@@ -162,7 +163,7 @@ TEST_F(BatchRun, OutputEqualsTheWindowsExportWhateverTheJobsAndFilter) {
     // Longer sides beyond the window's range follow the same rule.
     for (const int longSide : {kBatchMinLongSide, 2, 1500}) {
         BatchOptions sized = Options({photos[1]}, 2, "");
-        sized.longSide = longSide;
+        sized.longSides = {longSide};
         sized.suffix = "_" + std::to_string(longSide);
         RunBatch(sized, sink, sink, false);
         EXPECT_EQ(ReadWholeFile(dir_.File("p1" + sized.suffix + ".jpg")),

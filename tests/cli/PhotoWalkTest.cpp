@@ -82,10 +82,11 @@ TEST_F(PhotoWalk, ArgumentsAreTakenAsTheyStandAndFolderLinksGivenAreWalked) {
 }
 
 TEST(PhotoWalkNames, OutputsOfEveryFormatLeadBackToTheirPhoto) {
-    for (const char* name : {"a_web.jpg", "a_web.webp", "a_web.avif"}) {
+    for (const char* name : {"a_web.jpg", "a_web.webp", "a_web.avif", "a_web-640.jpg", "a_web-32.avif"}) {
         EXPECT_EQ(SourceStemOf(name, "_web", BatchOutputFormats()), "a") << name;
     }
-    for (const char* name : {"a_web.jpeg", "a_web.JPG", "a_web.png", "_web.webp", "a.webp"}) {
+    for (const char* name : {"a_web.jpeg", "a_web.JPG", "a_web.png", "_web.webp", "a.webp", "a_web-.jpg",
+                             "a-640.jpg", "_web-640.jpg"}) {
         EXPECT_EQ(SourceStemOf(name, "_web", BatchOutputFormats()), std::nullopt) << name;
     }
 }

@@ -1,0 +1,130 @@
+#include "BatchRunner.h"
+#include "FileBytes.h"
+#include "PhotoImport.h"
+#include "SyntheticImages.h"
+#include "TempDir.h"
+#include "WebExport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <sstream>
+
+namespace varnelio {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BatchSizes : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterPhotoFormats(); }
+
+    std::string Photo(const std::string& name, int width, int height) {
+        const std::string path = dir_.File(name);
+        WriteJpegFile(test::NoiseBitmap(width, height, 9), path, 90);
+        return path;
+    }
+
+    BatchOptions Options(std::vector<std::string> photos, std::vector<int> sizes) {
+        BatchOptions options;
+        options.kernel = FindKernel("Mitchell");
+        options.photos = std::move(photos);
+        options.longSides = std::move(sizes);
+        options.jobs = 2;
+        return options;
+    }
+
+    std::string Run(const BatchOptions& options, BatchCounts* counts = nullptr) {
+        std::ostringstream out;
+        std::ostringstream progress;
+        const BatchCounts c = RunBatch(options, out, progress, false);
+        if (counts != nullptr) {
+            *counts = c;
+        }
+        return out.str();
+    }
+
+    std::vector<std::uint8_t> Bytes(const std::string& name) { return ReadWholeFile(dir_.File(name)); }
+
+    test::TempDir dir_;
+};
+
+// One run gives a version per size, each named after its side and the bytes a run at that size
+// alone writes; the srcset gives each file's width, a portrait photo's too.
+TEST_F(BatchSizes, EachVersionIsTheSingleSizesFileAndTheSrcsetHasTheWidths) {
+    const std::string photo = Photo("plage.jpg", 300, 400);
+    BatchOptions options = Options({photo}, {64, 200, 32});
+    options.srcset = true;
+    BatchCounts counts;
+    const std::string out = Run(options, &counts);
+    EXPECT_EQ(counts.converted, 1);
+    EXPECT_EQ(counts.failed, 0);
+    for (const int side : {64, 200, 32}) {
+        const std::string name = "plage_web-" + std::to_string(side) + ".jpg";
+        ASSERT_TRUE(fs::exists(dir_.File(name))) << out;
+        EXPECT_NE(out.find(photo + " -> " + dir_.File(name) + " : 300 x 400, "), std::string::npos) << out;
+        BatchOptions one = Options({photo}, {side});
+        one.suffix = "_seul" + std::to_string(side);
+        Run(one);
+        EXPECT_EQ(Bytes(name), Bytes("plage_seul" + std::to_string(side) + ".jpg")) << side;
+    }
+    EXPECT_NE(out.find("srcset=\"plage_web-64.jpg 48w, plage_web-200.jpg 150w, plage_web-32.jpg 24w\"\n"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(fs::exists(dir_.File("plage_web.jpg")));
+}
+
+// A photo is done only when all its versions are: a rerun makes the missing one alone, and the
+// walk never takes the versions for photos.
+TEST_F(BatchSizes, ARerunMakesOnlyTheMissingVersions) {
+    Photo("plage.jpg", 120, 90);
+    const BatchOptions options = Options({dir_.Path().string()}, {40, 80});
+    Run(options);
+    const auto kept = Bytes("plage_web-80.jpg");
+    fs::remove(dir_.File("plage_web-40.jpg"));
+    WriteFileReplacing(dir_.File("plage_web-80.jpg"), std::vector<std::uint8_t>(kept.begin(), kept.end()));
+    const auto before = fs::last_write_time(dir_.File("plage_web-80.jpg"));
+
+    BatchCounts counts;
+    const std::string again = Run(options, &counts);
+    EXPECT_EQ(counts.converted, 1) << again;
+    EXPECT_TRUE(fs::exists(dir_.File("plage_web-40.jpg")));
+    EXPECT_EQ(fs::last_write_time(dir_.File("plage_web-80.jpg")), before);
+    EXPECT_NE(again.find(" : ignorée : déjà convertie : " + dir_.File("plage_web-80.jpg")), std::string::npos)
+        << again;
+
+    const std::string third = Run(options, &counts);
+    EXPECT_EQ(counts.skipped, 1) << third;
+    EXPECT_EQ(counts.converted, 0) << third;
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_.Path())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 3) << third;
+}
+
+// A version that cannot fit its budget fails alone: nothing is written under its name, the other
+// lands, and the photo counts as failed.
+TEST_F(BatchSizes, AFailedVersionWritesNothingAndTheOthersLand) {
+    const std::string photo = Photo("bruit.jpg", 400, 300);
+    BatchOptions options = Options({photo}, {16, 400});
+    options.photo.maxBytes = 1200;
+    options.json = true;
+    BatchCounts counts;
+    const std::string out = Run(options, &counts);
+    EXPECT_EQ(counts.failed, 1);
+    EXPECT_TRUE(fs::exists(dir_.File("bruit_web-16.jpg")));
+    EXPECT_FALSE(fs::exists(dir_.File("bruit_web-400.jpg")));
+    const nlohmann::json object = nlohmann::json::parse(out.substr(0, out.find('\n')));
+    ASSERT_EQ(object["versions"].size(), 2u) << out;
+    EXPECT_EQ(object["versions"][0]["status"], "converted");
+    EXPECT_EQ(object["versions"][0]["size"], 16);
+    EXPECT_EQ(object["versions"][0]["after"]["width"], 16);
+    EXPECT_EQ(object["versions"][1]["status"], "failed");
+    EXPECT_NE(object["versions"][1]["message"].get<std::string>().find("Impossible de tenir en 1200 octets"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace varnelio
