@@ -7,12 +7,30 @@
 // to 8 counts as 1.
 //
 //   TBitmap upright = TurnUpright(resampled, 6);   // 450 x 600 from 600 x 450
+//   TurnUprightInPlace(resampled, 6);               // the same pixels, without a second picture
 
 #include "TBitmap.h"
+#include "WebExport.h"
+
+#include <cstdint>
 
 namespace varnelio {
 
 // A pf24bit copy of the picture (which must be pf24bit), turned.
 TBitmap TurnUpright(const TBitmap& picture, int orientation);
+
+// The same turn over the picture's own memory: each pixel is moved along the cycle of places it
+// belongs to, so that a picture near the memory limit can still be turned. Slower than a copy on
+// large pictures, whose memory it walks out of order.
+void TurnUprightInPlace(TBitmap& picture, int orientation);
+// What the turn in place holds beyond the picture at most, for a picture of this size: one bit per
+// pixel to mark those already moved, and the few bytes the rows' padding may grow by.
+std::int64_t TurnInPlaceBytes(TSize picture);
+
+// Turns the picture by a copy while the copy is small (kTurnCopyBytes), in place beyond.
+void TurnUprightWithin(TBitmap& picture, int orientation);
+inline constexpr std::int64_t kTurnCopyBytes = std::int64_t{64} << 20;
+// What TurnUprightWithin holds beyond the picture at most.
+std::int64_t TurnBytes(TSize picture);
 
 } // namespace varnelio

@@ -14,9 +14,9 @@ bool PhotoFinishing::NeedsMetadata() const {
 
 std::int64_t PhotoFinishing::ExtraBytes(TSize version, const OutputFormat& format,
                                         const EncodeOptions& options) const {
-    // The turned copy beside the resampled picture, and the best encoding kept while the search
+    // The turned copy or the turn in place's marks, and the best encoding kept while the search
     // tries the next.
-    const std::int64_t turned = options_.autoOrient ? BitmapBytes(version.Width, version.Height) : 0;
+    const std::int64_t turned = options_.autoOrient ? TurnBytes(version) : 0;
     const std::int64_t searched = options_.maxBytes > 0 ? format.encoderBytes(version, options) : 0;
     return turned + searched;
 }
@@ -28,7 +28,7 @@ FinishedVersion PhotoFinishing::Finish(TBitmap picture, const PhotoMetadata& met
     // A format that turned the picture itself has it upright already, whatever its tag says.
     const int orientation = options_.autoOrient && !metadata.upright ? camera.Orientation() : 1;
     if (orientation != 1) {
-        picture = TurnUpright(picture, orientation);
+        TurnUprightWithin(picture, orientation);
     }
     // An embedded profile says more than a description by numbers, where a photo has both.
     const bool converted = options_.srgb && (ConvertToSrgb(picture, metadata.iccProfile) ||

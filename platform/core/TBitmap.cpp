@@ -95,6 +95,30 @@ void TBitmap::SetSize(int width, int height) {
     Allocate(width, height, format_);
 }
 
+void TBitmap::ReshapeKeepingBytes(int width, int height) {
+    if (format_ != TPixelFormat::pf24bit || width < 0 || height < 0 || !PictureSizeAllowed(width, height)) {
+        throw EImageTooLarge(width, height);
+    }
+    const std::ptrdiff_t stride = StrideFor(width, format_);
+    const std::size_t before = static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_);
+    const std::size_t after = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    if (after != before) {
+        // Large blocks are remapped rather than copied: growing by a few bytes costs a few bytes.
+        auto* moved = static_cast<std::uint8_t*>(std::realloc(data_.get(), after > 0 ? after : 1));
+        if (moved == nullptr) {
+            throw std::bad_alloc();
+        }
+        static_cast<void>(data_.release());
+        data_.reset(moved);
+        if (after > before) {
+            std::memset(moved + before, 0, after - before);
+        }
+    }
+    width_ = width;
+    height_ = height;
+    stride_ = stride;
+}
+
 void TBitmap::SetPixelFormat(TPixelFormat format) {
     if (format == format_) {
         return;

@@ -62,6 +62,11 @@ public:
     // keeps the size and starts again from zeroed pixels.
     void SetPixelFormat(TPixelFormat format);
 
+    // Another size over the same bytes as they lie in memory, the buffer grown or shrunk to
+    // stride x height: for code that moves the pixels itself, such as a turn in place. Only for
+    // pf24bit; bytes past the former buffer are zero.
+    void ReshapeKeepingBytes(int width, int height);
+
     std::uint8_t* ScanLine(int y) { return data_.get() + static_cast<std::ptrdiff_t>(y) * stride_; }
     const std::uint8_t* ScanLine(int y) const {
         return data_.get() + static_cast<std::ptrdiff_t>(y) * stride_;

@@ -58,6 +58,38 @@ TEST(TurnUpright, PutsEveryPixelWhereTheOrientationTagSays) {
     }
 }
 
+// Turning in place gives the copy's pixels for every orientation, whatever padding the rows have
+// before and after.
+TEST(TurnUpright, InPlaceGivesTheSamePixels) {
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{1, 1},
+                                                                        {1, 5},
+                                                                        {5, 1},
+                                                                        {2, 3},
+                                                                        {3, 2},
+                                                                        {4, 7},
+                                                                        {7, 4},
+                                                                        {5, 6},
+                                                                        {6, 5},
+                                                                        {8, 8},
+                                                                        {13, 9},
+                                                                        {64, 61}}) {
+        const TBitmap picture =
+            test::NoiseBitmap(width, height, static_cast<std::uint32_t>(width * 31 + height));
+        for (int orientation = 0; orientation <= 9; ++orientation) {
+            const TBitmap copy = TurnUpright(picture, orientation);
+            TBitmap turned = picture;
+            TurnUprightInPlace(turned, orientation);
+            ASSERT_EQ(turned.Width(), copy.Width());
+            ASSERT_EQ(turned.Height(), copy.Height());
+            ASSERT_EQ(turned.RowDistance(), copy.RowDistance());
+            EXPECT_EQ(std::memcmp(turned.ScanLine(0), copy.ScanLine(0),
+                                  static_cast<std::size_t>(copy.RowDistance() * copy.Height())),
+                      0)
+                << width << " x " << height << ", orientation " << orientation;
+        }
+    }
+}
+
 TEST(CameraData, ReadsTheOrientationTagAndCountsAnythingElseAsUpright) {
     for (int orientation = 0; orientation <= 9; ++orientation) {
         const auto block = test::MakeExifBlock({.orientation = orientation});
