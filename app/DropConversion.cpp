@@ -48,7 +48,7 @@ DropSummary Summarise(const BatchPlan& plan, const std::vector<std::optional<Bat
         case BatchStatus::Converted:
             ++summary.converted;
             summary.bytesBefore += result.beforeBytes;
-            summary.bytesAfter += result.afterBytes;
+            summary.bytesAfter += result.versions.front().afterBytes;
             break;
         case BatchStatus::Skipped:
             ++summary.passedOver;
@@ -114,7 +114,7 @@ template <> TDropConverter& DefaultPresenter<TDropConverter>() {
 
 DropConversion::DropConversion(std::vector<std::string> items, int longSide, int quality)
     : items_(OutermostItems(items)) {
-    settings_.longSide = longSide;
+    settings_.longSides = {longSide};
     settings_.quality = quality;
     settings_.formats = WindowPhotoFormats;
 }
