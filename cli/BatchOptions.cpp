@@ -247,9 +247,9 @@ constexpr OptionRow kOptionRows[] = {
     {"progressive", kProgressive, nullptr, OptionGroup::Photo,
      "JPEG progressif : fichier plus petit, mêmes pixels", TurnOn<&PhotoOptions::progressive>},
     {"fast", kFast, nullptr, OptionGroup::Photo,
-     "décode la photo JPEG à échelle réduite avant de la rééchantillonner :\n"
-     "plus rapide, visuellement identique (PSNR de 38 dB au moins) mais pas\n"
-     "exact au bit près",
+     "décode la photo JPEG ou WebP à échelle réduite avant de la\n"
+     "rééchantillonner : plus rapide, visuellement identique (PSNR de 37 dB au\n"
+     "moins) mais pas exact au bit près",
      TurnOn<&PhotoOptions::fast>},
 
     {"files-from", kFilesFrom, "LISTE", OptionGroup::Scale,

@@ -7,6 +7,7 @@ std::span<const PhotoFormat* const> BatchPhotoFormats() {
         &JpegPhotoFormat(),
         &BmpPhotoFormat(),
         &PngPhotoFormat(),
+        &WebpPhotoFormat(),
     };
     return formats;
 }

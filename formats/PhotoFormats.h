@@ -24,5 +24,6 @@ std::string BatchPhotoFormatNames();
 
 // The rows of the formats beyond the window's, each over its own library.
 const PhotoFormat& PngPhotoFormat();
+const PhotoFormat& WebpPhotoFormat();
 
 } // namespace varnelio

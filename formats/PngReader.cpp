@@ -2,6 +2,7 @@
 
 #include "ConversionMemory.h"
 #include "Exceptions.h"
+#include "ExifBlock.h"
 #include "FormatErrors.h"
 #include "PixelLimits.h"
 #include "SampleRows.h"
@@ -182,17 +183,6 @@ PhotoFrame FrameOf(const State& s) {
     return {s.width, s.height, bytes};
 }
 
-// "Exif\0\0" before the TIFF structure an eXIf chunk holds (some writers put it in the chunk too).
-std::vector<std::uint8_t> ExifBlock(const png_bytep data, png_uint_32 size) {
-    static constexpr std::uint8_t kHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
-    std::vector<std::uint8_t> block;
-    if (size < sizeof kHeader || std::memcmp(data, kHeader, sizeof kHeader) != 0) {
-        block.assign(kHeader, kHeader + sizeof kHeader);
-    }
-    block.insert(block.end(), data, data + size);
-    return block;
-}
-
 } // namespace
 
 PngReader::PngReader(std::FILE* file, const PhotoReadOptions& options)
@@ -269,7 +259,7 @@ void PngReader::KeepMetadata() {
     png_bytep exif = nullptr;
     png_uint_32 exifBytes = 0;
     if (png_get_eXIf_1(png, info, &exifBytes, &exif) != 0 && exifBytes > 0) {
-        metadata_.exif = ExifBlock(exif, exifBytes);
+        metadata_.exif = ExifBlockOf({exif, exifBytes});
     }
 
     // Colours by numbers: sRGB, or a gamma with the chromaticities (sRGB's when absent).

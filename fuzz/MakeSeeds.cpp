@@ -8,6 +8,7 @@
 #include "PhotoFixtures.h"
 #include "PngFiles.h"
 #include "SyntheticImages.h"
+#include "WebpFiles.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -177,13 +178,32 @@ void WritePngSeeds(const fs::path& dir) {
     }
 }
 
+// WebP files: lossy and lossless, with and without alpha, an animation, camera data and profile.
+void WriteWebpSeeds(const fs::path& dir) {
+    const int width = 13;
+    const int height = 9;
+    std::vector<std::uint8_t> rgba;
+    std::vector<std::uint8_t> other;
+    for (int i = 0; i < width * height; ++i) {
+        rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 3),
+                                 static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 11)});
+        other.insert(other.end(), {static_cast<std::uint8_t>(i), 0, 90, 255});
+    }
+    Save(dir / "webp-lossy.webp", MakeWebp(width, height, rgba, WebpKind::Lossy, false));
+    Save(dir / "webp-lossy-alpha.webp", MakeWebp(width, height, rgba, WebpKind::Lossy));
+    Save(dir / "webp-lossless-alpha.webp", MakeWebp(width, height, rgba, WebpKind::Lossless));
+    Save(dir / "webp-animation.webp", MakeWebpAnimation(width, height, {rgba, other}));
+    Save(dir / "webp-photo.webp",
+         WebpPhoto(NoiseBitmap(9, 7, 2), MakeExifBlock({.orientation = 8}), SrgbProfile()));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds CORPUS_FOLDER\n");
         return 2;
     }
     const fs::path root = argv[1];
-    for (const char* name : {"bmp", "jpeg", "export", "photodata", "png"}) {
+    for (const char* name : {"bmp", "jpeg", "export", "photodata", "png", "webp"}) {
         fs::create_directories(root / name);
     }
     WriteBmpSeeds(root / "bmp");
@@ -192,5 +212,6 @@ int main(int argc, char** argv) {
     WriteJpegSeeds(root / "export");
     WritePhotoDataSeeds(root / "photodata");
     WritePngSeeds(root / "png");
+    WriteWebpSeeds(root / "webp");
     return 0;
 }

@@ -9,7 +9,7 @@ seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
 shared="$root/../shared/corpus"
 status=0
-for target in bmp jpeg export photodata png; do
+for target in bmp jpeg export photodata png webp; do
     work="$build/corpus-$target"
     mkdir -p "$work"
     extra=()
@@ -18,6 +18,7 @@ for target in bmp jpeg export photodata png; do
         jpeg) [ -d "$shared/jpeg" ] && extra+=("$shared/jpeg") ;;
         export) [ -d "$shared/bmp" ] && extra+=("$shared/bmp"); [ -d "$shared/jpeg" ] && extra+=("$shared/jpeg") ;;
         png) [ -d "$shared/png" ] && extra+=("$shared/png") ;;
+        webp) [ -d "$shared/webp" ] && extra+=("$shared/webp") ;;
     esac
     echo "== fuzz_$target for ${seconds}s"
     if ! "$build/fuzz/fuzz_$target" "$work" "$root/fuzz/corpus/$target" "${extra[@]}" \

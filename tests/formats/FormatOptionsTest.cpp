@@ -7,6 +7,7 @@
 #include "PhotoOptions.h"
 #include "PngFiles.h"
 #include "SyntheticImages.h"
+#include "WebpFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ struct FormatCase {
 
 const FormatCase kFormats[] = {
     {PngPhotoFormat(), test::PngPhoto},
+    {WebpPhotoFormat(), test::WebpPhoto},
 };
 
 FinishedVersion Convert(const FormatCase& format, std::vector<std::uint8_t> photo,

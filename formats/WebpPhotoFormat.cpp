@@ -1,0 +1,38 @@
+#include "FormatErrors.h"
+#include "PhotoFormats.h"
+#include "WebpReader.h"
+
+#include <cstring>
+
+namespace varnelio {
+
+namespace {
+
+constexpr std::string_view kExtensions[] = {".webp"};
+
+// "RIFF", the size, "WEBP".
+void CheckWebpHead(std::span<const std::uint8_t> head, std::int64_t) {
+    if (head.size() < 12 || std::memcmp(head.data(), "RIFF", 4) != 0 ||
+        std::memcmp(head.data() + 8, "WEBP", 4) != 0) {
+        throw InvalidPicture("WebP");
+    }
+}
+
+} // namespace
+
+const PhotoFormat& WebpPhotoFormat() {
+    static const PhotoFormat format{
+        .name = "WebP",
+        .extensions = kExtensions,
+        .checkHead = CheckWebpHead,
+        .readFrame = ReadWebpFrame,
+        .open = [](std::FILE* file, const PhotoReadOptions& options) -> std::unique_ptr<PhotoReader> {
+            return std::make_unique<WebpReader>(file, options);
+        },
+        .carriesExif = true,
+        .carriesIccProfile = true,
+    };
+    return format;
+}
+
+} // namespace varnelio

@@ -1,0 +1,250 @@
+#include "WebpReader.h"
+
+#include "ExifBlock.h"
+#include "FileStreams.h"
+#include "FormatErrors.h"
+#include "SampleRows.h"
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace varnelio {
+
+namespace {
+
+// Compressed bytes given to the decoder at a time: a few rows' worth for a photo.
+constexpr std::size_t kFeedBytes = 64 << 10;
+
+// The first bytes read for the headers alone; files whose headers go further are read whole.
+constexpr std::size_t kHeadBytes = 64 << 10;
+
+// libwebp's own buffers besides the picture: the lossy decoder's macroblock rows and caches.
+constexpr std::int64_t kLibraryBytes = 2 << 20;
+constexpr std::int64_t kLibraryBytesPerColumn = 64;
+
+std::string Reason(VP8StatusCode status) {
+    switch (status) {
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+    case VP8_STATUS_SUSPENDED:
+        return "fichier tronqué";
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+        return "variante du format non prise en charge";
+    case VP8_STATUS_OUT_OF_MEMORY:
+        return "mémoire insuffisante";
+    default:
+        return "données incorrectes";
+    }
+}
+
+WebPBitstreamFeatures Features(std::span<const std::uint8_t> bytes) {
+    WebPBitstreamFeatures features{};
+    const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
+    if (status != VP8_STATUS_OK) {
+        throw InvalidPicture("WebP", Reason(status));
+    }
+    RequirePictureSize(features.width, features.height);
+    return features;
+}
+
+// The features from the file's first bytes, or from the whole file when its headers go further.
+WebPBitstreamFeatures HeadFeatures(std::FILE* file, const FileHead& head) {
+    WebPBitstreamFeatures features{};
+    if (WebPGetFeatures(head.bytes.data(), head.bytes.size(), &features) == VP8_STATUS_NOT_ENOUGH_DATA &&
+        head.bytes.size() < static_cast<std::size_t>(head.size)) {
+        return Features(ReadWholeStream(file));
+    }
+    return Features(head.bytes);
+}
+
+// What reading holds at its peak: the file, the picture it decodes into (a first frame onto the
+// canvas, kept with the canvas before it), the lossless decoder's whole picture of 32-bit pixels
+// and an alpha plane.
+PhotoFrame FrameOf(const WebPBitstreamFeatures& f, std::int64_t fileBytes, TSize rows) {
+    const std::int64_t pixels = std::int64_t{f.width} * f.height;
+    std::int64_t bytes = fileBytes + kLibraryBytes + kLibraryBytesPerColumn * f.width;
+    if (f.has_animation != 0) {
+        bytes += 3 * 4 * pixels;
+    } else {
+        bytes += std::int64_t{rows.Width} * rows.Height * (f.has_alpha != 0 ? 4 : 3);
+        bytes += f.format != 1 || f.has_alpha != 0 ? 4 * pixels : 0;
+        bytes += f.has_alpha != 0 ? pixels : 0;
+    }
+    return {f.width, f.height, bytes};
+}
+
+// Eight times the web version's size on both sides, when that is smaller than the picture.
+// libwebp's rescaler averages areas, coarser than the exact resampling: at four times, as JPEG
+// photos are read, the corpus's large WebP photo came out at 33.6 dB PSNR of its exact web version;
+// at eight times, 37.2 dB.
+TSize RowsFor(const WebPBitstreamFeatures& f, int reducedForLongSide) {
+    const TSize stored{f.width, f.height};
+    if (reducedForLongSide <= 0 || f.has_animation != 0) {
+        return stored;
+    }
+    const TSize web = OutputSize(f.width, f.height, reducedForLongSide);
+    const TSize reduced{8 * web.Width, 8 * web.Height};
+    return reduced.Width < stored.Width && reduced.Height < stored.Height ? reduced : stored;
+}
+
+struct DecoderDeleter {
+    void operator()(WebPIDecoder* decoder) const noexcept { WebPIDelete(decoder); }
+};
+struct AnimationDeleter {
+    void operator()(WebPAnimDecoder* decoder) const noexcept { WebPAnimDecoderDelete(decoder); }
+};
+struct DemuxDeleter {
+    void operator()(WebPDemuxer* demuxer) const noexcept { WebPDemuxDelete(demuxer); }
+};
+
+std::vector<std::uint8_t> Chunk(WebPDemuxer* demuxer, const char* fourcc) {
+    WebPChunkIterator chunk{};
+    std::vector<std::uint8_t> bytes;
+    if (WebPDemuxGetChunk(demuxer, fourcc, 1, &chunk) != 0) {
+        bytes.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+    }
+    WebPDemuxReleaseChunkIterator(&chunk);
+    return bytes;
+}
+
+} // namespace
+
+struct WebpReader::State {
+    std::vector<std::uint8_t> file;
+    WebPBitstreamFeatures features{};
+    TSize rows;
+    int next = 0;
+
+    // A still picture, decoded into `pixels` as more of the file is given. The decoder keeps
+    // pointers into its configuration.
+    WebPDecoderConfig config{};
+    std::unique_ptr<WebPIDecoder, DecoderDeleter> decoder;
+    std::vector<std::uint8_t> pixels;
+    std::size_t stride = 0;
+    std::size_t fed = 0;
+    int decodedRows = 0;
+
+    // An animation's first frame on its canvas, red, green, blue, alpha.
+    std::unique_ptr<WebPAnimDecoder, AnimationDeleter> animation;
+    const std::uint8_t* canvas = nullptr;
+
+    void StartStill() {
+        WebPInitDecoderConfig(&config);
+        const bool alpha = features.has_alpha != 0;
+        stride = static_cast<std::size_t>(rows.Width) * (alpha ? 4 : 3);
+        pixels.resize(stride * static_cast<std::size_t>(rows.Height));
+        config.output.colorspace = alpha ? MODE_RGBA : MODE_BGR;
+        config.output.is_external_memory = 1;
+        config.output.u.RGBA.rgba = pixels.data();
+        config.output.u.RGBA.stride = static_cast<int>(stride);
+        config.output.u.RGBA.size = pixels.size();
+        if (rows.Width != features.width || rows.Height != features.height) {
+            config.options.use_scaling = 1;
+            config.options.scaled_width = rows.Width;
+            config.options.scaled_height = rows.Height;
+        }
+        decoder.reset(WebPIDecode(nullptr, 0, &config));
+        if (!decoder) {
+            throw InvalidPicture("WebP", Reason(VP8_STATUS_INVALID_PARAM));
+        }
+    }
+
+    void StartAnimation() {
+        WebPAnimDecoderOptions options;
+        WebPAnimDecoderOptionsInit(&options);
+        options.color_mode = MODE_RGBA;
+        options.use_threads = 0;
+        const WebPData data{file.data(), file.size()};
+        animation.reset(WebPAnimDecoderNew(&data, &options));
+        std::uint8_t* frame = nullptr;
+        int timestamp = 0;
+        if (!animation || WebPAnimDecoderGetNext(animation.get(), &frame, &timestamp) == 0) {
+            throw InvalidPicture("WebP", "animation incorrecte");
+        }
+        canvas = frame;
+    }
+
+    // Gives the decoder more of the file until the rows up to `end` are decoded.
+    void DecodeUntil(int end) {
+        while (decodedRows < end) {
+            if (fed == file.size()) {
+                throw InvalidPicture("WebP", Reason(VP8_STATUS_NOT_ENOUGH_DATA));
+            }
+            fed = std::min(file.size(), fed + kFeedBytes);
+            const VP8StatusCode status = WebPIUpdate(decoder.get(), file.data(), fed);
+            if (status != VP8_STATUS_OK && status != VP8_STATUS_SUSPENDED) {
+                throw InvalidPicture("WebP", Reason(status));
+            }
+            int lastRow = 0;
+            if (WebPIDecGetRGB(decoder.get(), &lastRow, nullptr, nullptr, nullptr) != nullptr) {
+                decodedRows = lastRow;
+            }
+        }
+    }
+};
+
+WebpReader::WebpReader(std::FILE* file, const PhotoReadOptions& options) : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    const FileHead head = ReadStreamHead(file, kHeadBytes);
+    s.features = HeadFeatures(file, head);
+    s.rows = RowsFor(s.features, options.reducedForLongSide);
+    if (options.check) {
+        options.check(FrameOf(s.features, head.size, s.rows));
+    }
+    s.file = ReadWholeStream(file);
+    if (s.features.has_animation != 0) {
+        s.StartAnimation();
+    } else {
+        s.StartStill();
+    }
+    if (options.keepMetadata) {
+        const WebPData data{s.file.data(), s.file.size()};
+        const std::unique_ptr<WebPDemuxer, DemuxDeleter> demuxer(WebPDemux(&data));
+        if (demuxer) {
+            metadata_.exif = ExifBlockOf(Chunk(demuxer.get(), "EXIF"));
+            metadata_.iccProfile = Chunk(demuxer.get(), "ICCP");
+        }
+    }
+}
+
+WebpReader::~WebpReader() = default;
+
+TSize WebpReader::StoredSize() const {
+    return {state_->features.width, state_->features.height};
+}
+
+TSize WebpReader::RowSize() const {
+    return state_->rows;
+}
+
+void WebpReader::ReadRows(std::uint8_t* const* rows, int count) {
+    State& s = *state_;
+    const std::size_t width = static_cast<std::size_t>(s.rows.Width);
+    if (s.animation) {
+        for (int i = 0; i < count; ++i, ++s.next) {
+            ToBgrRow(s.canvas + width * 4 * static_cast<std::size_t>(s.next), {4, 255}, s.rows.Width,
+                     rows[i]);
+        }
+        return;
+    }
+    s.DecodeUntil(s.next + count);
+    for (int i = 0; i < count; ++i, ++s.next) {
+        const std::uint8_t* row = s.pixels.data() + s.stride * static_cast<std::size_t>(s.next);
+        if (s.features.has_alpha != 0) {
+            ToBgrRow(row, {4, 255}, s.rows.Width, rows[i]);
+        } else {
+            std::memcpy(rows[i], row, width * 3);
+        }
+    }
+}
+
+PhotoFrame ReadWebpFrame(std::FILE* file) {
+    const FileHead head = ReadStreamHead(file, kHeadBytes);
+    const WebPBitstreamFeatures features = HeadFeatures(file, head);
+    return FrameOf(features, head.size, {features.width, features.height});
+}
+
+} // namespace varnelio

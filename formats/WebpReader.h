@@ -1,0 +1,43 @@
+#pragma once
+// A WebP photo read with libwebp: lossy or lossless, with alpha (laid on white); an animation
+// gives its first frame as a viewer shows it. The file is read whole, then decoded a little at a
+// time as rows are asked for, so that the resampler starts before the decoder ends. With a reduced
+// scale (--fast) libwebp scales the picture to eight times the web version while decoding.
+//
+//   WebpReader reader(file, options);   // file read, size checked
+//   reader.ReadRows(rows, 16);
+//
+// Errors: "Image WebP incorrecte (...)", EReadError, EImageTooLarge and what the options' check
+// throws.
+
+#include "PhotoReader.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace varnelio {
+
+class WebpReader final : public PhotoReader {
+public:
+    WebpReader(std::FILE* file, const PhotoReadOptions& options);
+    ~WebpReader() override;
+    WebpReader(const WebpReader&) = delete;
+    WebpReader& operator=(const WebpReader&) = delete;
+
+    TSize StoredSize() const override;
+    TSize RowSize() const override;
+    void ReadRows(std::uint8_t* const* rows, int count) override;
+    void Finish() override {}
+    const PhotoMetadata& Metadata() const override { return metadata_; }
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+    PhotoMetadata metadata_;
+};
+
+// The frame from the file's first bytes (the whole file when its headers need more).
+PhotoFrame ReadWebpFrame(std::FILE* file);
+
+} // namespace varnelio
