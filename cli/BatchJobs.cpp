@@ -8,7 +8,8 @@ namespace varnelio {
 JobSettings BatchJobSettings(const BatchOptions& options, const Finishing& finishing) {
     JobSettings settings;
     settings.longSides = options.longSides;
-    settings.quality = options.quality;
+    // A distance to keep is looked for over every quality unless -q says how high to go.
+    settings.quality = options.photo.maxDistance > 0 && !options.qualityGiven ? 100 : options.quality;
     if (options.kernel != nullptr) {
         settings.kernel = options.kernel;
     }
@@ -18,7 +19,7 @@ JobSettings BatchJobSettings(const BatchOptions& options, const Finishing& finis
     settings.encoding.optimize = options.photo.optimize;
     settings.encoding.progressive = options.photo.progressive;
     settings.finishing = &finishing;
-    settings.reportsQuality = options.photo.maxBytes > 0;
+    settings.reportsQuality = options.photo.maxBytes > 0 || options.photo.maxDistance > 0;
     settings.outputDir = options.outputDir;
     settings.suffix = options.suffix;
     settings.overwrite = options.overwrite;

@@ -141,6 +141,24 @@ void SetShard(BatchOptions& options, std::string_view text) {
     options.shard = {index, count};
 }
 
+// Butteraugli distances: 1 is about where a difference starts to be seen, 10 a picture ruined.
+constexpr double kMinDistance = 0.1;
+constexpr double kMaxDistance = 10;
+
+void SetTargetQuality(BatchOptions& options, std::string_view text) {
+    std::string number(text);
+    std::replace(number.begin(), number.end(), ',', '.');
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size()) {
+        throw UsageError("--target-quality attend une distance comme 1,5, pas « " + std::string(text) + " »");
+    }
+    if (!(value >= kMinDistance && value <= kMaxDistance)) {
+        throw UsageError("--target-quality doit être entre 0,1 et 10, pas " + std::string(text));
+    }
+    options.photo.maxDistance = value;
+}
+
 void SetMaxSize(BatchOptions& options, std::string_view text) {
     options.photo.maxBytes = ParseByteSize(text);
 }
@@ -172,6 +190,7 @@ enum LongOnlyKey : int {
     kQuiet,
     kDryRun,
     kSrcset,
+    kTargetQuality,
 };
 
 // Each thread writes one file at a time through a temporary file, and temporary files in flight
@@ -193,7 +212,10 @@ constexpr OptionRow kOptionRows[] = {
      [](BatchOptions& o, std::string_view) { o.srcset = true; }},
     {"quality", 'q', "Q", OptionGroup::Conversion,
      "qualité, de 0 à 100 sur l'échelle de chaque format (25 par défaut)",
-     [](BatchOptions& o, std::string_view v) { o.quality = ParseInteger("--quality", v, 0, 100); }},
+     [](BatchOptions& o, std::string_view v) {
+         o.quality = ParseInteger("--quality", v, 0, 100);
+         o.qualityGiven = true;
+     }},
     {"filter", kFilter, "NOM", OptionGroup::Conversion,
      "filtre de rééchantillonnage : {filtres} (Mitchell par défaut)", SetKernel},
     {"recursive", 'r', nullptr, OptionGroup::Conversion,
@@ -242,6 +264,13 @@ constexpr OptionRow kOptionRows[] = {
      "la qualité choisie, et une photo qui ne tient pas même en qualité 0 est\n"
      "en échec sans rien écrire",
      SetMaxSize},
+    {"target-quality", kTargetQuality, "D", OptionGroup::Photo,
+     "la plus basse qualité dont la version web reste à une distance de\n"
+     "Butteraugli d'au plus D de l'image rééchantillonnée (de 0,1 à 10 ; 1 :\n"
+     "différence à peine visible, 1,5 : bon choix pour le web), cherchée de 0\n"
+     "à 100 ou jusqu'à -q quand il est donné ; avec --max-size, la plus stricte\n"
+     "l'emporte ; la ligne de la photo donne la qualité et la distance",
+     SetTargetQuality},
     {"optimize", kOptimize, nullptr, OptionGroup::Photo,
      "tables de Huffman optimales : fichier plus petit, mêmes pixels", TurnOn<&PhotoOptions::optimize>},
     {"progressive", kProgressive, nullptr, OptionGroup::Photo,
@@ -403,6 +432,10 @@ void CheckOptionCombinations(const BatchOptions& options) {
     const std::string named = " avec le format " + std::string(format.name);
     if (options.lossless && !format.hasLossless) {
         throw UsageError("--lossless n'existe pas" + named);
+    }
+    if (options.lossless && options.photo.maxDistance > 0) {
+        throw UsageError("--lossless et --target-quality ne vont pas ensemble : un fichier sans perte est "
+                         "toujours à la distance 0");
     }
     if (options.lossless && options.photo.maxBytes > 0) {
         throw UsageError("--lossless et --max-size ne vont pas ensemble : un fichier sans perte n'a pas de "

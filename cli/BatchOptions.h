@@ -38,6 +38,7 @@ struct BatchOptions {
     std::vector<int> longSides{600};
     bool srcset = false; // after each photo, the srcset value of its versions
     int quality = 25;
+    bool qualityGiven = false;            // -q on the command line: the highest quality a search may choose
     const TKernelEntry* kernel = nullptr; // Mitchell unless --filter
     std::string outputDir;                // empty: beside each photo
     std::string suffix = "_web";          // output: the photo's name without extension + suffix + extension

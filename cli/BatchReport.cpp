@@ -37,6 +37,13 @@ std::string OneDecimal(double value) {
     return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
 }
 
+// Two decimals, with a comma.
+std::string TwoDecimals(double value) {
+    const long long hundredths = std::llround(value * 100);
+    const std::string cents = std::to_string(hundredths % 100);
+    return std::to_string(hundredths / 100) + "," + (cents.size() < 2 ? "0" : "") + cents;
+}
+
 } // namespace
 
 namespace {
@@ -48,6 +55,7 @@ std::string VersionText(const std::string& photo, const BatchResult& result, con
                Counted(result.beforeBytes, "octet") + " -> " + Dimensions(version.after) + ", " +
                Counted(version.afterBytes, "octet") + (result.format.empty() ? "" : ", " + result.format) +
                (version.quality >= 0 ? ", qualité " + std::to_string(version.quality) : "") +
+               (version.distance >= 0 ? ", distance " + TwoDecimals(version.distance) : "") +
                (version.note.empty() ? "" : ", " + version.note) + "\n" + version.report;
     case BatchStatus::Skipped:
         return photo + " : ignorée : " + PrintableText(version.message) + "\n";

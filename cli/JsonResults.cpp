@@ -100,6 +100,9 @@ void AddConverted(Json& object, const VersionResult& version, const BatchOptions
     object["after"] = Picture(version.after, version.afterBytes);
     object["format"] = options.format->name;
     object["quality"] = version.quality >= 0 ? version.quality : options.quality;
+    if (version.distance >= 0) {
+        object["distance"] = version.distance;
+    }
     if (!version.note.empty()) {
         object["note"] = version.note;
     }

@@ -52,6 +52,7 @@ VersionResult Store(const BatchJob& job, const PlannedVersion& planned, const Jo
         result.after = web.size;
         if (settings.reportsQuality) {
             result.quality = web.quality;
+            result.distance = web.distance;
         }
         result.note = web.note;
         result.report = ReportText(photo, planned.longSide, result.afterBytes);

@@ -3,8 +3,12 @@
 #include "CameraData.h"
 #include "ConversionMemory.h"
 #include "Orientation.h"
+#include "PerceptualDistance.h"
+#include "QualitySearch.h"
 #include "SizeBudget.h"
 #include "SrgbConversion.h"
+
+#include <memory>
 
 namespace varnelio {
 
@@ -18,7 +22,12 @@ std::int64_t PhotoFinishing::ExtraBytes(TSize version, const OutputFormat& forma
     // tries the next.
     const std::int64_t turned = options_.autoOrient ? TurnBytes(version) : 0;
     const std::int64_t searched = options_.maxBytes > 0 ? format.encoderBytes(version, options) : 0;
-    return turned + searched;
+    // The encodings tried, a decoded one, and the comparison's planes.
+    const std::int64_t compared = options_.maxDistance > 0 ? format.encoderBytes(version, options) +
+                                                                 BitmapBytes(version.Width, version.Height) +
+                                                                 PerceptualDistanceBytes(version)
+                                                           : 0;
+    return turned + searched + compared;
 }
 
 FinishedVersion PhotoFinishing::Finish(TBitmap picture, const PhotoMetadata& metadata,
@@ -49,21 +58,32 @@ FinishedVersion PhotoFinishing::Finish(TBitmap picture, const PhotoMetadata& met
         finished.note = "données de l'appareil non conservées : " + camera.DropReason();
     }
     const auto encode = [&](int quality) { return request.format->encode(picture, quality, encoding); };
+    if (options_.maxBytes == 0 && options_.maxDistance <= 0) {
+        finished.bytes = encode(request.quality);
+        finished.quality = request.quality;
+        return finished;
+    }
+    std::unique_ptr<PerceptualDistance> distance;
+    if (options_.maxDistance > 0) {
+        distance = std::make_unique<PerceptualDistance>(picture, encoding.threads);
+    }
+    const auto distanceOf = [&](const std::vector<std::uint8_t>& bytes) {
+        return distance->To(request.format->decode(bytes));
+    };
+    QualityTargets targets{options_.maxBytes, options_.maxDistance};
     if (options_.maxBytes > 0) {
-        const std::uint64_t atLeast =
+        targets.atLeast =
             request.format->smallestBytes != nullptr
                 ? static_cast<std::uint64_t>(request.format->smallestBytes(finished.size, app1.size()))
                 : 0;
         // The camera data's segment: its marker and length, then the block.
-        const std::uint64_t cameraData = app1.empty() ? 0 : app1.size() + 4;
-        FittedJpeg fit = EncodeWithinBudget(options_.maxBytes, request.format->lowestQuality, request.quality,
-                                            encode, atLeast, cameraData);
-        finished.bytes = std::move(fit.bytes);
-        finished.quality = fit.quality;
-    } else {
-        finished.bytes = encode(request.quality);
-        finished.quality = request.quality;
+        targets.cameraData = app1.empty() ? 0 : app1.size() + 4;
     }
+    FoundQuality found =
+        SearchQuality(targets, request.format->lowestQuality, request.quality, encode, distanceOf);
+    finished.bytes = std::move(found.bytes);
+    finished.quality = found.quality;
+    finished.distance = found.distance;
     return finished;
 }
 

@@ -7,7 +7,7 @@
 //   ConvertedPhoto web = ConvertPhotoFile(path, JpegPhotoFormat(), settings);
 //
 // Order: the picture is turned upright, its colours converted to sRGB, the camera data prepared
-// for it, then it is encoded (again and again within a size budget).
+// for it, then it is encoded (again and again within a size budget or a distance to its look).
 
 #include "Finishing.h"
 
@@ -23,10 +23,11 @@ struct PhotoOptions {
     bool progressive = false;   // progressive scans
     bool fast = false;          // photos read at a reduced scale where their format has one
     std::uint64_t maxBytes = 0; // size budget; 0 for none
+    double maxDistance = 0;     // the look to keep (Butteraugli distance); 0 for none
 };
 
 // Exceptions from Finish: the encoder's, ESizeBudget when the budget cannot be met, Exception for
-// camera data too large for a JPEG segment.
+// camera data too large for a JPEG segment and from the distance's library.
 class PhotoFinishing final : public Finishing {
 public:
     explicit PhotoFinishing(const PhotoOptions& options) : options_(options) {}

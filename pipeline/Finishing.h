@@ -25,6 +25,7 @@ struct FinishedVersion {
     int orientation = 1;             // the orientation tag the picture was turned by
     int quality = 0;                 // the quality used: lower than asked within a size budget
     std::string note;                // for the photo's line: what was left out and why, in French
+    double distance = -1;            // how different it looks from the picture; -1: not measured
 };
 
 // What the encoder is asked for a version.

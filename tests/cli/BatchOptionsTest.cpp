@@ -110,6 +110,13 @@ TEST(BatchOptions, UsageErrorsSayWhatIsWrongInFrench) {
         {{"--format=WebP", "a.jpg"}, "format inconnu « WebP »"},
         {{"--lossless", "a.jpg"}, "--lossless n'existe pas avec le format jpeg"},
         {{"--format", "avif", "--lossless", "a.jpg"}, "--lossless n'existe pas avec le format avif"},
+        {{"--target-quality", "0", "a.jpg"}, "--target-quality doit être entre 0,1 et 10, pas 0"},
+        {{"--target-quality", "10.5", "a.jpg"}, "--target-quality doit être entre 0,1 et 10, pas 10.5"},
+        {{"--target-quality", "nan", "a.jpg"}, "--target-quality doit être entre 0,1 et 10, pas nan"},
+        {{"--target-quality", "1,5x", "a.jpg"},
+         "--target-quality attend une distance comme 1,5, pas « 1,5x »"},
+        {{"--format", "webp", "--lossless", "--target-quality", "1", "a.jpg"},
+         "--lossless et --target-quality ne vont pas ensemble"},
         {{"--format", "avif", "--optimize", "a.jpg"}, "--optimize ne s'applique qu'au format jpeg"},
         {{"--format", "webp", "-s", "16384", "a.jpg"},
          "--size ne peut pas dépasser 16383 avec le format webp"},
@@ -140,6 +147,13 @@ TEST(BatchOptions, PhotoOptionsAreOffUntilNamedAndCombine) {
     EXPECT_TRUE(all.photo.autoOrient && all.photo.srgb && all.photo.keepExif && all.photo.optimize &&
                 all.photo.progressive && all.photo.fast && all.keepDates);
     EXPECT_EQ(all.photo.maxBytes, 40u * 1024);
+}
+
+TEST(BatchOptions, TargetQualityTakesADistanceWithACommaOrADot) {
+    EXPECT_EQ(Parse({"--target-quality", "1,5", "a.jpg"}).photo.maxDistance, 1.5);
+    EXPECT_EQ(Parse({"--target-q=0.1", "a.jpg"}).photo.maxDistance, 0.1);
+    EXPECT_FALSE(Parse({"a.jpg"}).qualityGiven);
+    EXPECT_TRUE(Parse({"-q", "25", "a.jpg"}).qualityGiven);
 }
 
 TEST(BatchOptions, OutputFormatsByName) {

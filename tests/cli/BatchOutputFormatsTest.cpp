@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -215,6 +216,26 @@ TEST_F(BatchOutputFormats, AvifVersionsWithThePhotoOptions) {
     options.format = &WebpOutputFormat();
     const std::string webp = Run(options, {dir_.Path().string()});
     EXPECT_NE(webp.find("1 convertie, 0 ignorée, 0 en échec"), std::string::npos) << webp;
+}
+
+TEST_F(BatchOutputFormats, TargetQualityGivesTheQualityAndDistanceInEveryFormat) {
+    const std::string photo = PhonePhoto("look.jpg");
+    for (const OutputFormat* format : varnelio::BatchOutputFormats()) {
+        BatchOptions options;
+        options.format = format;
+        options.longSide = 80;
+        options.photo.maxDistance = 2.0;
+        options.overwrite = true;
+        const std::string out = Run(options, {photo});
+        const std::size_t at = out.find(", distance ");
+        ASSERT_NE(at, std::string::npos) << out;
+        std::string distance = out.substr(at + 11, out.find('\n') - at - 11);
+        std::replace(distance.begin(), distance.end(), ',', '.');
+        EXPECT_LE(std::stod(distance), 2.0) << out;
+        EXPECT_NE(out.find(", qualité "), std::string::npos) << out;
+        const std::string web = dir_.File("look_web" + std::string(format->extension));
+        EXPECT_EQ(format->decode(ReadWholeFile(web)).Width(), 80);
+    }
 }
 
 TEST_F(BatchOutputFormats, ABudgetNoWebpQualityMeetsFailsAndWritesNothing) {

@@ -1,0 +1,87 @@
+#include "PerceptualDistance.h"
+
+#include "Exceptions.h"
+#include "FreedMemory.h"
+
+#include <jxl/butteraugli.h>
+#include <jxl/thread_parallel_runner.h>
+
+namespace varnelio {
+
+namespace {
+
+std::vector<std::uint8_t> RgbOf(const TBitmap& picture) {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(picture.Width()) * picture.Height() * 3);
+    std::uint8_t* out = rgb.data();
+    for (int y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < picture.Width(); ++x, out += 3, row += 3) {
+            out[0] = row[2];
+            out[1] = row[1];
+            out[2] = row[0];
+        }
+    }
+    return rgb;
+}
+
+} // namespace
+
+struct PerceptualDistance::Library {
+    void* runner = nullptr;
+    JxlButteraugliApi* api = nullptr;
+
+    ~Library() {
+        if (api != nullptr) {
+            JxlButteraugliApiDestroy(api);
+        }
+        if (runner != nullptr) {
+            JxlThreadParallelRunnerDestroy(runner);
+        }
+    }
+};
+
+PerceptualDistance::PerceptualDistance(const TBitmap& reference, int threads)
+    : library_(std::make_unique<Library>()), width_(reference.Width()), height_(reference.Height()),
+      reference_(RgbOf(reference)) {
+    // Each comparison allocates and frees the same planes, tens of megabytes (with malloc, not
+    // through the library's memory manager); reusing their pages halves its time.
+    KeepFreedMemoryForReuse();
+    library_->api = JxlButteraugliApiCreate(nullptr);
+    if (library_->api == nullptr) {
+        throw Exception("Erreur Butteraugli : mémoire insuffisante");
+    }
+    if (threads > 1) {
+        library_->runner = JxlThreadParallelRunnerCreate(nullptr, static_cast<std::size_t>(threads));
+        if (library_->runner != nullptr) {
+            JxlButteraugliApiSetParallelRunner(library_->api, JxlThreadParallelRunner, library_->runner);
+        }
+    }
+}
+
+PerceptualDistance::~PerceptualDistance() = default;
+
+double PerceptualDistance::To(const TBitmap& candidate) const {
+    if (candidate.Width() != width_ || candidate.Height() != height_) {
+        throw Exception("Erreur Butteraugli : les images à comparer n'ont pas la même taille");
+    }
+    const std::vector<std::uint8_t> rgb = RgbOf(candidate);
+    const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    JxlButteraugliResult* result = JxlButteraugliCompute(
+        library_->api, static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_), &format,
+        reference_.data(), reference_.size(), &format, rgb.data(), rgb.size());
+    if (result == nullptr) {
+        throw Exception("Erreur Butteraugli : comparaison impossible");
+    }
+    const double distance = JxlButteraugliResultGetDistance(result, 3.0f);
+    JxlButteraugliResultDestroy(result);
+    return distance;
+}
+
+std::int64_t PerceptualDistanceBytes(TSize picture) {
+    const std::int64_t pixels = static_cast<std::int64_t>(picture.Width) * picture.Height;
+    // Measured peak with room: Butteraugli's planes at several scales for both pictures, kept for
+    // the next comparison, and the two pictures as RGB.
+    return 400 * pixels + 8 * (1 << 20);
+}
+
+} // namespace varnelio

@@ -1,0 +1,41 @@
+#pragma once
+// How different a picture looks from a reference, as Butteraugli (libjxl) measures it: 0 for the
+// same picture, about 1 where a difference starts to be seen, more for more.
+//
+//   const PerceptualDistance distance(resampled, 2);   // the reference, on two threads
+//   double d = distance.To(DecodeWebp(bytes));          // the same size as the reference
+//
+// The distance is Butteraugli's 3-norm over the picture, a mean that leans on the worst places;
+// its max-norm is one pixel's worst, which jumps from one quality to the next. Both pictures are
+// pf24bit sRGB. Exceptions: Exception when the library cannot compare them.
+
+#include "TBitmap.h"
+#include "WebExport.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace varnelio {
+
+class PerceptualDistance {
+public:
+    PerceptualDistance(const TBitmap& reference, int threads);
+    ~PerceptualDistance();
+    PerceptualDistance(const PerceptualDistance&) = delete;
+    PerceptualDistance& operator=(const PerceptualDistance&) = delete;
+
+    double To(const TBitmap& candidate) const;
+
+private:
+    struct Library;
+    std::unique_ptr<Library> library_;
+    int width_;
+    int height_;
+    std::vector<std::uint8_t> reference_; // red, green, blue
+};
+
+// The memory one comparison of pictures of this size holds at its peak.
+std::int64_t PerceptualDistanceBytes(TSize picture);
+
+} // namespace varnelio

@@ -1,0 +1,167 @@
+#include "QualitySearch.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <utility>
+
+namespace varnelio {
+
+namespace {
+
+// The distance a quality typically gives, over the corpus's large photos at 600 pixels: JPEG's
+// averages, which WebP's and AVIF's scales follow closely. A photo's own curve is about this one
+// times a factor, which the first comparison tells.
+constexpr std::array<std::pair<int, double>, 11> kTypicalDistance = {{{0, 15.0},
+                                                                      {10, 5.7},
+                                                                      {25, 2.9},
+                                                                      {40, 2.1},
+                                                                      {50, 1.9},
+                                                                      {60, 1.7},
+                                                                      {75, 1.35},
+                                                                      {85, 1.05},
+                                                                      {90, 0.88},
+                                                                      {95, 0.64},
+                                                                      {100, 0.45}}};
+
+double TypicalDistance(int quality) {
+    for (std::size_t i = 1; i < kTypicalDistance.size(); ++i) {
+        const auto [q1, d1] = kTypicalDistance[i];
+        if (quality <= q1) {
+            const auto [q0, d0] = kTypicalDistance[i - 1];
+            const double t = static_cast<double>(quality - q0) / (q1 - q0);
+            return std::exp(std::log(d0) + t * (std::log(d1) - std::log(d0)));
+        }
+    }
+    return kTypicalDistance.back().second;
+}
+
+// The quality whose typical distance is the given one (logarithms interpolated).
+double TypicalQuality(double distance) {
+    if (distance >= kTypicalDistance.front().second) {
+        return kTypicalDistance.front().first;
+    }
+    for (std::size_t i = 1; i < kTypicalDistance.size(); ++i) {
+        const auto [q1, d1] = kTypicalDistance[i];
+        if (distance >= d1) {
+            const auto [q0, d0] = kTypicalDistance[i - 1];
+            return q0 + (std::log(d0) - std::log(distance)) / (std::log(d0) - std::log(d1)) * (q1 - q0);
+        }
+    }
+    return kTypicalDistance.back().first;
+}
+
+struct Trial {
+    std::vector<std::uint8_t> bytes;
+    double distance;
+};
+
+class DistanceSearch {
+public:
+    DistanceSearch(double maxDistance, const QualityEncoder& encode, const DistanceOf& distanceOf)
+        : maxDistance_(maxDistance), encode_(encode), distanceOf_(distanceOf) {}
+
+    const Trial& At(int quality, std::vector<std::uint8_t> known = {}) {
+        auto it = trials_.find(quality);
+        if (it == trials_.end()) {
+            std::vector<std::uint8_t> bytes = known.empty() ? encode_(quality) : std::move(known);
+            // Neighbouring qualities may give the same file (AV1's quantisers are fewer): measured once.
+            const auto same = std::find_if(trials_.begin(), trials_.end(),
+                                           [&](const auto& trial) { return trial.second.bytes == bytes; });
+            const double distance = same != trials_.end() ? same->second.distance : distanceOf_(bytes);
+            it = trials_.emplace(quality, Trial{std::move(bytes), distance}).first;
+            last_ = quality;
+        }
+        return it->second;
+    }
+
+    // The lowest quality from `lowest` to `highest` within the distance; nullopt when none is.
+    std::optional<int> Lowest(int lowest, int highest) {
+        int fails = lowest - 1;   // within the distance from `passes` up, not at `fails` and below
+        int passes = highest + 1; // (each end measured only once a trial was there)
+        std::vector<int> widths = {passes - fails};
+        while (passes - fails > 1) {
+            // A guess that did not halve the range in three steps gives way to halving it.
+            const bool slow = widths.size() > 3 && widths.back() * 2 > widths[widths.size() - 4];
+            const int guess = slow ? fails + (passes - fails) / 2 : Guess(fails, passes);
+            const int quality = std::clamp(guess, fails + 1, passes - 1);
+            if (At(quality).distance <= maxDistance_) {
+                passes = quality;
+            } else {
+                fails = quality;
+            }
+            widths.push_back(passes - fails);
+        }
+        return passes <= highest ? std::optional<int>(passes) : std::nullopt;
+    }
+
+private:
+    // Where the straight line through the logarithms of two trials' distances crosses the target.
+    double Crossing(int q0, int q1) const {
+        const double d0 = std::log(std::max(trials_.at(q0).distance, 1e-6));
+        const double d1 = std::log(std::max(trials_.at(q1).distance, 1e-6));
+        if (d0 == d1) {
+            return (q0 + q1) / 2.0;
+        }
+        return q0 + (d0 - std::log(maxDistance_)) / (d0 - d1) * (q1 - q0);
+    }
+
+    // Between two measured ends, just above the crossing of their line, so that the next guess,
+    // just below, settles the answer. From one side, the line through the two trials nearest the
+    // target, or with one trial the typical curve scaled to it, aiming just past the crossing so
+    // that the other side is found.
+    int Guess(int fails, int passes) const {
+        const bool failsMeasured = trials_.contains(fails);
+        const bool passesMeasured = trials_.contains(passes);
+        if (failsMeasured && passesMeasured) {
+            return static_cast<int>(std::ceil(Crossing(fails, passes)));
+        }
+        if (trials_.size() >= 2) {
+            const int nearest = failsMeasured ? fails : passes;
+            const auto next =
+                failsMeasured ? std::prev(trials_.find(nearest)) : std::next(trials_.find(nearest));
+            const double crossing = Crossing(nearest, next->first);
+            return static_cast<int>(failsMeasured ? std::ceil(crossing) : std::floor(crossing));
+        }
+        const double scale = last_ ? trials_.at(*last_).distance / TypicalDistance(*last_) : 1.0;
+        return static_cast<int>(std::lround(TypicalQuality(maxDistance_ / std::max(scale, 1e-6))));
+    }
+
+    double maxDistance_;
+    const QualityEncoder& encode_;
+    const DistanceOf& distanceOf_;
+    std::map<int, Trial> trials_;
+    std::optional<int> last_;
+};
+
+} // namespace
+
+FoundQuality SearchQuality(const QualityTargets& targets, int lowestQuality, int maxQuality,
+                           const QualityEncoder& encode, const DistanceOf& distanceOf) {
+    int highest = maxQuality;
+    std::vector<std::uint8_t> highestBytes;
+    if (targets.maxBytes > 0) {
+        FittedJpeg fit = EncodeWithinBudget(targets.maxBytes, lowestQuality, maxQuality, encode,
+                                            targets.atLeast, targets.cameraData);
+        highest = fit.quality;
+        highestBytes = std::move(fit.bytes);
+    }
+    if (targets.maxDistance <= 0) {
+        return {highestBytes.empty() ? encode(highest) : std::move(highestBytes), highest, -1};
+    }
+    DistanceSearch search(targets.maxDistance, encode, distanceOf);
+    const std::vector<std::uint8_t> fitted = highestBytes;
+    const std::optional<int> quality = search.Lowest(std::min(lowestQuality, highest), highest);
+    // Sizes nearly always grow with the quality; where one does not, the budget still holds.
+    if (quality && (targets.maxBytes == 0 || search.At(*quality).bytes.size() <= targets.maxBytes)) {
+        const Trial& found = search.At(*quality);
+        return {found.bytes, *quality, found.distance};
+    }
+    // None looks close enough: the highest allowed, which comes closest.
+    const Trial& top = search.At(highest, fitted);
+    return {top.bytes, highest, top.distance};
+}
+
+} // namespace varnelio
