@@ -19,8 +19,9 @@ namespace varnelio {
 
 // {"type":"photo","input":...,"output":...,"status":"converted"|"skipped"|"failed"|"planned",...}
 // and a line feed. The format and quality of a converted photo are those of the options, unless a
-// size budget chose another quality. With several sizes, "output" is the first version's and
-// "versions" lists each version ({"size":N,"output":...,"status":...,"after":{...}}); with
+// size budget or a distance chose another quality ("distance": the Butteraugli distance measured). With
+// several sizes, "output" is the first version's and "versions" lists each version
+// ({"size":N,"output":...,"status":...,"after":{...}}); with
 // --srcset, "srcset" is the value the photo's line gives.
 std::string PhotoJson(const BatchJob& job, const BatchResult& result, const BatchOptions& options);
 
