@@ -223,7 +223,7 @@ TEST_F(BatchOutputFormats, TargetQualityGivesTheQualityAndDistanceInEveryFormat)
     for (const OutputFormat* format : varnelio::BatchOutputFormats()) {
         BatchOptions options;
         options.format = format;
-        options.longSide = 80;
+        options.longSides = {80};
         options.photo.maxDistance = 2.0;
         options.overwrite = true;
         const std::string out = Run(options, {photo});
