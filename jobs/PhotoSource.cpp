@@ -1,7 +1,6 @@
 #include "PhotoSource.h"
 
 #include "Exceptions.h"
-#include "FailureText.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,17 +13,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Reason(int error) {
-    return SystemErrorText(std::error_code(error, std::generic_category()));
-}
-
 // The output folder, then each folder of `subfolder` under it, made when missing.
 UniqueFd OpenOutputFolder(const std::string& outputDir, const std::string& subfolder) {
     std::error_code ec;
     if (!fs::is_directory(outputDir, ec)) {
         fs::create_directories(outputDir, ec);
         if (ec) {
-            throw Exception("Impossible de créer le dossier " + outputDir + " : " + SystemErrorText(ec));
+            throw EFolderCreateError(outputDir, ec.value());
         }
     }
     UniqueFd folder(::open(outputDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -35,12 +30,12 @@ UniqueFd OpenOutputFolder(const std::string& outputDir, const std::string& subfo
         at = end + 1;
         path = (fs::path(path) / name).string();
         if (::mkdirat(folder.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
-            throw Exception("Impossible de créer le dossier " + path + " : " + Reason(errno));
+            throw EFolderCreateError(path, errno);
         }
         folder = UniqueFd(::openat(folder.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
     if (!folder) {
-        throw Exception("Impossible de créer le dossier " + path + " : " + Reason(errno));
+        throw EFolderCreateError(path, errno);
     }
     return folder;
 }
@@ -56,10 +51,10 @@ PhotoSource OpenPhoto(const BatchJob& job) {
     source.folder = OpenWalkedFolder(*job.folder);
     if (!source.folder) {
         const int error = errno;
-        throw Exception("Impossible d'ouvrir le fichier " + job.photo + " : " +
-                        (error == ESTALE || error == ELOOP || error == ENOTDIR
-                             ? std::string("son dossier a été déplacé ou remplacé depuis le parcours")
-                             : Reason(error)));
+        if (error == ESTALE || error == ELOOP || error == ENOTDIR) {
+            throw EFOpenError::FolderReplaced(job.photo);
+        }
+        throw EFOpenError(job.photo, error);
     }
     source.file = StreamOf(OpenRegularFileAt(source.folder.Get(), job.name, job.photo), job.photo);
     return source;
@@ -68,7 +63,7 @@ PhotoSource OpenPhoto(const BatchJob& job) {
 FileTime ModificationTime(const PhotoSource& source, const std::string& photo) {
     struct stat info {};
     if (::fstat(::fileno(source.file.get()), &info) != 0) {
-        throw Exception("Impossible de lire la date de " + photo + " : " + Reason(errno));
+        throw EFileDateError(photo, errno);
     }
     return info.st_mtim;
 }

@@ -81,7 +81,7 @@ ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const Co
     ConvertedPhoto photo;
     photo.before = reader->StoredSize();
     if (photo.before.Width == 0 || photo.before.Height == 0) {
-        throw Exception("la photo est vide (0 x 0 pixels)");
+        throw EInvalidGraphic::EmptyPicture();
     }
     std::vector<TBitmap> pictures = Resample(*reader, settings);
     for (TBitmap& picture : pictures) {

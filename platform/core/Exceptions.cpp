@@ -29,8 +29,25 @@ EImageTooLarge::EImageTooLarge(long long width, long long height)
                       " pixels) : la limite est de " + std::to_string(kMaxPicturePixels / 1000000) +
                       " mégapixels") {}
 
-EFOpenError::EFOpenError(std::string_view path)
-    : EStreamError(FormatMessageText("Impossible d'ouvrir le fichier %s", path)) {}
+EInvalidGraphic EInvalidGraphic::EmptyPicture() {
+    return EInvalidGraphic("la photo est vide (0 x 0 pixels)");
+}
+
+EFOpenError::EFOpenError(std::string_view path, int systemError)
+    : EStreamError(FormatMessageText("Impossible d'ouvrir le fichier %s", path), path, systemError) {}
+
+EFOpenError::EFOpenError(WholeMessage, std::string message) : EStreamError(std::move(message)) {}
+
+EFOpenError EFOpenError::FolderReplaced(std::string_view path) {
+    return EFOpenError(WholeMessage{}, FormatMessageText("Impossible d'ouvrir le fichier %s", path) +
+                                           " : son dossier a été déplacé ou remplacé depuis le parcours");
+}
+
+EFolderCreateError::EFolderCreateError(std::string_view path, int systemError)
+    : EStreamError(FormatMessageText("Impossible de créer le dossier %s", path), path, systemError) {}
+
+EFileDateError::EFileDateError(std::string_view path, int systemError)
+    : EStreamError(FormatMessageText("Impossible de lire la date de %s", path), path, systemError) {}
 
 EFCreateError::EFCreateError(std::string_view path, int systemError)
     : EStreamError(FormatMessageText("Impossible de créer le fichier %s", path), path, systemError) {}

@@ -31,6 +31,8 @@ public:
     static EInvalidGraphic UnknownExtension(std::string_view extension);
     // "Image bitmap incorrecte"
     static EInvalidGraphic InvalidBitmap();
+    // A header that describes no pixel at all.
+    static EInvalidGraphic EmptyPicture();
 };
 
 // A picture whose decoded size would exceed the documented pixel limit.
@@ -56,12 +58,29 @@ private:
 
 class EFOpenError : public EStreamError {
 public:
-    explicit EFOpenError(std::string_view path);
+    explicit EFOpenError(std::string_view path, int systemError = 0);
+    // A photo found by a walk whose folder was moved or replaced before the photo was opened.
+    static EFOpenError FolderReplaced(std::string_view path);
+
+private:
+    struct WholeMessage {};
+    EFOpenError(WholeMessage, std::string message);
 };
 
 class EFCreateError : public EStreamError {
 public:
     explicit EFCreateError(std::string_view path, int systemError = 0);
+};
+
+class EFolderCreateError : public EStreamError {
+public:
+    EFolderCreateError(std::string_view path, int systemError);
+};
+
+// A file whose dates could not be read, for a copy that keeps them.
+class EFileDateError : public EStreamError {
+public:
+    EFileDateError(std::string_view path, int systemError);
 };
 
 // A file that was to be new finds its name taken.

@@ -131,6 +131,17 @@ TEST_F(BatchMessages, AnOutputNameOverTheSystemsLimitSaysSo) {
         << lines;
 }
 
+TEST_F(BatchMessages, AnOutputFolderThatCannotBeMadeSaysWhy) {
+    const std::string photo = Photo("a.jpg");
+    std::ofstream(dir_.File("fichier")) << "not a folder";
+    const std::string out = dir_.File("fichier") + "/web";
+    const std::string lines = Run({photo}, out);
+    EXPECT_NE(lines.find(" : échec : Impossible de créer le dossier " + out +
+                         " : un élément du chemin n'est pas un dossier\n"),
+              std::string::npos)
+        << lines;
+}
+
 // A disk that fills while the output is written: a small file system of its own, mounted in a
 // child with a mount namespace of its own so that nothing outlives the test.
 TEST_F(BatchMessages, AFullDiskSaysSo) {
