@@ -1,5 +1,6 @@
 #include "BatchRunner.h"
 #include "FileBytes.h"
+#include "OutputFormats.h"
 #include "PhotoImport.h"
 #include "SyntheticImages.h"
 #include "TempDir.h"
@@ -73,6 +74,42 @@ TEST_F(BatchSizes, EachVersionIsTheSingleSizesFileAndTheSrcsetHasTheWidths) {
               std::string::npos)
         << out;
     EXPECT_FALSE(fs::exists(dir_.File("plage_web.jpg")));
+}
+
+// Every output format and each search give each version the bytes a run at its size alone writes.
+TEST_F(BatchSizes, EveryFormatAndSearchGivesEachVersionASingleRunsBytes) {
+    struct Case {
+        const char* name;
+        const OutputFormat* format;
+        const char* extension;
+        std::uint64_t maxBytes;
+        double maxDistance;
+    };
+    const Case cases[] = {
+        {"webp", &WebpOutputFormat(), ".webp", 0, 0},
+        {"avif", &AvifOutputFormat(), ".avif", 0, 0},
+        {"budget", &JpegOutputFormat(), ".jpg", 3000, 0},
+        {"look", &JpegOutputFormat(), ".jpg", 0, 2.0},
+    };
+    const std::string photo = Photo("vague.jpg", 240, 180);
+    for (const Case& c : cases) {
+        BatchOptions options = Options({photo}, {120, 40});
+        options.format = c.format;
+        options.photo.maxBytes = c.maxBytes;
+        options.photo.maxDistance = c.maxDistance;
+        options.suffix = std::string("_") + c.name;
+        const std::string out = Run(options);
+        for (const int side : {120, 40}) {
+            BatchOptions one = options;
+            one.longSides = {side};
+            one.suffix = std::string("_seul_") + c.name + std::to_string(side);
+            Run(one);
+            const std::string version = options.suffix + "-" + std::to_string(side) + c.extension;
+            EXPECT_EQ(Bytes("vague" + version), Bytes("vague" + one.suffix + c.extension))
+                << c.name << side << out;
+            EXPECT_FALSE(Bytes("vague" + version).empty()) << c.name << side << out;
+        }
+    }
 }
 
 // A photo is done only when all its versions are: a rerun makes the missing one alone, and the
