@@ -3,35 +3,37 @@
 #include "BatchJobs.h"
 #include "BatchReporter.h"
 #include "BatchShard.h"
+#include "Exceptions.h"
 #include "JobRunner.h"
 #include "Leftovers.h"
-#include "PhotoSource.h"
 
 #include <atomic>
 #include <chrono>
-#include <optional>
 #include <ostream>
+#include <sys/stat.h>
+#include <unordered_map>
 #include <vector>
 
 namespace varnelio {
 
 namespace {
 
-// What a dry run says of a photo: what the plan decided, and whether the photo can be opened.
+// What a dry run says of a photo: what the plan decided, and, for a photo named by an argument or
+// a list, whether it is a file at all (the plan measured the ones that are not empty). Nothing is
+// opened: a photo that a walk found was there a moment ago.
 BatchResult PlannedResult(const BatchJob& job) {
     BatchResult result;
+    struct stat info {};
     if (!job.failure.empty()) {
         result.message = job.failure;
     } else if (!job.skipReason.empty()) {
         result.status = BatchStatus::Skipped;
         result.message = job.skipReason;
+    } else if (job.folder || job.photoBytes > 0 ||
+               (::stat(job.photo.c_str(), &info) == 0 && S_ISREG(info.st_mode))) {
+        result.status = BatchStatus::Planned;
     } else {
-        try {
-            OpenPhoto(job);
-            result.status = BatchStatus::Planned;
-        } catch (const std::exception& e) {
-            result.message = e.what();
-        }
+        result.message = EFOpenError(job.photo).what();
     }
     return result;
 }
@@ -48,12 +50,14 @@ BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostrea
                     err, showProgress);
 }
 
-BatchCounts RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs, std::ostream& out,
+BatchCounts RunBatch(const BatchOptions& options, std::vector<BatchInput> inputs, std::ostream& out,
                      std::ostream& err, bool showProgress) {
     const auto start = std::chrono::steady_clock::now();
     const PhotoFinishing finishing(options.photo);
     const JobSettings settings = BatchJobSettings(options, finishing);
     const BatchPlan plan = TakeShare(PlanBatch(settings, inputs), inputs, options.shard);
+    // The plan holds what the run needs: a list of a hundred thousand photos is not kept twice.
+    std::vector<BatchInput>().swap(inputs);
     const std::vector<BatchJob>& jobs = plan.jobs;
     if (!options.dryRun) {
         RemoveLeftovers(jobs);
@@ -64,25 +68,28 @@ BatchCounts RunBatch(const BatchOptions& options, const std::vector<BatchInput>&
     // Set once the results can no longer be written: no photo is started after that.
     std::atomic<bool> stopped{false};
 
-    std::vector<std::optional<BatchResult>> results(jobs.size());
+    // Results that came before those of earlier photos, until these come.
+    std::unordered_map<std::size_t, BatchResult> waiting;
     int printed = 0;
     int finished = 0;
     BatchCounts counts;
 
     // Prints every result that is ready, in input order; results come one at a time.
     const auto record = [&](std::size_t job, BatchResult result) {
-        results[job] = std::move(result);
+        waiting.emplace(job, std::move(result));
         ++finished;
         if (showProgress) {
             err << "\r\033[K";
         }
-        while (printed < total && results[static_cast<std::size_t>(printed)]) {
-            const BatchResult& r = *results[static_cast<std::size_t>(printed)];
+        for (auto next = waiting.find(static_cast<std::size_t>(printed)); next != waiting.end();
+             next = waiting.find(static_cast<std::size_t>(printed))) {
+            const BatchResult& r = next->second;
             reporter.Photo(jobs[static_cast<std::size_t>(printed)], r);
             counts.converted += r.status == BatchStatus::Converted;
             counts.skipped += r.status == BatchStatus::Skipped;
             counts.failed += r.status == BatchStatus::Failed;
             counts.planned += r.status == BatchStatus::Planned;
+            waiting.erase(next);
             ++printed;
         }
         if (!reporter.Flush()) {

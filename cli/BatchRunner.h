@@ -21,7 +21,7 @@ namespace varnelio {
 // fails, no further photo is started. Photos run side by side only while their estimated memory
 // fits in one conversion's limit together. Only the share of --shard is run; a dry run converts
 // nothing and writes no file.
-BatchCounts RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs, std::ostream& out,
+BatchCounts RunBatch(const BatchOptions& options, std::vector<BatchInput> inputs, std::ostream& out,
                      std::ostream& err, bool showProgress);
 
 // The photos and folders of options.photos.

@@ -79,8 +79,9 @@ private:
             }
         }
         if (!entry_.empty()) {
+            // A copy of the exact size: the entry's buffer grew by doubling, and is used again.
             BatchInput input;
-            input.photo = std::move(entry_);
+            input.photo = entry_;
             inputs_.push_back(std::move(input));
         }
         entry_.clear();

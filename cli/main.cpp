@@ -124,6 +124,6 @@ int main(int argc, char** argv) {
     }
     RegisterPhotoFormats();
     const bool progress = !options.quiet && isatty(STDERR_FILENO) != 0;
-    const BatchCounts counts = RunBatch(options, inputs, out, std::cerr, progress);
+    const BatchCounts counts = RunBatch(options, std::move(inputs), out, std::cerr, progress);
     return Finish(out, channel, counts.failed > 0 ? kExitSomeFailed : kExitSuccess);
 }

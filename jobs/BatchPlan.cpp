@@ -2,10 +2,12 @@
 
 #include "WebExport.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <tuple>
 #include <unordered_map>
@@ -23,37 +25,89 @@ using FileId = std::pair<dev_t, ino_t>;
 // its folder, or through two paths) has one key; two hard links in two folders have two.
 using EntryKey = std::tuple<dev_t, ino_t, std::string>;
 
-std::optional<EntryKey> EntryOf(const BatchInput& input) {
+// The folder part of a path as written ("" for none) and its name; the name is empty when the
+// path ends with "/".
+std::pair<std::string_view, std::string_view> SplitPath(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string_view::npos) {
+        return {"", path};
+    }
+    return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
+}
+
+// The identity of each folder that arguments name photos in, looked up once per folder: a list of
+// a hundred thousand photos names a few hundred folders.
+class FolderIds {
+public:
+    std::optional<FileId> Of(std::string_view folder) {
+        auto [it, fresh] = ids_.try_emplace(std::string(folder));
+        if (fresh) {
+            struct stat info {};
+            if (::stat(folder.empty() ? "." : it->first.c_str(), &info) == 0) {
+                it->second = FileId{info.st_dev, info.st_ino};
+            }
+        }
+        return it->second;
+    }
+
+private:
+    std::unordered_map<std::string, std::optional<FileId>> ids_;
+};
+
+std::optional<EntryKey> EntryOf(const BatchInput& input, FolderIds& folders) {
     if (input.folder) {
         return EntryKey{input.folder->device, input.folder->inode, input.name};
     }
-    const fs::path path(input.photo);
-    struct stat folder {};
-    if (!path.has_filename() ||
-        ::stat(path.has_parent_path() ? path.parent_path().c_str() : ".", &folder) != 0) {
+    const auto [folderPath, name] = SplitPath(input.photo);
+    const std::optional<FileId> folder = name.empty() ? std::nullopt : folders.Of(folderPath);
+    if (!folder) {
         return std::nullopt;
     }
-    return EntryKey{folder.st_dev, folder.st_ino, path.filename().string()};
+    return EntryKey{folder->first, folder->second, std::string(name)};
 }
+
+// Whether an output folder is missing, looked up once per folder: a missing one holds no output
+// yet, and the hundred thousand photos of a first run under -o need no look of their own.
+class MissingFolders {
+public:
+    bool Missing(std::string_view folder) {
+        auto [it, fresh] = missing_.try_emplace(std::string(folder));
+        if (fresh) {
+            struct stat info {};
+            it->second = ::stat(folder.empty() ? "." : it->first.c_str(), &info) != 0 &&
+                         (errno == ENOENT || errno == ENOTDIR);
+        }
+        return it->second;
+    }
+
+private:
+    std::unordered_map<std::string, bool> missing_;
+};
 
 // The key of a file name: its folder, made absolute and canonical (links and "..", looked up once per
 // folder), followed by its own name.
 class NameKeys {
 public:
     std::string Key(const std::string& path) {
-        std::error_code ec;
-        const fs::path absolute = fs::absolute(path, ec);
-        const fs::path folder = absolute.parent_path();
-        auto [it, fresh] = folders_.try_emplace(folder.native());
+        const auto [folderPath, name] = SplitPath(path);
+        auto [it, fresh] = folders_.try_emplace(std::string(folderPath));
         if (fresh) {
+            std::error_code ec;
+            const fs::path folder =
+                fs::absolute(folderPath.empty() ? fs::path(".") : fs::path(folderPath), ec);
             const fs::path canonical = fs::weakly_canonical(folder, ec);
-            it->second = ec ? folder.lexically_normal() : canonical;
+            it->second = (ec ? folder.lexically_normal() : canonical).native();
+            if (!it->second.ends_with('/')) {
+                it->second += '/';
+            }
         }
-        return (it->second / absolute.filename()).native();
+        std::string key = it->second;
+        key += name;
+        return key;
     }
 
 private:
-    std::unordered_map<std::string, fs::path> folders_;
+    std::unordered_map<std::string, std::string> folders_;
 };
 
 } // namespace
@@ -92,17 +146,18 @@ bool IsOneOfThePhotos(const std::string& output, const std::set<FileId>& photos)
     return ::stat(output.c_str(), &info) == 0 && photos.contains({info.st_dev, info.st_ino});
 }
 
-bool Exists(const std::string& output) {
+bool Exists(const std::string& output, MissingFolders& missingFolders) {
     struct stat info {};
-    return ::lstat(output.c_str(), &info) == 0;
+    return !missingFolders.Missing(SplitPath(output).first) && ::lstat(output.c_str(), &info) == 0;
 }
 
 // Marks the versions whose output is there already; the photo is skipped when nothing is left to
 // make, or when an output name leads to one of the photos.
-void CheckOutputs(BatchJob& job, const JobSettings& settings, const std::set<FileId>& photos) {
+void CheckOutputs(BatchJob& job, const JobSettings& settings, const std::set<FileId>& photos,
+                  MissingFolders& missingFolders) {
     bool missing = false;
     for (PlannedVersion& version : job.versions) {
-        if (!Exists(version.output)) {
+        if (!Exists(version.output, missingFolders)) {
             missing = true;
             continue;
         }
@@ -128,6 +183,7 @@ BatchPlan PlanBatch(const JobSettings& settings, const std::vector<BatchInput>& 
     BatchPlan plan;
     std::set<FileId> photos;
     std::map<EntryKey, std::size_t> firstOfEntry;
+    FolderIds folderIds;
     plan.jobs.reserve(inputs.size());
     for (const BatchInput& input : inputs) {
         BatchJob job;
@@ -144,7 +200,7 @@ BatchPlan PlanBatch(const JobSettings& settings, const std::vector<BatchInput>& 
             settings.outputDir.empty() ? "" : (fs::path(settings.outputDir) / input.subfolder).string();
         job.versions = VersionsOf(input.photo, folder, settings);
         // A photo met again shares the output of its first appearance, and so is converted once.
-        if (const std::optional<EntryKey> entry = EntryOf(input); entry && input.failure.empty()) {
+        if (const std::optional<EntryKey> entry = EntryOf(input, folderIds); entry && input.failure.empty()) {
             const auto [first, fresh] = firstOfEntry.try_emplace(*entry, plan.jobs.size());
             if (!fresh) {
                 const BatchJob& firstJob = plan.jobs[first->second];
@@ -157,6 +213,7 @@ BatchPlan PlanBatch(const JobSettings& settings, const std::vector<BatchInput>& 
     }
 
     NameKeys keys;
+    MissingFolders missingFolders;
     std::unordered_map<std::string, int> groupOfOutput;
     for (int i = 0; i < static_cast<int>(plan.jobs.size()); ++i) {
         BatchJob& job = plan.jobs[static_cast<std::size_t>(i)];
@@ -164,7 +221,7 @@ BatchPlan PlanBatch(const JobSettings& settings, const std::vector<BatchInput>& 
             plan.groups.push_back({i});
             continue;
         }
-        CheckOutputs(job, settings, photos);
+        CheckOutputs(job, settings, photos, missingFolders);
         const auto [it, fresh] =
             groupOfOutput.try_emplace(keys.Key(job.Output()), static_cast<int>(plan.groups.size()));
         if (fresh) {
