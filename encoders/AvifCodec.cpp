@@ -128,7 +128,7 @@ TBitmap DecodeAvif(std::span<const std::uint8_t> bytes) {
     return picture;
 }
 
-std::int64_t AvifEncoderBytes(TSize picture, const EncodeOptions&) {
+std::int64_t AvifEncoderBytes(TSize picture, int, const EncodeOptions&) {
     const std::int64_t pixels = static_cast<std::int64_t>(picture.Width) * picture.Height;
     constexpr std::int64_t kMegabyte = 1 << 20;
     // Measured peaks, with room: the YUV planes, aom's frame buffers and analysis, the stream.

@@ -30,6 +30,6 @@ std::vector<std::uint8_t> EncodeAvif(const TBitmap& picture, int quality, const 
 TBitmap DecodeAvif(std::span<const std::uint8_t> bytes);
 
 // The encoder's peak memory for a picture of this size, its output included.
-std::int64_t AvifEncoderBytes(TSize picture, const EncodeOptions& options);
+std::int64_t AvifEncoderBytes(TSize picture, int quality, const EncodeOptions& options);
 
 } // namespace varnelio

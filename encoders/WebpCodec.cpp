@@ -134,7 +134,7 @@ TBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
     return picture;
 }
 
-std::int64_t WebpEncoderBytes(TSize picture, const EncodeOptions& options) {
+std::int64_t WebpEncoderBytes(TSize picture, int, const EncodeOptions& options) {
     const std::int64_t pixels = static_cast<std::int64_t>(picture.Width) * picture.Height;
     constexpr std::int64_t kMegabyte = 1 << 20;
     // Measured peaks, with room: lossy holds the YUV picture, its macroblock analysis and the

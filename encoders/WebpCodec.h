@@ -26,6 +26,6 @@ std::vector<std::uint8_t> EncodeWebp(const TBitmap& picture, int quality, const 
 TBitmap DecodeWebp(std::span<const std::uint8_t> bytes);
 
 // The encoder's peak memory for a picture of this size, its output included.
-std::int64_t WebpEncoderBytes(TSize picture, const EncodeOptions& options);
+std::int64_t WebpEncoderBytes(TSize picture, int quality, const EncodeOptions& options);
 
 } // namespace varnelio

@@ -16,18 +16,35 @@ bool PhotoFinishing::NeedsMetadata() const {
     return options_.autoOrient || options_.srgb || options_.keepExif;
 }
 
-std::int64_t PhotoFinishing::ExtraBytes(TSize version, const OutputFormat& format,
-                                        const EncodeOptions& options) const {
+std::int64_t PhotoFinishing::ExtraBytes(TSize version, const EncodeRequest& request) const {
     // The turned copy or the turn in place's marks, and the best encoding kept while the search
     // tries the next.
     const std::int64_t turned = options_.autoOrient ? TurnBytes(version) : 0;
-    const std::int64_t searched = options_.maxBytes > 0 ? format.encoderBytes(version, options) : 0;
+    const std::int64_t encoding = request.format->encoderBytes(version, request.quality, request.options);
+    const std::int64_t searched = options_.maxBytes > 0 ? encoding : 0;
     // The encodings tried, a decoded one, and the comparison's planes.
-    const std::int64_t compared = options_.maxDistance > 0 ? format.encoderBytes(version, options) +
-                                                                 BitmapBytes(version.Width, version.Height) +
-                                                                 PerceptualDistanceBytes(version)
-                                                           : 0;
-    return turned + searched + compared;
+    const std::int64_t compared =
+        options_.maxDistance > 0
+            ? encoding + BitmapBytes(version.Width, version.Height) + PerceptualDistanceBytes(version)
+            : 0;
+    return turned + searched + compared + MetadataBytes();
+}
+
+// The camera data and profile the reader keeps, in its own copy and the two it hands over; what
+// libexif may hold of the camera data and the block it writes back; LittleCMS's profiles and
+// transform.
+std::int64_t PhotoFinishing::MetadataBytes() const {
+    if (!NeedsMetadata()) {
+        return 0;
+    }
+    std::int64_t bytes = 3 * (kMaxExifBytes + kMaxIccProfileBytes);
+    if (options_.autoOrient || options_.keepExif) {
+        bytes += kCameraDataMemory + kMaxExifBytes;
+    }
+    if (options_.srgb) {
+        bytes += kSrgbConversionBytes;
+    }
+    return bytes;
 }
 
 FinishedVersion PhotoFinishing::Finish(TBitmap picture, const PhotoMetadata& metadata,

@@ -33,12 +33,13 @@ public:
     explicit PhotoFinishing(const PhotoOptions& options) : options_(options) {}
 
     bool NeedsMetadata() const override;
-    std::int64_t ExtraBytes(TSize version, const OutputFormat& format,
-                            const EncodeOptions& options) const override;
+    std::int64_t ExtraBytes(TSize version, const EncodeRequest& request) const override;
     FinishedVersion Finish(TBitmap picture, const PhotoMetadata& metadata,
                            const EncodeRequest& request) const override;
 
 private:
+    std::int64_t MetadataBytes() const;
+
     PhotoOptions options_;
 };
 

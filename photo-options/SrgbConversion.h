@@ -20,6 +20,9 @@
 
 namespace varnelio {
 
+// What LittleCMS holds at most for one conversion: the profiles read, the transform and its tables.
+inline constexpr std::int64_t kSrgbConversionBytes = std::int64_t{16} << 20;
+
 bool ConvertToSrgb(TBitmap& picture, std::span<const std::uint8_t> profile);
 bool ConvertToSrgb(TBitmap& picture, const ColourDescription& colours);
 

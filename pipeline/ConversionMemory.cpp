@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace varnelio {
 
@@ -29,6 +30,31 @@ std::int64_t AxisBytes(std::int64_t destination, std::int64_t source, float radi
 }
 
 } // namespace
+
+std::int64_t JpegCoefficientBytes(TSize destination) {
+    const std::int64_t macroblocks =
+        (std::int64_t{destination.Width} + 15) / 16 * ((std::int64_t{destination.Height} + 15) / 16);
+    return macroblocks * 6 * 128;
+}
+
+std::int64_t JpegStreamBytes(TSize destination, int quality) {
+    // Thousandths of a byte a pixel, at most, up to each quality.
+    struct Step {
+        int quality;
+        std::int64_t perPixel;
+    };
+    constexpr Step kSteps[] = {{25, 500}, {50, 650}, {75, 900}, {90, 1300}, {95, 1700}, {100, 2750}};
+    std::int64_t perPixel = kSteps[std::size(kSteps) - 1].perPixel;
+    for (const Step& step : kSteps) {
+        if (quality <= step.quality) {
+            perPixel = step.perPixel;
+            break;
+        }
+    }
+    const std::int64_t pixels = std::int64_t{destination.Width} * destination.Height;
+    const std::int64_t stream = pixels * perPixel / 1000 + kMegabyte;
+    return 3 * stream;
+}
 
 std::int64_t JpegEncodedBytes(TSize destination) {
     return static_cast<std::int64_t>(destination.Width) * destination.Height / 2 + 4 * kMegabyte;

@@ -58,4 +58,13 @@ std::int64_t StreamedResamplingBytes(const PhotoFrame& frame, TSize destination,
 // under half a byte a pixel, and the encoder's own buffers are a few rows.
 std::int64_t JpegEncodedBytes(TSize destination);
 
+// What the batch's JPEG encoder holds of its stream at this quality or any lower one: the stream
+// itself (measured on random pixels, the content that costs most, with room), the buffer it grows
+// into by doubling and the copy handed out.
+std::int64_t JpegStreamBytes(TSize destination, int quality);
+
+// The JPEG encoder's whole-picture coefficients, which optimal tables and progressive scans need
+// (two passes over the picture): 128 bytes a block, six blocks per 16 x 16 pixels.
+std::int64_t JpegCoefficientBytes(TSize destination);
+
 } // namespace varnelio

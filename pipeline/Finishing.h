@@ -43,8 +43,7 @@ public:
     virtual bool NeedsMetadata() const = 0;
     // Memory the finishing holds beyond the resampled picture and one encoding of it (a turned
     // copy, encodings kept during a search), for a version of this size.
-    virtual std::int64_t ExtraBytes(TSize version, const OutputFormat& format,
-                                    const EncodeOptions& options) const = 0;
+    virtual std::int64_t ExtraBytes(TSize version, const EncodeRequest& request) const = 0;
     virtual FinishedVersion Finish(TBitmap picture, const PhotoMetadata& metadata,
                                    const EncodeRequest& request) const = 0;
 };

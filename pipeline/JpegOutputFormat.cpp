@@ -27,7 +27,11 @@ const OutputFormat& JpegOutputFormat() {
         .lowestQuality = 1,
         .encode = EncodeJpeg,
         .decode = DecodeJpeg,
-        .encoderBytes = [](TSize picture, const EncodeOptions&) { return JpegEncodedBytes(picture); },
+        .encoderBytes =
+            [](TSize picture, int quality, const EncodeOptions& options) {
+                return JpegStreamBytes(picture, quality) +
+                       (options.optimize || options.progressive ? JpegCoefficientBytes(picture) : 0);
+            },
         .smallestBytes = SmallestJpegBytes,
     };
     return format;

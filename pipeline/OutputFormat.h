@@ -37,8 +37,9 @@ struct OutputFormat {
     std::vector<std::uint8_t> (*encode)(const TBitmap& picture, int quality, const EncodeOptions& options);
     // The pf24bit picture a decoder gives of an encoding.
     TBitmap (*decode)(std::span<const std::uint8_t> bytes);
-    // The encoder's memory at its peak for a picture of this size, its output included.
-    std::int64_t (*encoderBytes)(TSize picture, const EncodeOptions& options);
+    // The encoder's memory at its peak for a picture of this size at this quality or any lower
+    // one, its output included.
+    std::int64_t (*encoderBytes)(TSize picture, int quality, const EncodeOptions& options);
     // A size no file of a picture of this size, carrying camera data of this size, can go below
     // at any quality: a size budget under it fails without encoding. Null: not known (0).
     std::int64_t (*smallestBytes)(TSize picture, std::size_t exifBytes) = nullptr;

@@ -101,15 +101,14 @@ ConvertedPhoto ConvertPhotoFile(const std::string& path, const PhotoFormat& form
 // The reader once; each size's resampling, picture, encoding and finishing, as if all were held at
 // once.
 std::int64_t ConversionBytes(const PhotoFrame& frame, const ConversionSettings& settings) {
+    const EncodeRequest request{settings.output, settings.quality, settings.encoding};
     std::int64_t bytes = StreamedReadingBytes(frame);
     for (const int longSide : settings.longSides) {
         const TSize destination = OutputSize(frame.width, frame.height, longSide);
         const std::int64_t finishing =
-            settings.finishing != nullptr
-                ? settings.finishing->ExtraBytes(destination, *settings.output, settings.encoding)
-                : 0;
+            settings.finishing != nullptr ? settings.finishing->ExtraBytes(destination, request) : 0;
         bytes += StreamedResamplingBytes(frame, destination, settings.kernel->Radius) +
-                 settings.output->encoderBytes(destination, settings.encoding) + finishing;
+                 settings.output->encoderBytes(destination, settings.quality, settings.encoding) + finishing;
     }
     return bytes;
 }

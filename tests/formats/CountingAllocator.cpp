@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <malloc.h>
 
 // glibc's own allocator, under the names it exports besides malloc's.
@@ -20,12 +21,16 @@ std::atomic<std::int64_t> held{0};
 std::atomic<std::int64_t> peak{0};
 std::atomic<std::int64_t> base{0};
 
+void Held(std::int64_t bytes) {
+    const std::int64_t now = held += bytes;
+    std::int64_t highest = peak.load();
+    while (now > highest && !peak.compare_exchange_weak(highest, now)) {
+    }
+}
+
 void* Added(void* pointer) {
     if (pointer != nullptr) {
-        const std::int64_t now = held += static_cast<std::int64_t>(malloc_usable_size(pointer));
-        std::int64_t highest = peak.load();
-        while (now > highest && !peak.compare_exchange_weak(highest, now)) {
-        }
+        Held(static_cast<std::int64_t>(malloc_usable_size(pointer)));
     }
     return pointer;
 }
@@ -51,12 +56,27 @@ void* calloc(std::size_t count, std::size_t size) {
 void* realloc(void* pointer, std::size_t size) {
     const std::int64_t before =
         pointer != nullptr ? static_cast<std::int64_t>(malloc_usable_size(pointer)) : 0;
+    // Growing a block glibc did not map on its own may copy it: both are held for a moment. (Its
+    // chunk's size word, just before the block, marks a mapped one with its second bit.)
+    const bool mapped = pointer != nullptr && (static_cast<std::size_t*>(pointer)[-1] & 2) != 0;
+    if (!mapped && static_cast<std::int64_t>(size) > before) {
+        Held(static_cast<std::int64_t>(size));
+        held -= static_cast<std::int64_t>(size);
+    }
     void* moved = __libc_realloc(pointer, size);
     if (moved != nullptr || size == 0) {
         held -= before;
         Added(moved);
     }
     return moved;
+}
+
+void* reallocarray(void* pointer, std::size_t count, std::size_t size) {
+    if (size != 0 && count > SIZE_MAX / size) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return realloc(pointer, count * size);
 }
 
 void free(void* pointer) {
