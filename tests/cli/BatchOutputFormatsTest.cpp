@@ -42,18 +42,6 @@ const OutputFormat& KeepingJpegFormat() {
     return format;
 }
 
-bool SamePixels(const TBitmap& a, const TBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) {
-        return false;
-    }
-    for (int y = 0; y < a.Height(); ++y) {
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<std::size_t>(3 * a.Width())) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 class BatchOutputFormats : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterPhotoFormats(); }
@@ -105,7 +93,7 @@ TEST_F(BatchOutputFormats, LosslessWebpHoldsExactlyThePictureTheJpegEncoderRecei
     const auto [jpegInput, webp] = JpegInputAndLosslessWebp(phone, turned);
     EXPECT_EQ(jpegInput.Width(), 52);
     EXPECT_EQ(jpegInput.Height(), 70);
-    EXPECT_TRUE(SamePixels(jpegInput, webp));
+    EXPECT_TRUE(test::SamePixels(jpegInput, webp));
 
     const std::vector<fs::path> large = test::CorpusFiles("large", {".jpg"});
     if (large.empty()) {
@@ -113,7 +101,7 @@ TEST_F(BatchOutputFormats, LosslessWebpHoldsExactlyThePictureTheJpegEncoderRecei
     }
     const auto [photoInput, photoWebp] = JpegInputAndLosslessWebp(large.front().string(), BatchOptions());
     EXPECT_EQ(std::max(photoInput.Width(), photoInput.Height()), 600);
-    EXPECT_TRUE(SamePixels(photoInput, photoWebp));
+    EXPECT_TRUE(test::SamePixels(photoInput, photoWebp));
 }
 
 TEST_F(BatchOutputFormats, WebpVersionsAreNamedSkippedAndPassedOverAsJpegOnesAre) {

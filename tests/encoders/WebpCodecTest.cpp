@@ -12,24 +12,12 @@
 namespace varnelio {
 namespace {
 
-bool SamePixels(const TBitmap& a, const TBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) {
-        return false;
-    }
-    for (int y = 0; y < a.Height(); ++y) {
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<std::size_t>(3 * a.Width())) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 TEST(WebpCodec, LosslessGivesBackEveryPixelAndLossyComesClose) {
     for (const TBitmap& picture : {test::NoiseBitmap(97, 61, 3), test::GradientBitmap(300, 200),
                                    test::NoiseBitmap(1, 1, 5), test::NoiseBitmap(600, 1, 6)}) {
         for (const int effort : {0, 25, 100}) {
             const TBitmap back = DecodeWebp(EncodeWebp(picture, effort, {.lossless = true}));
-            EXPECT_TRUE(SamePixels(back, picture)) << picture.Width() << " x " << picture.Height();
+            EXPECT_TRUE(test::SamePixels(back, picture)) << picture.Width() << " x " << picture.Height();
         }
         const TBitmap lossy = DecodeWebp(EncodeWebp(picture, 90, {}));
         EXPECT_EQ(lossy.Width(), picture.Width());

@@ -1,5 +1,6 @@
 #include "SyntheticImages.h"
 
+#include <cstring>
 #include <random>
 
 namespace varnelio::test {
@@ -56,6 +57,18 @@ std::string RowText(const TBitmap& bitmap, int y) {
                 std::to_string(row[3 * x + 2]) + ") ";
     }
     return text;
+}
+
+bool SamePixels(const TBitmap& a, const TBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) {
+        return false;
+    }
+    for (int y = 0; y < a.Height(); ++y) {
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<std::size_t>(3 * a.Width())) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace varnelio::test
