@@ -28,12 +28,15 @@ namespace varnelio {
 // in[i] byte j becomes out[j] byte i: sixteen rows of sixteen bytes turned into sixteen columns.
 __attribute__((always_inline)) inline void Transpose16x16(const __m128i in[16], __m128i out[16]) {
     __m128i pairs[16]; // rows 2p, 2p + 1; columns 8h .. 8h + 7 at [p + 8h]
+#pragma GCC unroll 16
     for (int p = 0; p < 8; ++p) {
         pairs[p] = _mm_unpacklo_epi8(in[2 * p], in[2 * p + 1]);
         pairs[p + 8] = _mm_unpackhi_epi8(in[2 * p], in[2 * p + 1]);
     }
     __m128i quads[16]; // rows 4q .. 4q + 3; columns 4k .. 4k + 3 at [q + 4k]
+#pragma GCC unroll 16
     for (int h = 0; h < 2; ++h) {
+#pragma GCC unroll 16
         for (int q = 0; q < 4; ++q) {
             const __m128i a = pairs[8 * h + 2 * q];
             const __m128i b = pairs[8 * h + 2 * q + 1];
@@ -42,7 +45,9 @@ __attribute__((always_inline)) inline void Transpose16x16(const __m128i in[16], 
         }
     }
     __m128i octets[16]; // rows 8o .. 8o + 7; columns 2m, 2m + 1 at [o + 2m]
+#pragma GCC unroll 16
     for (int k = 0; k < 4; ++k) {
+#pragma GCC unroll 16
         for (int o = 0; o < 2; ++o) {
             const __m128i a = quads[2 * o + 4 * k];
             const __m128i b = quads[2 * o + 1 + 4 * k];
@@ -50,6 +55,7 @@ __attribute__((always_inline)) inline void Transpose16x16(const __m128i in[16], 
             octets[o + 2 * (2 * k + 1)] = _mm_unpackhi_epi32(a, b);
         }
     }
+#pragma GCC unroll 16
     for (int m = 0; m < 8; ++m) {
         out[2 * m] = _mm_unpacklo_epi64(octets[2 * m], octets[2 * m + 1]);
         out[2 * m + 1] = _mm_unpackhi_epi64(octets[2 * m], octets[2 * m + 1]);
@@ -182,12 +188,15 @@ struct Avx512 {
     // each, of out[j]: Transpose16x16 in each lane.
     VARNELIO_AVX512_OP void Transpose16x64(const __m512i in[16], __m512i out[16]) {
         __m512i pairs[16];
+#pragma GCC unroll 16
         for (int p = 0; p < 8; ++p) {
             pairs[p] = _mm512_unpacklo_epi8(in[2 * p], in[2 * p + 1]);
             pairs[p + 8] = _mm512_unpackhi_epi8(in[2 * p], in[2 * p + 1]);
         }
         __m512i quads[16];
+#pragma GCC unroll 16
         for (int h = 0; h < 2; ++h) {
+#pragma GCC unroll 16
             for (int q = 0; q < 4; ++q) {
                 const __m512i a = pairs[8 * h + 2 * q];
                 const __m512i b = pairs[8 * h + 2 * q + 1];
@@ -196,7 +205,9 @@ struct Avx512 {
             }
         }
         __m512i octets[16];
+#pragma GCC unroll 16
         for (int k = 0; k < 4; ++k) {
+#pragma GCC unroll 16
             for (int o = 0; o < 2; ++o) {
                 const __m512i a = quads[2 * o + 4 * k];
                 const __m512i b = quads[2 * o + 1 + 4 * k];
@@ -204,6 +215,7 @@ struct Avx512 {
                 octets[o + 2 * (2 * k + 1)] = _mm512_unpackhi_epi32(a, b);
             }
         }
+#pragma GCC unroll 16
         for (int m = 0; m < 8; ++m) {
             out[2 * m] = _mm512_unpacklo_epi64(octets[2 * m], octets[2 * m + 1]);
             out[2 * m + 1] = _mm512_unpackhi_epi64(octets[2 * m], octets[2 * m + 1]);
@@ -218,15 +230,19 @@ struct Avx512 {
         for (std::size_t block = 0; block < n; ++block, k += 64) {
             __m512i in[16];
             __m512i out[16];
+#pragma GCC unroll 16
             for (int lane = 0; lane < 16; ++lane) {
                 in[lane] = _mm512_loadu_si512(rows[lane] + k);
             }
             Transpose16x64(in, out);
+#pragma GCC unroll 16
             for (int j = 0; j < 16; ++j) {
                 _mm512_store_si512(columns[j], out[j]);
             }
             float* at = windows[0] + block * 64 * W;
+#pragma GCC unroll 16
             for (int quarter = 0; quarter < 4; ++quarter) {
+#pragma GCC unroll 16
                 for (int j = 0; j < 16; ++j) {
                     const __m128i bytes =
                         _mm_load_si128(reinterpret_cast<const __m128i*>(columns[j] + 16 * quarter));
