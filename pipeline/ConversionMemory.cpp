@@ -52,8 +52,9 @@ std::int64_t JpegStreamBytes(TSize destination, int quality) {
         }
     }
     const std::int64_t pixels = std::int64_t{destination.Width} * destination.Height;
-    const std::int64_t stream = pixels * perPixel / 1000 + kMegabyte;
-    return 3 * stream;
+    // The last block may be nearly empty.
+    const std::int64_t stream = pixels * perPixel / 1000 + 4 * kMegabyte;
+    return 2 * stream;
 }
 
 std::int64_t JpegEncodedBytes(TSize destination) {

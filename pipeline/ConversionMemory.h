@@ -58,9 +58,9 @@ std::int64_t StreamedResamplingBytes(const PhotoFrame& frame, TSize destination,
 // under half a byte a pixel, and the encoder's own buffers are a few rows.
 std::int64_t JpegEncodedBytes(TSize destination);
 
-// What the batch's JPEG encoder holds of its stream at this quality or any lower one: the stream
-// itself (measured on random pixels, the content that costs most, with room), the buffer it grows
-// into by doubling and the copy handed out.
+// What the JPEG encoder holds of its stream at this quality or any lower one: the stream itself
+// (measured on random pixels, the content that costs most, with room), in its blocks and in the
+// copy handed out, which exist together for a moment.
 std::int64_t JpegStreamBytes(TSize destination, int quality);
 
 // The JPEG encoder's whole-picture coefficients, which optimal tables and progressive scans need

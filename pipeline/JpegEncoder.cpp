@@ -66,8 +66,7 @@ std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, const E
     if (!RunEncoder(source, quality, &options, &buffer, &code)) {
         throw EJPEG(code);
     }
-    const std::span<const std::uint8_t> stream = buffer.Bytes();
-    return {stream.begin(), stream.end()};
+    return buffer.Take();
 }
 
 } // namespace varnelio

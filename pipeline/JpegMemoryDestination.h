@@ -1,30 +1,42 @@
 #pragma once
-// Where the program's compressors write: a buffer in memory that grows by doubling and frees
-// itself. It lives outside the function that calls the library, so it may own its memory.
+// Where the program's JPEG compressor writes: blocks in memory, each twice the last up to a few
+// megabytes, so the stream never exists twice while it grows (a buffer grown by doubling would be
+// copied, and up to twice the stream's size). It lives outside the function that calls the
+// library, so it may own its memory.
 //
 //   JpegMemoryBuffer buffer;
 //   SetJpegMemoryDestination(&cinfo, &buffer);   // after jpeg_create_compress
-//   ... jpeg_finish_compress(&cinfo);           // buffer.Bytes() is the stream
+//   ... jpeg_finish_compress(&cinfo);
+//   std::vector<uint8_t> stream = buffer.Take();  // the blocks freed as they are copied
 
 #include "JpegErrorManager.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <span>
+#include <vector>
 
 namespace varnelio {
 
-struct JpegMemoryBuffer {
-    struct Free {
-        void operator()(std::uint8_t* data) const noexcept { std::free(data); }
-    };
-    std::unique_ptr<std::uint8_t, Free> data; // malloc'd, so the library's callbacks can realloc it
-    std::size_t capacity = 0;
-    std::size_t size = 0;
+class JpegMemoryBuffer {
+public:
+    JpegMemoryBuffer() = default;
+    JpegMemoryBuffer(const JpegMemoryBuffer&) = delete;
+    JpegMemoryBuffer& operator=(const JpegMemoryBuffer&) = delete;
+    ~JpegMemoryBuffer();
 
-    std::span<const std::uint8_t> Bytes() const { return {data.get(), size}; }
+    // The stream in one piece; the buffer is empty afterwards.
+    std::vector<std::uint8_t> Take();
+
+    // For the destination's callbacks, which must not throw: a new block after the last, or null.
+    std::uint8_t* Grow(std::size_t* capacity);
+    // The stream ends with this many bytes of the last block unwritten.
+    void Finish(std::size_t unused);
+
+private:
+    struct Block;
+    Block* first_ = nullptr;
+    Block* last_ = nullptr;
+    std::size_t lastUsed_ = 0;
 };
 
 void SetJpegMemoryDestination(j_compress_ptr cinfo, JpegMemoryBuffer* buffer);
