@@ -1,5 +1,6 @@
 #include "AvifCodec.h"
 #include "BatchJobs.h"
+#include "BatchProcess.h"
 #include "BatchRunner.h"
 #include "Corpus.h"
 #include "EncodedExif.h"
@@ -9,6 +10,7 @@
 #include "PhotoFixtures.h"
 #include "PhotoFormats.h"
 #include "PhotoImport.h"
+#include "ScaleFixtures.h"
 #include "SyntheticImages.h"
 #include "TempDir.h"
 #include "WebpCodec.h"
@@ -234,6 +236,40 @@ TEST_F(BatchOutputFormats, ABudgetNoWebpQualityMeetsFailsAndWritesNothing) {
     const std::string out = Run(options, {photo});
     EXPECT_NE(out.find(photo + " : échec : Impossible de tenir en 100 octets : "), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(dir_.File("tight_web.webp")));
+}
+
+TEST_F(BatchOutputFormats, WhatNoEncoderCanDoEndsInFrenchAndWritesNothing) {
+    PhonePhoto("p.jpg");
+    const auto before = test::FilesUnder(dir_.Path());
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"--format", "gif", "p.jpg"}, 2, "format inconnu « gif » ; formats possibles : jpeg, webp ou avif"},
+        {{"--format", "avif", "--lossless", "p.jpg"}, 2, "--lossless n'existe pas avec le format avif"},
+        {{"--format", "webp", "-s", "600,16384", "p.jpg"},
+         2,
+         "--size ne peut pas dépasser 16383 avec le format webp"},
+        {{"--target-quality", "0,05", "p.jpg"}, 2, "--target-quality doit être entre 0,1 et 10, pas 0,05"},
+        {{"--format", "avif", "--target-quality", "11", "p.jpg"},
+         2,
+         "--target-quality doit être entre 0,1 et 10, pas 11"},
+        // AV1 itself goes to 65536 pixels a side; what aom needs for a picture far short of that
+        // is refused before anything is allocated.
+        {{"--format", "avif", "-s", "16384", "p.jpg"},
+         1,
+         "p.jpg : échec : Photo trop grande pour la mémoire : sa conversion demanderait environ "},
+        {{"--format", "webp", "--target-quality", "1", "-s", "4000", "p.jpg"},
+         1,
+         "p.jpg : échec : Photo trop grande pour la mémoire : "},
+    };
+    for (const auto& c : cases) {
+        const test::ProcessEnd end = test::RunBatchProcess(c.arguments, dir_.Path());
+        EXPECT_EQ(end.status, c.status) << c.message;
+        EXPECT_NE((end.out + end.err).find(c.message), std::string::npos) << end.out << end.err;
+    }
+    EXPECT_EQ(test::FilesUnder(dir_.Path()), before);
 }
 
 } // namespace
