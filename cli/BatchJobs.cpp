@@ -3,6 +3,8 @@
 #include "OutputFormats.h"
 #include "PhotoFormats.h"
 
+#include <utility>
+
 namespace varnelio {
 
 JobSettings BatchJobSettings(const BatchOptions& options, const Finishing& finishing) {
@@ -48,9 +50,9 @@ std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments,
     return CollectPhotos(arguments, recursive, Placement(suffix, outputDir));
 }
 
-BatchPlan PlanBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs) {
+BatchPlan PlanBatch(const BatchOptions& options, std::vector<BatchInput> inputs) {
     const PhotoFinishing finishing(options.photo);
-    return PlanBatch(BatchJobSettings(options, finishing), inputs);
+    return PlanBatch(BatchJobSettings(options, finishing), std::move(inputs));
 }
 
 BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int threads) {

@@ -23,7 +23,7 @@ JobSettings BatchJobSettings(const BatchOptions& options, const Finishing& finis
 
 std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments, bool recursive,
                                       std::string_view suffix, const std::string& outputDir = {});
-BatchPlan PlanBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs);
+BatchPlan PlanBatch(const BatchOptions& options, std::vector<BatchInput> inputs);
 BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int threads = 1);
 
 } // namespace varnelio

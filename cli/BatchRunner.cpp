@@ -55,9 +55,7 @@ BatchCounts RunBatch(const BatchOptions& options, std::vector<BatchInput> inputs
     const auto start = std::chrono::steady_clock::now();
     const PhotoFinishing finishing(options.photo);
     const JobSettings settings = BatchJobSettings(options, finishing);
-    const BatchPlan plan = TakeShare(PlanBatch(settings, inputs), inputs, options.shard);
-    // The plan holds what the run needs: a list of a hundred thousand photos is not kept twice.
-    std::vector<BatchInput>().swap(inputs);
+    const BatchPlan plan = TakeShare(PlanBatch(settings, std::move(inputs)), options.shard);
     const std::vector<BatchJob>& jobs = plan.jobs;
     if (!options.dryRun) {
         RemoveLeftovers(jobs);

@@ -5,11 +5,12 @@
 
 namespace varnelio {
 
-std::string ShardKey(const BatchInput& input) {
-    const std::string_view photo = input.photo;
+std::string ShardKey(const BatchJob& job) {
+    const std::string_view photo = job.photo;
     const std::size_t slash = photo.find_last_of('/');
-    const std::string_view name = slash == std::string_view::npos ? photo : photo.substr(slash + 1);
-    return input.subfolder.empty() ? std::string(name) : input.subfolder + "/" + std::string(name);
+    const std::string name(slash == std::string_view::npos ? photo : photo.substr(slash + 1));
+    const std::string subfolder = job.folder ? job.folder->Subfolder() : "";
+    return subfolder.empty() ? name : subfolder + "/" + name;
 }
 
 int ShareOf(const std::string& key, int count) {
@@ -20,15 +21,15 @@ int ShareOf(const std::string& key, int count) {
     return static_cast<int>(hash % static_cast<std::uint64_t>(count)) + 1;
 }
 
-BatchPlan TakeShare(BatchPlan plan, const std::vector<BatchInput>& inputs, BatchShard shard) {
+BatchPlan TakeShare(BatchPlan plan, BatchShard shard) {
     if (shard.count == 1) {
         return plan;
     }
     std::vector<bool> ours(plan.jobs.size(), false);
     for (const std::vector<int>& group : plan.groups) {
         const auto first = static_cast<std::size_t>(group.front());
-        const bool taken =
-            !plan.jobs[first].failure.empty() || ShareOf(ShardKey(inputs[first]), shard.count) == shard.index;
+        const bool taken = !plan.jobs[first].failure.empty() ||
+                           ShareOf(ShardKey(plan.jobs[first]), shard.count) == shard.index;
         for (const int i : group) {
             ours[static_cast<std::size_t>(i)] = taken;
         }

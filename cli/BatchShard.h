@@ -2,8 +2,7 @@
 // A run's share of a batch (--shard K/N), decided so that N runs given the same photos, on one
 // machine or several, convert each photo exactly once and never wait on one another.
 //
-//   BatchPlan plan = PlanBatch(options, inputs);
-//   plan = TakeShare(std::move(plan), inputs, options.shard);
+//   BatchPlan plan = TakeShare(PlanBatch(options, std::move(inputs)), options.shard);
 //
 // A photo's share depends only on its path below the folder argument that named it (its own name
 // for a photo given itself, on the command line or in a list), hashed with 64-bit FNV-1a: so runs
@@ -13,7 +12,6 @@
 
 #include "BatchOptions.h"
 #include "BatchPlan.h"
-#include "PhotoWalk.h"
 
 #include <string>
 #include <vector>
@@ -21,12 +19,12 @@
 namespace varnelio {
 
 // "2019/a.jpg" for a photo found in the folder 2019 of a walked argument, "a.jpg" for an argument.
-std::string ShardKey(const BatchInput& input);
+std::string ShardKey(const BatchJob& job);
 
 // The share, from 1 to `count`, that converts the photo of this key.
 int ShareOf(const std::string& key, int count);
 
-// The plan's jobs of this share, in their order; `inputs` are those the plan was made from.
-BatchPlan TakeShare(BatchPlan plan, const std::vector<BatchInput>& inputs, BatchShard shard);
+// The plan's jobs of this share, in their order.
+BatchPlan TakeShare(BatchPlan plan, BatchShard shard);
 
 } // namespace varnelio

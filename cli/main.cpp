@@ -82,6 +82,9 @@ std::vector<varnelio::BatchInput> BatchInputs(const varnelio::BatchOptions& opti
     }
     std::vector<varnelio::BatchInput> inputs =
         varnelio::CollectPhotos(options.photos, options.recursive, options.suffix, options.outputDir);
+    if (inputs.empty()) {
+        return listed;
+    }
     inputs.insert(inputs.end(), std::make_move_iterator(listed.begin()),
                   std::make_move_iterator(listed.end()));
     return inputs;

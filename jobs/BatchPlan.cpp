@@ -1,12 +1,13 @@
 #include "BatchPlan.h"
 
+#include "UniqueFd.h"
 #include "WebExport.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
-#include <map>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <sys/stat.h>
 #include <tuple>
@@ -24,6 +25,13 @@ using FileId = std::pair<dev_t, ino_t>;
 // A name in a folder, the folder known by its identity: the same photo reached twice (given with
 // its folder, or through two paths) has one key; two hard links in two folders have two.
 using EntryKey = std::tuple<dev_t, ino_t, std::string>;
+
+struct EntryKeyHash {
+    std::size_t operator()(const EntryKey& key) const {
+        return std::hash<std::string>()(std::get<2>(key)) ^ (std::get<1>(key) * 0x9E3779B97F4A7C15u) ^
+               std::get<0>(key);
+    }
+};
 
 // The folder part of a path as written ("" for none) and its name; the name is empty when the
 // path ends with "/".
@@ -52,6 +60,31 @@ public:
 
 private:
     std::unordered_map<std::string, std::optional<FileId>> ids_;
+};
+
+// The folder of the last photo stated, kept open: photos are looked up by their name in it rather
+// than by their whole path, which lists give folder by folder.
+class PhotoStats {
+public:
+    bool Stat(const std::string& photo, struct stat& info) {
+        const auto [folder, name] = SplitPath(photo);
+        if (name.empty()) {
+            return ::stat(photo.c_str(), &info) == 0;
+        }
+        if (!folderFd_ || folder != folder_) {
+            folder_ = folder;
+            folderFd_ =
+                UniqueFd(::open(folder.empty() ? "." : folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        }
+        if (!folderFd_) {
+            return ::stat(photo.c_str(), &info) == 0;
+        }
+        return ::fstatat(folderFd_.Get(), std::string(name).c_str(), &info, 0) == 0;
+    }
+
+private:
+    std::string folder_;
+    UniqueFd folderFd_;
 };
 
 std::optional<EntryKey> EntryOf(const BatchInput& input, FolderIds& folders) {
@@ -85,10 +118,19 @@ private:
 };
 
 // The key of a file name: its folder, made absolute and canonical (links and "..", looked up once per
-// folder), followed by its own name.
+// folder) and numbered, with its own name. The name is a view into the path, which must outlive
+// the key.
 class NameKeys {
 public:
-    std::string Key(const std::string& path) {
+    using Key = std::pair<std::size_t, std::string_view>;
+
+    struct Hash {
+        std::size_t operator()(const Key& key) const {
+            return std::hash<std::string_view>()(key.second) ^ (key.first * 0x9E3779B97F4A7C15u);
+        }
+    };
+
+    Key Of(const std::string& path) {
         const auto [folderPath, name] = SplitPath(path);
         auto [it, fresh] = folders_.try_emplace(std::string(folderPath));
         if (fresh) {
@@ -96,18 +138,17 @@ public:
             const fs::path folder =
                 fs::absolute(folderPath.empty() ? fs::path(".") : fs::path(folderPath), ec);
             const fs::path canonical = fs::weakly_canonical(folder, ec);
-            it->second = (ec ? folder.lexically_normal() : canonical).native();
-            if (!it->second.ends_with('/')) {
-                it->second += '/';
-            }
+            it->second =
+                canonical_
+                    .try_emplace((ec ? folder.lexically_normal() : canonical).native(), canonical_.size())
+                    .first->second;
         }
-        std::string key = it->second;
-        key += name;
-        return key;
+        return {it->second, name};
     }
 
 private:
-    std::unordered_map<std::string, std::string> folders_;
+    std::unordered_map<std::string, std::size_t> folders_;   // as written
+    std::unordered_map<std::string, std::size_t> canonical_; // made canonical
 };
 
 } // namespace
@@ -122,9 +163,13 @@ std::string WebOutputPath(const std::string& photo, const std::string& outputDir
     if (outputDir.empty()) {
         return web;
     }
-    return (fs::path(outputDir) / fs::path(web).filename()).string();
+    std::string path = outputDir;
+    if (!path.ends_with('/')) {
+        path += '/';
+    }
+    path += SplitPath(web).second;
+    return path;
 }
-
 namespace {
 
 // One version per longer side; with several, each name ends in "-<side>".
@@ -140,10 +185,11 @@ std::vector<PlannedVersion> VersionsOf(const std::string& photo, const std::stri
     return versions;
 }
 
-// Whether the output name leads to one of the batch's photos.
-bool IsOneOfThePhotos(const std::string& output, const std::set<FileId>& photos) {
+// Whether the output name leads to one of the batch's photos (sorted).
+bool IsOneOfThePhotos(const std::string& output, const std::vector<FileId>& photos) {
     struct stat info {};
-    return ::stat(output.c_str(), &info) == 0 && photos.contains({info.st_dev, info.st_ino});
+    return ::stat(output.c_str(), &info) == 0 &&
+           std::binary_search(photos.begin(), photos.end(), FileId{info.st_dev, info.st_ino});
 }
 
 bool Exists(const std::string& output, MissingFolders& missingFolders) {
@@ -153,7 +199,7 @@ bool Exists(const std::string& output, MissingFolders& missingFolders) {
 
 // Marks the versions whose output is there already; the photo is skipped when nothing is left to
 // make, or when an output name leads to one of the photos.
-void CheckOutputs(BatchJob& job, const JobSettings& settings, const std::set<FileId>& photos,
+void CheckOutputs(BatchJob& job, const JobSettings& settings, const std::vector<FileId>& photos,
                   MissingFolders& missingFolders) {
     bool missing = false;
     for (PlannedVersion& version : job.versions) {
@@ -179,42 +225,57 @@ void CheckOutputs(BatchJob& job, const JobSettings& settings, const std::set<Fil
 
 } // namespace
 
-BatchPlan PlanBatch(const JobSettings& settings, const std::vector<BatchInput>& inputs) {
+BatchPlan PlanBatch(const JobSettings& settings, std::vector<BatchInput> inputs) {
     BatchPlan plan;
-    std::set<FileId> photos;
-    std::map<EntryKey, std::size_t> firstOfEntry;
-    FolderIds folderIds;
+    std::vector<FileId> photos;
+    photos.reserve(inputs.size());
     plan.jobs.reserve(inputs.size());
-    for (const BatchInput& input : inputs) {
-        BatchJob job;
-        job.photo = input.photo;
-        job.failure = input.failure;
-        job.folder = input.folder;
-        job.name = input.name;
-        struct stat info {};
-        if (input.failure.empty() && ::stat(input.photo.c_str(), &info) == 0) {
-            photos.emplace(info.st_dev, info.st_ino);
-            job.photoBytes = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
-        }
-        const std::string folder =
-            settings.outputDir.empty() ? "" : (fs::path(settings.outputDir) / input.subfolder).string();
-        job.versions = VersionsOf(input.photo, folder, settings);
-        // A photo met again shares the output of its first appearance, and so is converted once.
-        if (const std::optional<EntryKey> entry = EntryOf(input, folderIds); entry && input.failure.empty()) {
-            const auto [first, fresh] = firstOfEntry.try_emplace(*entry, plan.jobs.size());
-            if (!fresh) {
-                const BatchJob& firstJob = plan.jobs[first->second];
-                job.versions = firstJob.versions;
-                job.folder = firstJob.folder;
-                job.name = firstJob.name;
+    {
+        std::unordered_map<EntryKey, std::size_t, EntryKeyHash> firstOfEntry;
+        firstOfEntry.reserve(inputs.size());
+        FolderIds folderIds;
+        PhotoStats stats;
+        std::string lastSubfolder;
+        std::string folder = settings.outputDir;
+        for (BatchInput& input : inputs) {
+            const std::optional<EntryKey> entry =
+                input.failure.empty() ? EntryOf(input, folderIds) : std::nullopt;
+            BatchJob job;
+            struct stat info {};
+            if (input.failure.empty() && stats.Stat(input.photo, info)) {
+                photos.emplace_back(info.st_dev, info.st_ino);
+                job.photoBytes = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
             }
+            if (!settings.outputDir.empty() && input.subfolder != lastSubfolder) {
+                lastSubfolder = input.subfolder;
+                folder = (fs::path(settings.outputDir) / input.subfolder).string();
+            }
+            job.versions = VersionsOf(input.photo, folder, settings);
+            job.photo = std::move(input.photo);
+            job.failure = std::move(input.failure);
+            job.folder = std::move(input.folder);
+            job.name = std::move(input.name);
+            // A photo met again shares the output of its first appearance, and so is converted once.
+            if (entry) {
+                const auto [first, fresh] = firstOfEntry.try_emplace(*entry, plan.jobs.size());
+                if (!fresh) {
+                    const BatchJob& firstJob = plan.jobs[first->second];
+                    job.versions = firstJob.versions;
+                    job.folder = firstJob.folder;
+                    job.name = firstJob.name;
+                }
+            }
+            plan.jobs.push_back(std::move(job));
         }
-        plan.jobs.push_back(std::move(job));
     }
+    // A list of a hundred thousand photos is not kept twice.
+    std::vector<BatchInput>().swap(inputs);
+    std::sort(photos.begin(), photos.end());
 
     NameKeys keys;
     MissingFolders missingFolders;
-    std::unordered_map<std::string, int> groupOfOutput;
+    std::unordered_map<NameKeys::Key, int, NameKeys::Hash> groupOfOutput;
+    groupOfOutput.reserve(plan.jobs.size());
     for (int i = 0; i < static_cast<int>(plan.jobs.size()); ++i) {
         BatchJob& job = plan.jobs[static_cast<std::size_t>(i)];
         if (!job.failure.empty()) {
@@ -222,8 +283,9 @@ BatchPlan PlanBatch(const JobSettings& settings, const std::vector<BatchInput>& 
             continue;
         }
         CheckOutputs(job, settings, photos, missingFolders);
+        // The key views the output's name, which stays where it is: the jobs are all planned.
         const auto [it, fresh] =
-            groupOfOutput.try_emplace(keys.Key(job.Output()), static_cast<int>(plan.groups.size()));
+            groupOfOutput.try_emplace(keys.Of(job.Output()), static_cast<int>(plan.groups.size()));
         if (fresh) {
             plan.groups.emplace_back();
         }

@@ -34,7 +34,7 @@ std::string OutputExistsReason(const std::string& output);
 // Skips a photo whose outputs all exist (unless overwriting) or one of whose output names is one of
 // the batch's photos; of several versions, those whose output exists are marked present and not
 // made again. Under an output folder, a photo found in a walked folder keeps its place in the
-// tree.
-BatchPlan PlanBatch(const JobSettings& settings, const std::vector<BatchInput>& inputs);
+// tree. The inputs' paths move into the jobs.
+BatchPlan PlanBatch(const JobSettings& settings, std::vector<BatchInput> inputs);
 
 } // namespace varnelio

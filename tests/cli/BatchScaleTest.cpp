@@ -59,7 +59,7 @@ TEST_F(BatchScale, SharesSplitThePlanIntoDisjointPartsThatKeepAnOutputsPhotosTog
     for (const int count : {1, 2, 3, 7}) {
         std::multiset<std::string> seen;
         for (int index = 1; index <= count; ++index) {
-            const BatchPlan share = TakeShare(PlanBatch(options, inputs), inputs, {index, count});
+            const BatchPlan share = TakeShare(PlanBatch(options, inputs), {index, count});
             std::set<std::string> mine;
             for (const std::vector<int>& group : share.groups) {
                 for (const int i : group) {
@@ -87,16 +87,24 @@ TEST_F(BatchScale, SharesSplitThePlanIntoDisjointPartsThatKeepAnOutputsPhotosTog
 TEST_F(BatchScale, ASharesPhotosDoNotDependOnWhereTheTreeIsMounted) {
     fs::create_directory_symlink(dir_.Path() / "photos", dir_.Path() / "ailleurs");
     const auto share = [](const std::string& root) {
+        BatchOptions options;
         std::vector<std::string> mine;
-        for (const BatchInput& input : CollectPhotos({root}, true, "_web")) {
-            mine.push_back(std::to_string(ShareOf(ShardKey(input), 5)) + " " +
-                           fs::path(input.photo).lexically_relative(root).string());
+        for (const BatchJob& job : PlanBatch(options, CollectPhotos({root}, true, "_web")).jobs) {
+            mine.push_back(std::to_string(ShareOf(ShardKey(job), 5)) + " " +
+                           fs::path(job.photo).lexically_relative(root).string());
         }
         return mine;
     };
     EXPECT_EQ(share((dir_.Path() / "photos").string()), share((dir_.Path() / "ailleurs").string()));
-    EXPECT_EQ(ShardKey({"/mnt/a/2019/IMG_1.jpg", "", ""}), "IMG_1.jpg");
-    EXPECT_EQ(ShardKey({"photos/2019/été/IMG_1.jpg", "2019/été", ""}), "2019/été/IMG_1.jpg");
+    BatchJob listed;
+    listed.photo = "/mnt/a/2019/IMG_1.jpg";
+    EXPECT_EQ(ShardKey(listed), "IMG_1.jpg");
+    BatchJob walked;
+    walked.photo = "photos/2019/été/IMG_1.jpg";
+    const auto top = std::make_shared<const WalkedFolder>(WalkedFolder{nullptr, "photos"});
+    const auto year = std::make_shared<const WalkedFolder>(WalkedFolder{top, "2019"});
+    walked.folder = std::make_shared<const WalkedFolder>(WalkedFolder{year, "été"});
+    EXPECT_EQ(ShardKey(walked), "2019/été/IMG_1.jpg");
 }
 
 TEST_F(BatchScale, UsageErrorsEndWithStatusTwoAndWriteNothing) {
