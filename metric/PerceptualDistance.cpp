@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "FreedMemory.h"
+#include "LoadedLibrary.h"
 
 #include <jxl/butteraugli.h>
 #include <jxl/thread_parallel_runner.h>
@@ -9,6 +10,26 @@
 namespace varnelio {
 
 namespace {
+
+struct JxlLibrary {
+    LoadedLibrary library{VARNELIO_LIBJXL};
+    LoadedLibrary threads{VARNELIO_LIBJXL_THREADS};
+    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliApiCreate)
+    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliApiDestroy)
+    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliApiSetParallelRunner)
+    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliCompute)
+    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliResultDestroy)
+    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliResultGetDistance)
+    VARNELIO_LOADED_FUNCTION(threads, JxlThreadParallelRunner)
+    VARNELIO_LOADED_FUNCTION(threads, JxlThreadParallelRunnerCreate)
+    VARNELIO_LOADED_FUNCTION(threads, JxlThreadParallelRunnerDestroy)
+};
+
+// libjxl and its threads, opened by the first comparison.
+const JxlLibrary& Jxl() {
+    static const JxlLibrary jxl;
+    return jxl;
+}
 
 std::vector<std::uint8_t> RgbOf(const TBitmap& picture) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(picture.Width()) * picture.Height() * 3);
@@ -32,10 +53,10 @@ struct PerceptualDistance::Library {
 
     ~Library() {
         if (api != nullptr) {
-            JxlButteraugliApiDestroy(api);
+            Jxl().JxlButteraugliApiDestroy(api);
         }
         if (runner != nullptr) {
-            JxlThreadParallelRunnerDestroy(runner);
+            Jxl().JxlThreadParallelRunnerDestroy(runner);
         }
     }
 };
@@ -46,14 +67,15 @@ PerceptualDistance::PerceptualDistance(const TBitmap& reference, int threads)
     // Each comparison allocates and frees the same planes, tens of megabytes (with malloc, not
     // through the library's memory manager); reusing their pages halves its time.
     KeepFreedMemoryForReuse();
-    library_->api = JxlButteraugliApiCreate(nullptr);
+    library_->api = Jxl().JxlButteraugliApiCreate(nullptr);
     if (library_->api == nullptr) {
         throw Exception("Erreur Butteraugli : mémoire insuffisante");
     }
     if (threads > 1) {
-        library_->runner = JxlThreadParallelRunnerCreate(nullptr, static_cast<std::size_t>(threads));
+        library_->runner = Jxl().JxlThreadParallelRunnerCreate(nullptr, static_cast<std::size_t>(threads));
         if (library_->runner != nullptr) {
-            JxlButteraugliApiSetParallelRunner(library_->api, JxlThreadParallelRunner, library_->runner);
+            Jxl().JxlButteraugliApiSetParallelRunner(library_->api, Jxl().JxlThreadParallelRunner,
+                                                     library_->runner);
         }
     }
 }
@@ -66,14 +88,14 @@ double PerceptualDistance::To(const TBitmap& candidate) const {
     }
     const std::vector<std::uint8_t> rgb = RgbOf(candidate);
     const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
-    JxlButteraugliResult* result = JxlButteraugliCompute(
+    JxlButteraugliResult* result = Jxl().JxlButteraugliCompute(
         library_->api, static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_), &format,
         reference_.data(), reference_.size(), &format, rgb.data(), rgb.size());
     if (result == nullptr) {
         throw Exception("Erreur Butteraugli : comparaison impossible");
     }
-    const double distance = JxlButteraugliResultGetDistance(result, 3.0f);
-    JxlButteraugliResultDestroy(result);
+    const double distance = Jxl().JxlButteraugliResultGetDistance(result, 3.0f);
+    Jxl().JxlButteraugliResultDestroy(result);
     return distance;
 }
 

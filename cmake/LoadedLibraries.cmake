@@ -1,0 +1,39 @@
+# Libraries the program opens when it first needs them (platform/core/LoadedLibrary.h) instead of
+# at every start: the target gets the headers of a pkg-config imported target and, for each
+# library named, a definition holding the file name to open (its soname), but links none of them.
+# A target that calls such a library directly (a test reading back a file) links it as usual.
+#
+#   varnelio_load_when_needed(varnelio_encoders PkgConfig::LIBAVIF avif VARNELIO_LIBAVIF)
+#
+# The Debian package names these libraries' packages as dependencies itself
+# (VARNELIO_LOADED_PACKAGES), since dpkg-shlibdeps sees only linked ones.
+function(varnelio_load_when_needed target imported)
+    get_target_property(includes ${imported} INTERFACE_INCLUDE_DIRECTORIES)
+    if(includes)
+        target_include_directories(${target} SYSTEM PRIVATE ${includes})
+    endif()
+    get_target_property(libraries ${imported} INTERFACE_LINK_LIBRARIES)
+    set(pairs ${ARGN})
+    while(pairs)
+        list(POP_FRONT pairs library definition)
+        set(path "")
+        foreach(candidate IN LISTS libraries)
+            if(candidate MATCHES "/lib${library}\\.so$")
+                set(path ${candidate})
+            endif()
+        endforeach()
+        if(NOT path)
+            message(FATAL_ERROR "lib${library} is not among ${imported}'s libraries: ${libraries}")
+        endif()
+        execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${path} OUTPUT_VARIABLE dynamic)
+        if(NOT dynamic MATCHES "SONAME +([^\n]+)")
+            message(FATAL_ERROR "no soname in ${path}")
+        endif()
+        target_compile_definitions(${target} PRIVATE ${definition}="${CMAKE_MATCH_1}")
+        get_filename_component(file ${path} REALPATH)
+        execute_process(COMMAND dpkg-query -S ${file} OUTPUT_VARIABLE owner ERROR_QUIET)
+        if(owner MATCHES "^([^:]+):")
+            set_property(GLOBAL APPEND PROPERTY VARNELIO_LOADED_PACKAGES ${CMAKE_MATCH_1})
+        endif()
+    endwhile()
+endfunction()

@@ -1,0 +1,41 @@
+#pragma once
+// A shared library opened when it is first needed rather than at the program's start, so that a
+// run pays for loading an encoder or a metric, and everything that one pulls in, only when it uses
+// it. The library stays loaded until the program ends.
+//
+//   struct Avif {
+//       LoadedLibrary library{"libavif.so.15"};          // Exception when it cannot be opened
+//       VARNELIO_LOADED_FUNCTION(library, avifEncoderCreate)   // Exception when it lacks it
+//   };
+//   static const Avif avif;   // opened on the first call that reaches here
+//   avif.avifEncoderCreate();
+//
+// The file name comes from the build (cmake/LoadedLibraries.cmake), which gives the target the
+// library's headers without linking it.
+
+#include <string>
+
+namespace varnelio {
+
+class LoadedLibrary {
+public:
+    explicit LoadedLibrary(const char* name);
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+    void* Symbol(const char* name) const;
+
+    template <typename Function> Function Get(const char* name) const {
+        return reinterpret_cast<Function>(Symbol(name));
+    }
+
+private:
+    std::string name_;
+    void* handle_;
+};
+
+} // namespace varnelio
+
+// A member named as the library function, of its own type, filled from the library member given.
+#define VARNELIO_LOADED_FUNCTION(library, function)                                                          \
+    decltype(&::function) function = library.Get<decltype(&::function)>(#function);
