@@ -26,8 +26,9 @@ struct PhotoOptions {
     double maxDistance = 0;     // the look to keep (Butteraugli distance); 0 for none
 };
 
-// Exceptions from Finish: the encoder's, ESizeBudget when the budget cannot be met, Exception for
-// camera data too large for a JPEG segment and from the distance's library.
+// Exceptions from Finish: the encoder's, ESizeBudget when the budget cannot be met, Exception from
+// the distance's library. Camera data never fails a version: what cannot be kept is dropped with a
+// note.
 class PhotoFinishing final : public Finishing {
 public:
     explicit PhotoFinishing(const PhotoOptions& options) : options_(options) {}
