@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -119,14 +120,23 @@ int main(int argc, char** argv) {
         return Finish(out, channel, kExitSuccess);
     }
     InstallTemporaryFileCleanup();
-    std::vector<BatchInput> inputs;
+    // Each photo's own failures are on its line; what is left is the lists, the walk and the plan
+    // outgrowing the memory there is.
     try {
-        inputs = BatchInputs(options);
-    } catch (const UsageError& e) {
-        return UsageFailure(e);
+        std::vector<BatchInput> inputs;
+        try {
+            inputs = BatchInputs(options);
+        } catch (const UsageError& e) {
+            return UsageFailure(e);
+        }
+        RegisterPhotoFormats();
+        const bool progress = !options.quiet && isatty(STDERR_FILENO) != 0;
+        const BatchCounts counts = RunBatch(options, std::move(inputs), out, std::cerr, progress);
+        return Finish(out, channel, counts.failed > 0 ? kExitSomeFailed : kExitSuccess);
+    } catch (const std::bad_alloc&) {
+        out.flush();
+        std::cerr << "varnelio-batch : mémoire insuffisante pour la liste des photos à convertir ; "
+                     "donnez-les en plusieurs fois\n";
+        return kExitSomeFailed;
     }
-    RegisterPhotoFormats();
-    const bool progress = !options.quiet && isatty(STDERR_FILENO) != 0;
-    const BatchCounts counts = RunBatch(options, std::move(inputs), out, std::cerr, progress);
-    return Finish(out, channel, counts.failed > 0 ? kExitSomeFailed : kExitSuccess);
 }

@@ -140,6 +140,7 @@ BatchResult ConvertPhoto(const BatchJob& job, const JobSettings& settings, int t
     // Unless overwriting, an output that appears while the photo is converted is left alone.
     FileWriteOptions write;
     write.existing = settings.overwrite ? ExistingFile::Replace : ExistingFile::Keep;
+    write.markAsWebVersion = true;
     try {
         const PhotoFormat& format = FormatOf(job.photo, settings);
         const PhotoSource source = OpenPhoto(job);

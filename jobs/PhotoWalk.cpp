@@ -3,6 +3,7 @@
 #include "FailureText.h"
 #include "FilePaths.h"
 #include "OutputFormat.h"
+#include "WebVersionMark.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -157,7 +158,9 @@ private:
         if (S_ISLNK(info.st_mode) && ::fstatat(level.fd.Get(), name.c_str(), &info, 0) != 0) {
             return;
         }
-        if (S_ISREG(info.st_mode) && IsWalkedPhotoName(name, settings_)) {
+        // An earlier run's web version, moved or under another output folder, stays one.
+        if (S_ISREG(info.st_mode) && IsWalkedPhotoName(name, settings_) &&
+            !IsMarkedWebVersion(level.fd.Get(), name.c_str())) {
             const std::string folderPath = level.folder->Path();
             inputs_.push_back({(std::filesystem::path(folderPath) / name).string(),
                                level.folder->Subfolder(),

@@ -5,6 +5,7 @@
 #include "RenameNoReplace.h"
 #include "TemporaryFiles.h"
 #include "UniqueFd.h"
+#include "WebVersionMark.h"
 
 #include <algorithm>
 #include <atomic>
@@ -144,13 +145,16 @@ bool SetModified(int fd, const std::optional<FileTime>& modified) {
     return ::futimens(fd, times) == 0;
 }
 
-// The bytes, the time and the sync, in that order; the system's reason for the first that failed,
-// or 0.
-int WriteAndSync(int fd, std::span<const std::uint8_t> bytes, const std::optional<FileTime>& modified) {
+// The mark, the bytes, the time and the sync, in that order; the system's reason for the first
+// that failed, or 0.
+int WriteAndSync(int fd, std::span<const std::uint8_t> bytes, const FileWriteOptions& options) {
+    if (options.markAsWebVersion) {
+        MarkAsWebVersion(fd);
+    }
     if (const Transferred written = WriteFullAt(fd, bytes, 0); !written) {
         return written.error;
     }
-    if (!SetModified(fd, modified) || ::fsync(fd) != 0) {
+    if (!SetModified(fd, options.modified) || ::fsync(fd) != 0) {
         return errno;
     }
     return 0;
@@ -197,7 +201,7 @@ void WriteInPlace(const Destination& destination, std::span<const std::uint8_t> 
         throw EFCreateError(path, read.error);
     }
     const SignalSafeSection section;
-    int error = WriteAndSync(fd.Get(), bytes, options.modified);
+    int error = WriteAndSync(fd.Get(), bytes, options);
     if (error == 0 &&
         (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd.Get()) != 0)) {
         error = errno;
@@ -225,7 +229,7 @@ void CreateExclusively(const Destination& destination, std::span<const std::uint
         }
         throw EFCreateError(path, errno);
     }
-    int error = WriteAndSync(file.Descriptor(), bytes, options.modified);
+    int error = WriteAndSync(file.Descriptor(), bytes, options);
     if (!file.CloseDescriptor() && error == 0) {
         error = errno;
     }
@@ -277,7 +281,7 @@ void Write(Destination destination, std::span<const std::uint8_t> bytes, const F
     if (exists) {
         KeepOwnerAndPermissions(file.Descriptor(), existing);
     }
-    int error = WriteAndSync(file.Descriptor(), bytes, options.modified);
+    int error = WriteAndSync(file.Descriptor(), bytes, options);
     if (!file.CloseDescriptor() && error == 0) {
         error = errno;
     }

@@ -48,6 +48,8 @@ struct FileWriteOptions {
     ExistingFile existing = ExistingFile::Replace;
     // The file's modification time, set before it takes its name.
     std::optional<FileTime> modified;
+    // Marked as a web version (WebVersionMark.h) before it takes its name.
+    bool markAsWebVersion = false;
 };
 
 void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes,

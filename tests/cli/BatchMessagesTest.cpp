@@ -1,3 +1,4 @@
+#include "BatchProcess.h"
 #include "BatchReport.h"
 #include "BatchRunner.h"
 #include "ChildProcess.h"
@@ -18,6 +19,7 @@
 #include <sched.h>
 #include <sstream>
 #include <sys/mount.h>
+#include <sys/resource.h>
 
 namespace varnelio {
 namespace {
@@ -174,6 +176,38 @@ TEST_F(BatchMessages, AFullDiskSaysSo) {
     }
     EXPECT_TRUE(end.Exited);
     EXPECT_EQ(end.Code, 0) << "1: another message, 2: something left on the full disk";
+}
+
+// A list longer than the memory allowed can hold: a French message and status 1, not an abort.
+// (The sanitizers' shadow memory cannot run under an address space limit.)
+TEST_F(BatchMessages, AListBeyondTheMemorySaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits and the sanitizers do not mix";
+#else
+    {
+        std::ofstream list(dir_.Path() / "list.txt");
+        for (int i = 0; i < 400000; ++i) {
+            list << "dossier/IMG_" << i << "_un_nom_assez_long_pour_prendre_de_la_place.jpg\n";
+        }
+    }
+    const test::ChildEnd end = test::RunInChild([&] {
+        const rlimit limit{200 << 20, 200 << 20};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) {
+            return 77;
+        }
+        const test::ProcessEnd run =
+            test::RunBatchProcess({"--files-from", "list.txt", "--dry-run"}, dir_.Path());
+        const bool said = run.err ==
+                          "varnelio-batch : mémoire insuffisante pour la liste des photos à convertir ; "
+                          "donnez-les en plusieurs fois\n";
+        if (!said) {
+            std::fputs(run.err.c_str(), stderr);
+        }
+        return run.status == 1 && said ? 0 : 1;
+    });
+    EXPECT_TRUE(end.Exited);
+    EXPECT_EQ(end.Code, 0);
+#endif
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace varnelio {
@@ -199,6 +200,25 @@ TEST_F(BatchTree, AnOutputFolderInsideTheTreeIsNeverWalked) {
     other.suffix = "_s";
     EXPECT_EQ(RunBatch(other, lines, lines, false).converted, 1) << lines.str();
     EXPECT_EQ(FilesUnder(photos), (std::set<std::string>{"a.jpg", "web/a_web.jpg", "web/a_s.jpg"}));
+}
+
+// Web versions stay web versions for later runs wherever they are: under another run's output
+// folder, or moved away from their photo. Copied without their attributes, they are photos again.
+TEST_F(BatchTree, AnEarlierRunsWebVersionsAreNeverTakenAsPhotos) {
+    const fs::path photos = dir_.Path() / "photos";
+    Jpeg("photos/a.jpg", 30, 20, 1);
+    std::ostringstream lines;
+    ASSERT_EQ(RunBatch(Options({photos.string()}, (photos / "web").string()), lines, lines, false).converted,
+              1);
+    if (::getxattr((photos / "web/a_web.jpg").c_str(), "user.varnelio.web-version", nullptr, 0) < 0) {
+        GTEST_SKIP() << "no extended attributes here";
+    }
+    fs::rename(photos / "web/a_web.jpg", photos / "moved.jpg");
+    fs::copy_file(photos / "moved.jpg", photos / "copied.jpg");
+    BatchOptions other = Options({photos.string()}, (dir_.Path() / "elsewhere").string());
+    other.suffix = "_s";
+    EXPECT_EQ(RunBatch(other, lines, lines, false).converted, 2) << lines.str();
+    EXPECT_EQ(FilesUnder(dir_.Path() / "elsewhere"), (std::set<std::string>{"a_s.jpg", "copied_s.jpg"}));
 }
 
 // What a killed run left goes at the next run, in the output folders; a temporary file that a
