@@ -4,10 +4,8 @@ namespace varnelio {
 
 std::span<const PhotoFormat* const> BatchPhotoFormats() {
     static const PhotoFormat* const formats[] = {
-        &JpegPhotoFormat(),
-        &BmpPhotoFormat(),
-        &PngPhotoFormat(),
-        &WebpPhotoFormat(),
+        &JpegPhotoFormat(), &BmpPhotoFormat(),  &PngPhotoFormat(),  &WebpPhotoFormat(),
+        &TiffPhotoFormat(), &HeifPhotoFormat(), &AvifPhotoFormat(),
     };
     return formats;
 }

@@ -25,5 +25,8 @@ std::string BatchPhotoFormatNames();
 // The rows of the formats beyond the window's, each over its own library.
 const PhotoFormat& PngPhotoFormat();
 const PhotoFormat& WebpPhotoFormat();
+const PhotoFormat& TiffPhotoFormat();
+const PhotoFormat& HeifPhotoFormat();
+const PhotoFormat& AvifPhotoFormat();
 
 } // namespace varnelio

@@ -4,10 +4,12 @@
 //   build/fuzz/fuzz_seeds fuzz/corpus
 
 #include "BmpBuilder.h"
+#include "HeifFiles.h"
 #include "JpegFixtures.h"
 #include "PhotoFixtures.h"
 #include "PngFiles.h"
 #include "SyntheticImages.h"
+#include "TiffFiles.h"
 #include "WebpFiles.h"
 
 #include <cstdio>
@@ -197,13 +199,98 @@ void WriteWebpSeeds(const fs::path& dir) {
          WebpPhoto(NoiseBitmap(9, 7, 2), MakeExifBlock({.orientation = 8}), SrgbProfile()));
 }
 
+// TIFF files: colour, grey, palette, CMYK, alpha, 16 bits, tiles, planes, two pages, camera data.
+void WriteTiffSeeds(const fs::path& dir) {
+    const auto samples = [](int channels, int max) {
+        std::vector<std::uint16_t> values;
+        for (int i = 0; i < 11 * 6 * channels; ++i) {
+            values.push_back(static_cast<std::uint16_t>((i * 37 + 5) % (max + 1)));
+        }
+        return values;
+    };
+    std::vector<std::uint16_t> palette;
+    for (int i = 0; i < 3 * 16; ++i) {
+        palette.push_back(static_cast<std::uint16_t>(i * 1361));
+    }
+    const TiffPicture base{.width = 11, .height = 6, .samples = samples(3, 255)};
+    const struct {
+        const char* name;
+        TiffPicture picture;
+    } kinds[] = {
+        {"tiff-rgb-lzw.tiff", {.width = 11, .height = 6, .compression = 5, .samples = samples(3, 255)}},
+        {"tiff-rgba16-tiles.tiff",
+         {.width = 11,
+          .height = 6,
+          .channels = 4,
+          .alpha = true,
+          .depth = 16,
+          .tiled = true,
+          .samples = samples(4, 65535)}},
+        {"tiff-grey4.tiff",
+         {.width = 11, .height = 6, .photometric = 1, .channels = 1, .depth = 4, .samples = samples(1, 15)}},
+        {"tiff-palette4.tiff",
+         {.width = 11,
+          .height = 6,
+          .photometric = 3,
+          .channels = 1,
+          .depth = 4,
+          .samples = samples(1, 15),
+          .palette = palette}},
+        {"tiff-cmyk-planes.tiff",
+         {.width = 11,
+          .height = 6,
+          .photometric = 5,
+          .channels = 4,
+          .compression = 8,
+          .separatePlanes = true,
+          .samples = samples(4, 255)}},
+        {"tiff-ycbcr-jpeg.tiff",
+         {.width = 11, .height = 6, .photometric = 6, .compression = 7, .samples = samples(3, 255)}},
+    };
+    for (const auto& kind : kinds) {
+        Save(dir / kind.name, MakeTiff({kind.picture}));
+    }
+    Save(dir / "tiff-two-pages.tiff", MakeTiff({base, kinds[2].picture}));
+    Save(dir / "tiff-photo.tiff",
+         TiffPhoto(NoiseBitmap(9, 7, 3), MakeExifBlock({.orientation = 6}), AdobeRgbProfile()));
+}
+
+// HEIC and AVIF files: 8 and 10 bits, HDR, alpha, a grid (a height that is no whole number of
+// coding blocks), camera data and profile.
+void WriteHeifSeeds(const fs::path& heif, const fs::path& avif) {
+    const auto samples = [](int width, int height, int channels, int max) {
+        std::vector<std::uint16_t> values;
+        for (int i = 0; i < width * height * channels; ++i) {
+            values.push_back(static_cast<std::uint16_t>((i * 37 + 5) % (max + 1)));
+        }
+        return values;
+    };
+    Save(heif / "heif-8.heic", MakeHeif({.width = 16, .height = 16, .samples = samples(16, 16, 3, 255)}));
+    Save(heif / "heif-grid.heic", MakeHeif({.width = 24, .height = 20, .samples = samples(24, 20, 3, 255)}));
+    Save(heif / "heif-10-pq.heic", MakeHeif({.width = 16,
+                                             .height = 16,
+                                             .depth = 10,
+                                             .samples = samples(16, 16, 3, 1023),
+                                             .nclx = HeifNclx{9, 16, 9}}));
+    Save(heif / "heif-photo.heic",
+         HeifPhoto(NoiseBitmap(9, 7, 4), MakeExifBlock({.orientation = 6}), AdobeRgbProfile()));
+    Save(avif / "avif-8.avif", MakeHeif({.width = 16,
+                                         .height = 16,
+                                         .avif = true,
+                                         .samples = samples(16, 16, 3, 255),
+                                         .nclx = HeifNclx{12, 13, 6}}));
+    Save(avif / "avif-alpha.avif",
+         MakeHeif(
+             {.width = 16, .height = 16, .alpha = true, .avif = true, .samples = samples(16, 16, 4, 255)}));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds CORPUS_FOLDER\n");
         return 2;
     }
     const fs::path root = argv[1];
-    for (const char* name : {"bmp", "jpeg", "export", "photodata", "png", "webp"}) {
+    for (const char* name : {"bmp", "jpeg", "export", "photodata", "png", "webp", "tiff", "heif", "avif"}) {
         fs::create_directories(root / name);
     }
     WriteBmpSeeds(root / "bmp");
@@ -213,5 +300,7 @@ int main(int argc, char** argv) {
     WritePhotoDataSeeds(root / "photodata");
     WritePngSeeds(root / "png");
     WriteWebpSeeds(root / "webp");
+    WriteTiffSeeds(root / "tiff");
+    WriteHeifSeeds(root / "heif", root / "avif");
     return 0;
 }

@@ -14,6 +14,14 @@ cd "$(dirname "$0")/.."
 make package
 deb=$(ls build-package/varnelio_*.deb)
 lintian --fail-on error "$deb"
+# The batch's format libraries come through the linked libraries' shlibs, decoders with libheif1.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libpng16-16 libwebp7 libwebpdemux2 libtiff6 libheif1; do
+    if ! grep -q "$library" <<< "$depends"; then
+        echo "the package does not depend on $library: $depends"
+        exit 1
+    fi
+done
 
 work=$(mktemp -d)
 installed=0

@@ -9,7 +9,7 @@ seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
 shared="$root/../shared/corpus"
 status=0
-for target in bmp jpeg export photodata png webp; do
+for target in bmp jpeg export photodata png webp tiff heif avif; do
     work="$build/corpus-$target"
     mkdir -p "$work"
     extra=()
@@ -19,6 +19,7 @@ for target in bmp jpeg export photodata png webp; do
         export) [ -d "$shared/bmp" ] && extra+=("$shared/bmp"); [ -d "$shared/jpeg" ] && extra+=("$shared/jpeg") ;;
         png) [ -d "$shared/png" ] && extra+=("$shared/png") ;;
         webp) [ -d "$shared/webp" ] && extra+=("$shared/webp") ;;
+        tiff | heif | avif) [ -d "$shared/$target" ] && extra+=("$shared/$target") ;;
     esac
     echo "== fuzz_$target for ${seconds}s"
     if ! "$build/fuzz/fuzz_$target" "$work" "$root/fuzz/corpus/$target" "${extra[@]}" \

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <map>
 #include <regex>
@@ -83,7 +85,8 @@ TEST(BatchHelp, ManPageDescribesExactlyTheOptionsOfTheTable) {
 TEST(BatchHelp, HelpAndManPageNameEveryPhotoFormatWithItsExtensions) {
     std::string manText;
     ManPageOptions(manText);
-    const std::string help = BatchHelpText();
+    std::string help = BatchHelpText();
+    std::replace(help.begin(), help.end(), '\n', ' '); // a name may end a line of the list
     for (const PhotoFormat* format : BatchPhotoFormats()) {
         EXPECT_NE(help.find(std::string(format->name) + " ("), std::string::npos) << format->name;
         EXPECT_NE(manText.find(std::string(format->name) + "\n.RI ("), std::string::npos) << format->name;

@@ -7,6 +7,7 @@
 #include "PhotoOptions.h"
 #include "PngFiles.h"
 #include "SyntheticImages.h"
+#include "TiffFiles.h"
 #include "WebpFiles.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ struct FormatCase {
 const FormatCase kFormats[] = {
     {PngPhotoFormat(), test::PngPhoto},
     {WebpPhotoFormat(), test::WebpPhoto},
+    {TiffPhotoFormat(), test::TiffPhoto},
 };
 
 FinishedVersion Convert(const FormatCase& format, std::vector<std::uint8_t> photo,
@@ -54,6 +56,7 @@ TEST(FormatOptions, AutoOrientTurnsAndKeepExifCopiesTheCameraDataOfEveryFormat) 
         EXPECT_EQ(written.orientation, 1) << format.format.name;
         EXPECT_FALSE(written.gps) << format.format.name;
         EXPECT_EQ(written.make, "Varnelio Test") << format.format.name;
+        EXPECT_EQ(written.dateTimeOriginal, "2021:06:05 14:03:00") << format.format.name;
 
         const FinishedVersion plain = Convert(format, photo, {}, 60);
         EXPECT_EQ(plain.size, (TSize{60, 45})) << format.format.name;

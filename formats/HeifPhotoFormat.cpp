@@ -1,0 +1,64 @@
+#include "FormatErrors.h"
+#include "HeifReader.h"
+#include "PhotoFormats.h"
+
+#include <libheif/heif.h>
+
+#include <cstring>
+
+namespace varnelio {
+
+namespace {
+
+constexpr std::string_view kHeifExtensions[] = {".heic", ".heif", ".hif"};
+constexpr std::string_view kAvifExtensions[] = {".avif"};
+
+// An ISO media file ("ftyp" after the box size) whose brands libheif knows.
+bool IsHeif(std::span<const std::uint8_t> head) {
+    return head.size() >= 12 && std::memcmp(head.data() + 4, "ftyp", 4) == 0 &&
+           heif_check_filetype(head.data(), static_cast<int>(head.size())) != heif_filetype_no;
+}
+
+} // namespace
+
+const PhotoFormat& HeifPhotoFormat() {
+    static const PhotoFormat format{
+        .name = "HEIF",
+        .extensions = kHeifExtensions,
+        .checkHead =
+            [](std::span<const std::uint8_t> head, std::int64_t) {
+                if (!IsHeif(head)) {
+                    throw InvalidPicture("HEIF");
+                }
+            },
+        .readFrame = [](std::FILE* file) { return ReadHeifFrame(file, "HEIF"); },
+        .open = [](std::FILE* file, const PhotoReadOptions& options) -> std::unique_ptr<PhotoReader> {
+            return std::make_unique<HeifReader>(file, options, "HEIF");
+        },
+        .carriesExif = true,
+        .carriesIccProfile = true,
+    };
+    return format;
+}
+
+const PhotoFormat& AvifPhotoFormat() {
+    static const PhotoFormat format{
+        .name = "AVIF",
+        .extensions = kAvifExtensions,
+        .checkHead =
+            [](std::span<const std::uint8_t> head, std::int64_t) {
+                if (!IsHeif(head)) {
+                    throw InvalidPicture("AVIF");
+                }
+            },
+        .readFrame = [](std::FILE* file) { return ReadHeifFrame(file, "AVIF"); },
+        .open = [](std::FILE* file, const PhotoReadOptions& options) -> std::unique_ptr<PhotoReader> {
+            return std::make_unique<HeifReader>(file, options, "AVIF");
+        },
+        .carriesExif = true,
+        .carriesIccProfile = true,
+    };
+    return format;
+}
+
+} // namespace varnelio

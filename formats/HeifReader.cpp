@@ -1,0 +1,327 @@
+#include "HeifReader.h"
+
+#include "ConversionMemory.h"
+#include "ExifBlock.h"
+#include "FileStreams.h"
+#include "FormatErrors.h"
+#include "HdrToSdr.h"
+#include "SampleRows.h"
+
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace varnelio {
+
+namespace {
+
+// libheif refuses a side longer than this before decoding anything (its own default is larger).
+constexpr int kMaxSide = 1 << 16;
+
+// The decoders' own state besides the pictures: libde265's or dav1d's frame buffers and threads.
+constexpr std::int64_t kLibraryBytes = 48 << 20;
+
+struct ContextFreer {
+    void operator()(heif_context* context) const noexcept { heif_context_free(context); }
+};
+struct HandleFreer {
+    void operator()(heif_image_handle* handle) const noexcept { heif_image_handle_release(handle); }
+};
+struct ImageFreer {
+    void operator()(heif_image* image) const noexcept { heif_image_release(image); }
+};
+struct OptionsFreer {
+    void operator()(heif_decoding_options* options) const noexcept { heif_decoding_options_free(options); }
+};
+struct NclxFreer {
+    void operator()(heif_color_profile_nclx* nclx) const noexcept { heif_nclx_color_profile_free(nclx); }
+};
+
+} // namespace
+
+struct HeifReader::State {
+    std::string format; // "HEIF" or "AVIF", for the messages
+    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<heif_context, ContextFreer> context;
+    std::unique_ptr<heif_image_handle, HandleFreer> handle;
+    std::unique_ptr<heif_image, ImageFreer> image;
+    int width = 0;
+    int height = 0;
+    int bits = 8;
+    bool alpha = false;
+    bool premultiplied = false;
+    std::optional<HdrToSdr> hdr;
+    const std::uint8_t* pixels = nullptr;
+    int stride = 0;
+    int next = 0;
+};
+
+namespace {
+
+using State = HeifReader::State;
+
+// The brands of image sequences (and of nothing else): such a file without a primary image is an
+// animation or a burst, not a damaged photo.
+bool IsSequence(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() >= 12 &&
+           (std::memcmp(bytes.data() + 8, "msf1", 4) == 0 || std::memcmp(bytes.data() + 8, "hevs", 4) == 0 ||
+            std::memcmp(bytes.data() + 8, "avis", 4) == 0);
+}
+
+[[noreturn]] void ThrowFailure(const State& s, const heif_error& error) {
+    const bool noPrimary = error.subcode == heif_suberror_No_meta_box ||
+                           error.subcode == heif_suberror_No_pitm_box ||
+                           error.subcode == heif_suberror_No_or_invalid_primary_item;
+    if (IsSequence(s.bytes) && (noPrimary || error.code == heif_error_Unsupported_filetype ||
+                                error.code == heif_error_Unsupported_feature)) {
+        throw UnsupportedPicture(s.format, "suite d'images sans image principale");
+    }
+    switch (error.code) {
+    case heif_error_Unsupported_feature:
+    case heif_error_Unsupported_filetype:
+        throw UnsupportedPicture(s.format, "variante du format");
+    case heif_error_Memory_allocation_error:
+        throw UnsupportedPicture(s.format, "image trop grande pour la limite de la bibliothèque");
+    default:
+        break;
+    }
+    switch (error.subcode) {
+    case heif_suberror_End_of_data:
+        throw InvalidPicture(s.format, "fichier tronqué");
+    case heif_suberror_Unsupported_codec:
+    case heif_suberror_Unsupported_image_type:
+        throw UnsupportedPicture(s.format, "codage de l'image");
+    case heif_suberror_Security_limit_exceeded:
+        throw UnsupportedPicture(s.format, "image trop grande pour la limite de la bibliothèque");
+    default:
+        break;
+    }
+    throw InvalidPicture(s.format, "données incorrectes");
+}
+
+void Require(const State& s, const heif_error& error) {
+    if (error.code != heif_error_Ok) {
+        ThrowFailure(s, error);
+    }
+}
+
+std::unique_ptr<State> OpenHeif(std::FILE* file, std::string_view formatName) {
+    auto state = std::make_unique<State>();
+    State& s = *state;
+    s.format = formatName;
+    s.bytes = ReadWholeStream(file);
+    s.context.reset(heif_context_alloc());
+    if (!s.context) {
+        throw std::bad_alloc();
+    }
+    heif_context_set_maximum_image_size_limit(s.context.get(), kMaxSide);
+    Require(s, heif_context_read_from_memory_without_copy(s.context.get(), s.bytes.data(), s.bytes.size(),
+                                                          nullptr));
+    heif_image_handle* handle = nullptr;
+    Require(s, heif_context_get_primary_image_handle(s.context.get(), &handle));
+    s.handle.reset(handle);
+    // The size with the file's rotation and crop applied.
+    s.width = heif_image_handle_get_width(handle);
+    s.height = heif_image_handle_get_height(handle);
+    if (s.width <= 0 || s.height <= 0) {
+        throw InvalidPicture(s.format, "données incorrectes");
+    }
+    RequirePictureSize(s.width, s.height);
+    s.bits = std::clamp(heif_image_handle_get_luma_bits_per_pixel(handle), 1, 16);
+    s.alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+    s.premultiplied = s.alpha && heif_image_handle_is_premultiplied_alpha(handle) != 0;
+    return state;
+}
+
+// The decoded planes (the stored picture as decoded, at most 4:4:4 with alpha), the picture as
+// red, green, blue, and a copy made while the file's rotation or crop is applied, at their
+// samples' width; the file itself; the decoders' state.
+PhotoFrame FrameOf(const State& s) {
+    const std::int64_t pixels = std::int64_t{s.width} * s.height;
+    const std::int64_t sampleBytes = s.bits > 8 ? 2 : 1;
+    const std::int64_t planes = 3 + (s.alpha ? 1 : 0);
+    const std::int64_t pictures = pixels * sampleBytes * (planes + planes + planes);
+    return {s.width, s.height, pictures + static_cast<std::int64_t>(s.bytes.size()) + kLibraryBytes};
+}
+
+std::array<double, 8> Chromaticities(const heif_color_profile_nclx& nclx) {
+    return {nclx.color_primary_red_x,   nclx.color_primary_red_y,  nclx.color_primary_green_x,
+            nclx.color_primary_green_y, nclx.color_primary_blue_x, nclx.color_primary_blue_y,
+            nclx.color_primary_white_x, nclx.color_primary_white_y};
+}
+
+// The colours a nclx box describes by numbers, for --srgb; a deep picture with an HDR tone curve
+// is converted to sRGB while it is read instead.
+void DescribeColours(State& s, PhotoMetadata& metadata) {
+    heif_color_profile_nclx* raw = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(s.handle.get(), &raw).code != heif_error_Ok ||
+        raw == nullptr) {
+        return;
+    }
+    const std::unique_ptr<heif_color_profile_nclx, NclxFreer> nclx(raw);
+    const bool knownPrimaries = nclx->color_primaries != heif_color_primaries_unspecified &&
+                                nclx->color_primary_white_y > 0 && nclx->color_primary_red_y > 0 &&
+                                nclx->color_primary_green_y > 0 && nclx->color_primary_blue_y > 0;
+    const std::array<double, 8> chromaticities =
+        knownPrimaries ? Chromaticities(*nclx) : ColourDescription{}.chromaticities;
+    const int maxValue = (1 << s.bits) - 1;
+    const bool pq = nclx->transfer_characteristics == heif_transfer_characteristic_ITU_R_BT_2100_0_PQ;
+    const bool hlg = nclx->transfer_characteristics == heif_transfer_characteristic_ITU_R_BT_2100_0_HLG;
+    if (s.bits > 8 && (pq || hlg)) {
+        s.hdr.emplace(pq ? HdrCurve::Pq : HdrCurve::Hlg, chromaticities, maxValue);
+        metadata.colours.curve = ColourDescription::Curve::Srgb; // what HdrToSdr gives
+        return;
+    }
+    switch (nclx->transfer_characteristics) {
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
+        metadata.colours.curve = ColourDescription::Curve::Gamma;
+        metadata.colours.gamma = 2.2;
+        break;
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
+        metadata.colours.curve = ColourDescription::Curve::Gamma;
+        metadata.colours.gamma = 2.8;
+        break;
+    case heif_transfer_characteristic_linear:
+        metadata.colours.curve = ColourDescription::Curve::Gamma;
+        metadata.colours.gamma = 1.0;
+        break;
+    default:
+        // sRGB's own curve, and BT.709's and its kin, which screens show with much the same curve.
+        metadata.colours.curve = ColourDescription::Curve::Srgb;
+        break;
+    }
+    metadata.colours.chromaticities = chromaticities;
+}
+
+void KeepMetadata(State& s, PhotoMetadata& metadata) {
+    heif_image_handle* handle = s.handle.get();
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+        const std::size_t bytes = heif_image_handle_get_raw_color_profile_size(handle);
+        if (bytes > 0 && static_cast<std::int64_t>(bytes) <= kMaxIccProfileBytes) {
+            metadata.iccProfile.resize(bytes);
+            if (heif_image_handle_get_raw_color_profile(handle, metadata.iccProfile.data()).code !=
+                heif_error_Ok) {
+                metadata.iccProfile.clear();
+            }
+        }
+    }
+    heif_item_id exifId = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &exifId, 1) == 1) {
+        const std::size_t bytes = heif_image_handle_get_metadata_size(handle, exifId);
+        if (bytes > 4 && static_cast<std::int64_t>(bytes) <= kMaxExifBytes + 4) {
+            std::vector<std::uint8_t> block(bytes);
+            if (heif_image_handle_get_metadata(handle, exifId, block.data()).code == heif_error_Ok) {
+                // A big-endian count of bytes before the TIFF header comes first.
+                const std::size_t skip = (std::size_t{block[0]} << 24 | std::size_t{block[1]} << 16 |
+                                          std::size_t{block[2]} << 8 | block[3]);
+                if (skip < bytes - 4) {
+                    metadata.exif = ExifBlockOf({block.data() + 4 + skip, bytes - 4 - skip});
+                }
+            }
+        }
+    }
+}
+
+void Decode(State& s) {
+    const std::unique_ptr<heif_decoding_options, OptionsFreer> options(heif_decoding_options_alloc());
+    options->ignore_transformations = 0;
+    options->convert_hdr_to_8bit = 0;
+    const bool deep = s.bits > 8;
+    const heif_chroma chroma =
+        deep ? (s.alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+             : (s.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+    heif_image* image = nullptr;
+    Require(s, heif_decode_image(s.handle.get(), &image, heif_colorspace_RGB, chroma, options.get()));
+    s.image.reset(image);
+    s.pixels = heif_image_get_plane_readonly(image, heif_channel_interleaved, &s.stride);
+    if (s.pixels == nullptr || heif_image_get_width(image, heif_channel_interleaved) != s.width ||
+        heif_image_get_height(image, heif_channel_interleaved) != s.height) {
+        throw InvalidPicture(s.format, "données incorrectes");
+    }
+}
+
+// A row whose colours carry their alpha multiplied in, laid on white.
+void PremultipliedToBgr(const std::uint8_t* samples, int width, bool deep, int maxValue, std::uint8_t* bgr) {
+    for (int x = 0; x < width; ++x, bgr += 3) {
+        std::uint32_t s[4];
+        for (int c = 0; c < 4; ++c) {
+            if (deep) {
+                std::uint16_t v;
+                std::memcpy(&v, samples + (static_cast<std::size_t>(x) * 4 + c) * 2, 2);
+                s[c] = std::min<std::uint32_t>(v, static_cast<std::uint32_t>(maxValue));
+            } else {
+                s[c] = samples[static_cast<std::size_t>(x) * 4 + c];
+            }
+        }
+        const std::uint32_t max = static_cast<std::uint32_t>(maxValue);
+        for (int c = 0; c < 3; ++c) {
+            const std::uint32_t onWhite = std::min(s[c] + max - std::min(s[3], max), max);
+            bgr[2 - c] = static_cast<std::uint8_t>((onWhite * 255 + max / 2) / max);
+        }
+    }
+}
+
+} // namespace
+
+HeifReader::HeifReader(std::FILE* file, const PhotoReadOptions& options, std::string_view formatName)
+    : state_(OpenHeif(file, formatName)) {
+    State& s = *state_;
+    if (options.check) {
+        options.check(FrameOf(s));
+    }
+    metadata_.upright = true;
+    if (options.keepMetadata) {
+        KeepMetadata(s, metadata_);
+    }
+    // An HDR picture is made SDR whatever the options, as nothing else would show it right.
+    DescribeColours(s, metadata_);
+    if (s.hdr) {
+        metadata_.iccProfile.clear(); // it describes the HDR samples, not the SDR ones read
+    } else if (!metadata_.iccProfile.empty()) {
+        metadata_.colours = {};
+    }
+}
+
+HeifReader::~HeifReader() = default;
+
+TSize HeifReader::StoredSize() const {
+    return {state_->width, state_->height};
+}
+
+void HeifReader::ReadRows(std::uint8_t* const* rows, int count) {
+    State& s = *state_;
+    if (!s.image) {
+        Decode(s);
+    }
+    const bool deep = s.bits > 8;
+    const int maxValue = deep ? (1 << s.bits) - 1 : 255;
+    const int channels = s.alpha ? 4 : 3;
+    for (int i = 0; i < count; ++i, ++s.next) {
+        if (s.next >= s.height) {
+            throw InvalidPicture(s.format, "données incorrectes");
+        }
+        const std::uint8_t* samples = s.pixels + static_cast<std::ptrdiff_t>(s.stride) * s.next;
+        if (s.hdr) {
+            s.hdr->ToBgrRow(samples, channels, s.width, rows[i]);
+        } else if (s.premultiplied) {
+            PremultipliedToBgr(samples, s.width, deep, maxValue, rows[i]);
+        } else {
+            ToBgrRow(samples, SampleLayout{channels, maxValue}, s.width, rows[i]);
+        }
+    }
+}
+
+void HeifReader::Finish() {
+    state_->image.reset();
+}
+
+PhotoFrame ReadHeifFrame(std::FILE* file, std::string_view formatName) {
+    return FrameOf(*OpenHeif(file, formatName));
+}
+
+} // namespace varnelio

@@ -1,0 +1,45 @@
+#pragma once
+// A HEIF photo (HEIC from phones, AVIF) read with libheif: the primary image, grids and overlays
+// composed, the file's own rotation, mirror and crop applied, so that the picture comes upright
+// (an EXIF orientation tag must not turn it again). Deeper samples (10, 12 bits) are rounded to
+// 8; a picture with an HDR tone curve (PQ, HLG) is made an sRGB one (HdrToSdr.h); alpha is laid on
+// white. The file is read whole and decoded whole at the first row asked for: libheif decodes
+// nothing smaller.
+//
+//   HeifReader reader(file, options, "HEIF");   // file read, size checked
+//   reader.ReadRows(rows, 16);
+//
+// Errors: "Image HEIF incorrecte (...)", "Image HEIF non prise en charge : ..." (with "AVIF" for
+// those files), EReadError, EImageTooLarge and what the options' check throws.
+
+#include "PhotoReader.h"
+
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+namespace varnelio {
+
+class HeifReader final : public PhotoReader {
+public:
+    HeifReader(std::FILE* file, const PhotoReadOptions& options, std::string_view formatName);
+    ~HeifReader() override;
+    HeifReader(const HeifReader&) = delete;
+    HeifReader& operator=(const HeifReader&) = delete;
+
+    TSize StoredSize() const override;
+    TSize RowSize() const override { return StoredSize(); }
+    void ReadRows(std::uint8_t* const* rows, int count) override;
+    void Finish() override;
+    const PhotoMetadata& Metadata() const override { return metadata_; }
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+    PhotoMetadata metadata_;
+};
+
+PhotoFrame ReadHeifFrame(std::FILE* file, std::string_view formatName);
+
+} // namespace varnelio

@@ -1,0 +1,285 @@
+#include "TiffReader.h"
+
+#include "ConversionMemory.h"
+#include "FileStreams.h"
+#include "FormatErrors.h"
+#include "SampleRows.h"
+#include "TiffCameraData.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+namespace varnelio {
+
+namespace {
+
+// No single allocation of libtiff's (a strip, a tile, a tag's values) may pass this.
+constexpr tmsize_t kMaxLibraryAllocation = kConversionMemoryLimit / 2;
+
+// The decompressors' own state (a JPEG-compressed TIFF's decoder, LZW and Deflate tables).
+constexpr std::int64_t kLibraryBytes = 4 << 20;
+
+} // namespace
+
+struct TiffReader::State {
+    std::FILE* file = nullptr;
+    std::string message; // libtiff's last error
+    TIFF* tiff = nullptr;
+    TIFFRGBAImage image{};
+    bool begun = false;
+
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t band = 1; // rows decoded at a time: a strip, or a row of tiles
+    std::vector<std::uint32_t> raster;
+    // 16-bit grey is read as stored, which libtiff's RGBA interface would truncate: the band's
+    // samples, and a tile's.
+    bool grey16 = false;
+    bool minIsWhite = false;
+    std::vector<std::uint16_t> samples;
+    std::vector<std::uint16_t> tile;
+    std::uint32_t bandStart = 0;
+    std::uint32_t bandRows = 0;
+    std::uint32_t next = 0;
+
+    ~State() {
+        if (begun) {
+            TIFFRGBAImageEnd(&image);
+        }
+        if (tiff != nullptr) {
+            TIFFClose(tiff);
+        }
+    }
+};
+
+namespace {
+
+using State = TiffReader::State;
+
+tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size) {
+    auto* state = static_cast<State*>(handle);
+    return static_cast<tmsize_t>(std::fread(buffer, 1, static_cast<std::size_t>(size), state->file));
+}
+
+tmsize_t WriteProc(thandle_t, void*, tmsize_t) {
+    return -1;
+}
+
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
+    auto* state = static_cast<State*>(handle);
+    if (fseeko(state->file, static_cast<off_t>(offset), whence) != 0) {
+        return static_cast<toff_t>(-1);
+    }
+    return static_cast<toff_t>(ftello(state->file));
+}
+
+int CloseProc(thandle_t) {
+    return 0;
+}
+
+toff_t SizeProc(thandle_t handle) {
+    return static_cast<toff_t>(StreamSize(static_cast<State*>(handle)->file));
+}
+
+int MapProc(thandle_t, void**, toff_t*) {
+    return 0;
+}
+
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+int OnError(TIFF*, void* user, const char*, const char* format, va_list arguments) {
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    static_cast<State*>(user)->message = text;
+    return 1;
+}
+
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+[[noreturn]] void ThrowFailure(const State& s) {
+    throw InvalidPicture("TIFF", s.message);
+}
+
+struct OptionsFreer {
+    void operator()(TIFFOpenOptions* options) const noexcept { TIFFOpenOptionsFree(options); }
+};
+
+std::unique_ptr<State> OpenTiff(std::FILE* file) {
+    auto state = std::make_unique<State>();
+    State& s = *state;
+    s.file = file;
+    ReadStreamHead(file, 0); // libtiff reads its header from where the file is
+    const std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(TIFFOpenOptionsAlloc());
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibraryAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &s);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &s);
+    s.tiff = TIFFClientOpenExt("photo", "rm", &s, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+                               UnmapProc, options.get());
+    if (s.tiff == nullptr) {
+        ThrowFailure(s);
+    }
+    TIFFGetField(s.tiff, TIFFTAG_IMAGEWIDTH, &s.width);
+    TIFFGetField(s.tiff, TIFFTAG_IMAGELENGTH, &s.height);
+    RequirePictureSize(s.width, s.height);
+    char reason[1024] = {};
+    if (TIFFRGBAImageOK(s.tiff, reason) == 0) {
+        throw UnsupportedPicture("TIFF", reason);
+    }
+    std::uint32_t rows = 0;
+    if (TIFFIsTiled(s.tiff) != 0) {
+        TIFFGetField(s.tiff, TIFFTAG_TILELENGTH, &rows);
+    } else {
+        TIFFGetFieldDefaulted(s.tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+    }
+    s.band = std::clamp<std::uint32_t>(rows, 1, std::max<std::uint32_t>(s.height, 1));
+    return state;
+}
+
+// A band of 32-bit pixels, and libtiff's buffer for the strip or tile it decodes from (one per
+// sample for separate planes); the colour profile.
+PhotoFrame FrameOf(const State& s) {
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    std::uint16_t samples = 1;
+    TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(s.tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const std::int64_t planes = planar == PLANARCONFIG_SEPARATE ? std::min<std::uint16_t>(samples, 4) : 1;
+    const std::int64_t buffer = TIFFIsTiled(s.tiff) != 0 ? static_cast<std::int64_t>(TIFFTileSize64(s.tiff))
+                                                         : static_cast<std::int64_t>(TIFFStripSize64(s.tiff));
+    std::uint32_t profileBytes = 0;
+    void* profile = nullptr;
+    TIFFGetField(s.tiff, TIFFTAG_ICCPROFILE, &profileBytes, &profile);
+    const std::int64_t raster = std::int64_t{s.width} * s.band * 4;
+    return {static_cast<int>(s.width), static_cast<int>(s.height),
+            raster + 2 * planes * buffer + kLibraryBytes + profileBytes + 65536};
+}
+
+// Laid on white: libtiff's pixels carry their alpha multiplied in.
+void ToBgr(const std::uint32_t* pixels, std::uint32_t width, std::uint8_t* bgr) {
+    for (std::uint32_t x = 0; x < width; ++x, bgr += 3) {
+        const std::uint32_t p = pixels[x];
+        const std::uint32_t white = 255 - TIFFGetA(p);
+        bgr[0] = static_cast<std::uint8_t>(std::min<std::uint32_t>(TIFFGetB(p) + white, 255));
+        bgr[1] = static_cast<std::uint8_t>(std::min<std::uint32_t>(TIFFGetG(p) + white, 255));
+        bgr[2] = static_cast<std::uint8_t>(std::min<std::uint32_t>(TIFFGetR(p) + white, 255));
+    }
+}
+
+// The band's rows of 16-bit grey from its strip, or from its row of tiles.
+void ReadGreyBand(State& s) {
+    if (TIFFIsTiled(s.tiff) == 0) {
+        const tmsize_t bytes = static_cast<tmsize_t>(s.samples.size() * 2);
+        if (TIFFReadEncodedStrip(s.tiff, TIFFComputeStrip(s.tiff, s.bandStart, 0), s.samples.data(), bytes) <
+            0) {
+            ThrowFailure(s);
+        }
+    } else {
+        std::uint32_t tileWidth = 0;
+        TIFFGetField(s.tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+        for (std::uint32_t x = 0; x < s.width; x += tileWidth) {
+            const tmsize_t bytes = static_cast<tmsize_t>(s.tile.size() * 2);
+            if (TIFFReadEncodedTile(s.tiff, TIFFComputeTile(s.tiff, x, s.bandStart, 0, 0), s.tile.data(),
+                                    bytes) < 0) {
+                ThrowFailure(s);
+            }
+            const std::uint32_t columns = std::min(tileWidth, s.width - x);
+            for (std::uint32_t y = 0; y < s.bandRows; ++y) {
+                std::copy_n(s.tile.data() + static_cast<std::size_t>(y) * tileWidth, columns,
+                            s.samples.data() + static_cast<std::size_t>(y) * s.width + x);
+            }
+        }
+    }
+    if (s.minIsWhite) {
+        for (std::uint16_t& v : s.samples) {
+            v = static_cast<std::uint16_t>(65535 - v);
+        }
+    }
+}
+
+} // namespace
+
+TiffReader::TiffReader(std::FILE* file, const PhotoReadOptions& options) {
+    if (options.keepMetadata) {
+        metadata_.exif = TiffCameraData(file);
+    }
+    state_ = OpenTiff(file);
+    State& s = *state_;
+    if (options.check) {
+        options.check(FrameOf(s));
+    }
+    if (options.keepMetadata) {
+        std::uint32_t profileBytes = 0;
+        const std::uint8_t* profile = nullptr;
+        if (TIFFGetField(s.tiff, TIFFTAG_ICCPROFILE, &profileBytes, &profile) != 0 && profile != nullptr) {
+            metadata_.iccProfile.assign(profile, profile + profileBytes);
+        }
+    }
+    std::uint16_t bits = 0;
+    std::uint16_t samples = 0;
+    std::uint16_t photometric = 0;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(s.tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(s.tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetField(s.tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    s.minIsWhite = photometric == PHOTOMETRIC_MINISWHITE;
+    s.grey16 = bits == 16 && samples == 1 && (s.minIsWhite || photometric == PHOTOMETRIC_MINISBLACK);
+    if (s.grey16) {
+        s.samples.resize(static_cast<std::size_t>(s.width) * s.band);
+        if (TIFFIsTiled(s.tiff) != 0) {
+            s.tile.resize(static_cast<std::size_t>(TIFFTileSize64(s.tiff) / 2));
+        }
+        return;
+    }
+    char reason[1024] = {};
+    if (TIFFRGBAImageBegin(&s.image, s.tiff, 1, reason) == 0) {
+        throw UnsupportedPicture("TIFF", reason);
+    }
+    s.begun = true;
+    // Rows as stored, top first: the orientation is the camera data's to apply.
+    s.image.req_orientation = s.image.orientation;
+    s.raster.resize(static_cast<std::size_t>(s.width) * s.band);
+}
+
+TiffReader::~TiffReader() = default;
+
+TSize TiffReader::StoredSize() const {
+    return {static_cast<int>(state_->width), static_cast<int>(state_->height)};
+}
+
+void TiffReader::ReadRows(std::uint8_t* const* rows, int count) {
+    State& s = *state_;
+    for (int i = 0; i < count; ++i, ++s.next) {
+        if (s.next >= s.bandStart + s.bandRows) {
+            s.bandStart = s.next / s.band * s.band;
+            s.bandRows = std::min(s.band, s.height - s.bandStart);
+            if (s.grey16) {
+                ReadGreyBand(s);
+            } else {
+                s.image.row_offset = static_cast<int>(s.bandStart);
+                s.image.col_offset = 0;
+                if (TIFFRGBAImageGet(&s.image, s.raster.data(), s.width, s.bandRows) == 0) {
+                    ThrowFailure(s);
+                }
+            }
+        }
+        const std::size_t at = static_cast<std::size_t>(s.next - s.bandStart) * s.width;
+        if (s.grey16) {
+            ToBgrRow(reinterpret_cast<const std::uint8_t*>(s.samples.data() + at), SampleLayout{1, 65535},
+                     static_cast<int>(s.width), rows[i]);
+        } else {
+            ToBgr(s.raster.data() + at, s.width, rows[i]);
+        }
+    }
+}
+
+PhotoFrame ReadTiffFrame(std::FILE* file) {
+    return FrameOf(*OpenTiff(file));
+}
+
+} // namespace varnelio

@@ -1,0 +1,138 @@
+#include "HeifFiles.h"
+
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace varnelio::test {
+
+namespace {
+
+void Require(const heif_error& error) {
+    if (error.code != heif_error_Ok) {
+        throw std::runtime_error(std::string("libheif: ") + error.message);
+    }
+}
+
+heif_error Append(heif_context*, const void* data, size_t size, void* userdata) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(userdata);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+    return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+} // namespace
+
+std::vector<std::uint8_t> MakeHeif(const HeifPicture& p) {
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    std::vector<std::uint8_t> file;
+    try {
+        Require(heif_context_get_encoder_for_format(
+            context, p.avif ? heif_compression_AV1 : heif_compression_HEVC, &encoder));
+        Require(heif_encoder_set_lossy_quality(encoder, 92));
+        const bool deep = p.depth > 8;
+        const heif_chroma chroma =
+            deep ? (p.alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+                 : (p.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+        Require(heif_image_create(p.width, p.height, heif_colorspace_RGB, chroma, &image));
+        Require(heif_image_add_plane(image, heif_channel_interleaved, p.width, p.height, p.depth));
+        int stride = 0;
+        std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        const int channels = p.alpha ? 4 : 3;
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width * channels; ++x) {
+                const std::uint16_t v = p.samples[static_cast<std::size_t>(y) * p.width * channels + x];
+                if (deep) {
+                    std::memcpy(plane + static_cast<std::ptrdiff_t>(y) * stride + 2 * x, &v, 2);
+                } else {
+                    plane[static_cast<std::ptrdiff_t>(y) * stride + x] = static_cast<std::uint8_t>(v);
+                }
+            }
+        }
+        heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
+        if (p.nclx) {
+            nclx->color_primaries = static_cast<heif_color_primaries>(p.nclx->primaries);
+            nclx->transfer_characteristics = static_cast<heif_transfer_characteristics>(p.nclx->transfer);
+            nclx->matrix_coefficients = static_cast<heif_matrix_coefficients>(p.nclx->matrix);
+            nclx->full_range_flag = 1;
+            const heif_error error = heif_image_set_nclx_color_profile(image, nclx);
+            if (error.code != heif_error_Ok) {
+                heif_nclx_color_profile_free(nclx);
+                Require(error);
+            }
+        }
+        if (!p.iccProfile.empty()) {
+            Require(
+                heif_image_set_raw_color_profile(image, "prof", p.iccProfile.data(), p.iccProfile.size()));
+        }
+        heif_encoding_options* options = heif_encoding_options_alloc();
+        if (p.nclx) {
+            options->output_nclx_profile = nclx;
+            options->macOS_compatibility_workaround_no_nclx_profile = 0;
+        }
+        heif_image_handle* handle = nullptr;
+        const heif_error encoded = heif_context_encode_image(context, image, encoder, options, &handle);
+        heif_encoding_options_free(options);
+        heif_nclx_color_profile_free(nclx);
+        Require(encoded);
+        if (!p.exif.empty()) {
+            Require(heif_context_add_exif_metadata(context, handle, p.exif.data(),
+                                                   static_cast<int>(p.exif.size())));
+        }
+        heif_image_handle_release(handle);
+        heif_writer writer{1, Append};
+        Require(heif_context_write(context, &writer, &file));
+    } catch (...) {
+        heif_image_release(image);
+        heif_encoder_release(encoder);
+        heif_context_free(context);
+        throw;
+    }
+    heif_image_release(image);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    return file;
+}
+
+std::vector<std::uint8_t> HeifPhoto(const TBitmap& bitmap, const std::vector<std::uint8_t>& exif,
+                                    const std::vector<std::uint8_t>& iccProfile) {
+    HeifPicture p{.width = bitmap.Width(), .height = bitmap.Height()};
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const std::uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            p.samples.insert(p.samples.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]});
+        }
+    }
+    p.exif = exif;
+    p.iccProfile = iccProfile;
+    return MakeHeif(p);
+}
+
+std::vector<std::uint8_t> WithHeifSize(std::vector<std::uint8_t> heif, std::uint32_t width,
+                                       std::uint32_t height) {
+    static const char kIspe[] = "ispe";
+    int found = 0;
+    for (auto at = heif.begin(); (at = std::search(at, heif.end(), kIspe, kIspe + 4)) != heif.end();
+         at += 4) {
+        if (heif.end() - at < 16) {
+            break;
+        }
+        std::uint8_t* size = &*at + 8; // after the version and flags
+        for (int i = 0; i < 4; ++i) {
+            size[i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+            size[4 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+        }
+        ++found;
+    }
+    if (found == 0) {
+        throw std::runtime_error("no ispe box");
+    }
+    return heif;
+}
+
+} // namespace varnelio::test
