@@ -23,6 +23,13 @@ for library in libpng16-16 libwebp7 libwebpdemux2 libtiff6 libheif1; do
     fi
 done
 
+# The web formats' encoders and the perceptual distance come as libraries the package depends on,
+# found by dpkg-shlibdeps in what varnelio-batch links.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libwebp7 libwebpmux3 libavif15 libjxl0.7; do
+    grep -qE "(^|, )$library( |,|$)" <<< "$depends" || { echo "The package does not depend on $library."; exit 1; }
+done
+
 work=$(mktemp -d)
 installed=0
 cleanup() {
@@ -99,6 +106,11 @@ perl -e 'print "P6\n96 64\n255\n", pack("C*", map { ($_ % 256, 128, int($_ / 24)
 varnelio-batch -o "$work/installed" "$work/photos/photo.jpg"
 build/cli/varnelio-batch -o "$work/built" "$work/photos/photo.jpg" > /dev/null
 cmp "$work/installed/photo_web.jpg" "$work/built/photo_web.jpg"
+for format in webp avif; do
+    varnelio-batch -o "$work/installed" --format "$format" --target-quality 1.5 "$work/photos/photo.jpg" > /dev/null
+    build/cli/varnelio-batch -o "$work/built" --format "$format" --target-quality 1.5 "$work/photos/photo.jpg" > /dev/null
+    cmp "$work/installed/photo_web.$format" "$work/built/photo_web.$format"
+done
 
 run_installed_window
 
