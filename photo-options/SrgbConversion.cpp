@@ -1,5 +1,6 @@
 #include "SrgbConversion.h"
 
+#include "LoadedLibrary.h"
 #include <lcms2.h>
 
 #include <algorithm>
@@ -10,13 +11,34 @@ namespace varnelio {
 
 namespace {
 
+struct LcmsLibrary {
+    LoadedLibrary library{VARNELIO_LIBLCMS2};
+    VARNELIO_LOADED_FUNCTION(library, cmsBuildGamma)
+    VARNELIO_LOADED_FUNCTION(library, cmsBuildParametricToneCurve)
+    VARNELIO_LOADED_FUNCTION(library, cmsCloseProfile)
+    VARNELIO_LOADED_FUNCTION(library, cmsCreateRGBProfile)
+    VARNELIO_LOADED_FUNCTION(library, cmsCreateTransform)
+    VARNELIO_LOADED_FUNCTION(library, cmsCreate_sRGBProfile)
+    VARNELIO_LOADED_FUNCTION(library, cmsDeleteTransform)
+    VARNELIO_LOADED_FUNCTION(library, cmsDoTransform)
+    VARNELIO_LOADED_FUNCTION(library, cmsFreeToneCurve)
+    VARNELIO_LOADED_FUNCTION(library, cmsGetColorSpace)
+    VARNELIO_LOADED_FUNCTION(library, cmsOpenProfileFromMem)
+};
+
+// LittleCMS, opened by the first photo converted to sRGB.
+const LcmsLibrary& Lcms() {
+    static const LcmsLibrary library;
+    return library;
+}
+
 struct ProfileCloser {
-    void operator()(void* profile) const noexcept { cmsCloseProfile(profile); }
+    void operator()(void* profile) const noexcept { Lcms().cmsCloseProfile(profile); }
 };
 using Profile = std::unique_ptr<void, ProfileCloser>;
 
 struct TransformDeleter {
-    void operator()(void* transform) const noexcept { cmsDeleteTransform(transform); }
+    void operator()(void* transform) const noexcept { Lcms().cmsDeleteTransform(transform); }
 };
 using Transform = std::unique_ptr<void, TransformDeleter>;
 
@@ -24,7 +46,7 @@ using Transform = std::unique_ptr<void, TransformDeleter>;
 constexpr cmsUInt32Number kGreyOfBgr = COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(2);
 
 struct CurveFreer {
-    void operator()(cmsToneCurve* curve) const noexcept { cmsFreeToneCurve(curve); }
+    void operator()(cmsToneCurve* curve) const noexcept { Lcms().cmsFreeToneCurve(curve); }
 };
 using Curve = std::unique_ptr<cmsToneCurve, CurveFreer>;
 
@@ -33,10 +55,10 @@ constexpr ColourDescription kSrgb{ColourDescription::Curve::Srgb};
 // sRGB's curve as LittleCMS parametrises it: Y = ((aX + b)^g) above d, cX below.
 Curve ToneCurve(const ColourDescription& colours) {
     if (colours.curve == ColourDescription::Curve::Gamma) {
-        return Curve(cmsBuildGamma(nullptr, colours.gamma));
+        return Curve(Lcms().cmsBuildGamma(nullptr, colours.gamma));
     }
     const cmsFloat64Number srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-    return Curve(cmsBuildParametricToneCurve(nullptr, 4, srgb));
+    return Curve(Lcms().cmsBuildParametricToneCurve(nullptr, 4, srgb));
 }
 
 Profile ProfileOf(const ColourDescription& colours) {
@@ -48,23 +70,24 @@ Profile ProfileOf(const ColourDescription& colours) {
         return nullptr;
     }
     cmsToneCurve* curves[3] = {curve.get(), curve.get(), curve.get()};
-    return Profile(cmsCreateRGBProfile(&white, &primaries, curves));
+    return Profile(Lcms().cmsCreateRGBProfile(&white, &primaries, curves));
 }
 
 bool ConvertRows(TBitmap& picture, cmsHPROFILE source, cmsUInt32Number input) {
-    const Profile srgb(cmsCreate_sRGBProfile());
+    const Profile srgb(Lcms().cmsCreate_sRGBProfile());
     if (!srgb) {
         return false;
     }
     const Transform transform(
-        cmsCreateTransform(source, input, srgb.get(), TYPE_BGR_8, INTENT_PERCEPTUAL, 0));
+        Lcms().cmsCreateTransform(source, input, srgb.get(), TYPE_BGR_8, INTENT_PERCEPTUAL, 0));
     if (!transform) {
         return false;
     }
     std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.Width()) * 3);
     for (int y = 0; y < picture.Height(); ++y) {
         std::uint8_t* pixels = picture.ScanLine(y);
-        cmsDoTransform(transform.get(), pixels, row.data(), static_cast<cmsUInt32Number>(picture.Width()));
+        Lcms().cmsDoTransform(transform.get(), pixels, row.data(),
+                              static_cast<cmsUInt32Number>(picture.Width()));
         std::copy(row.begin(), row.end(), pixels);
     }
     return true;
@@ -76,12 +99,13 @@ bool ConvertToSrgb(TBitmap& picture, std::span<const std::uint8_t> profile) {
     if (profile.empty() || picture.Width() == 0 || picture.Height() == 0) {
         return false;
     }
-    const Profile source(cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size())));
+    const Profile source(
+        Lcms().cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size())));
     if (!source) {
         return false;
     }
     cmsUInt32Number input = 0;
-    switch (cmsGetColorSpace(source.get())) {
+    switch (Lcms().cmsGetColorSpace(source.get())) {
     case cmsSigRgbData:
         input = TYPE_BGR_8;
         break;
