@@ -277,7 +277,7 @@ constexpr OptionRow kOptionRows[] = {
      "JPEG progressif : fichier plus petit, mêmes pixels", TurnOn<&PhotoOptions::progressive>},
     {"fast", kFast, nullptr, OptionGroup::Photo,
      "décode la photo JPEG ou WebP à échelle réduite avant de la\n"
-     "rééchantillonner : plus rapide, visuellement identique (PSNR de 37 dB au\n"
+     "rééchantillonner : plus rapide, visuellement identique (PSNR de 35 dB au\n"
      "moins) mais pas exact au bit près",
      TurnOn<&PhotoOptions::fast>},
 

@@ -145,7 +145,9 @@ bool RunHeader(JpegRowReader::State* s, const std::uint8_t* data, std::size_t si
     }
     s->cinfo.scale_num = 1;
     s->cinfo.scale_denom = 1;
-    if (options.scaleEighths) {
+    // A progressive photo's scans are all decoded before its first row comes out: a scale would
+    // save almost nothing there and lose exactness.
+    if (options.scaleEighths && !s->cinfo.progressive_mode) {
         const int eighths = options.scaleEighths(static_cast<int>(s->cinfo.image_width),
                                                  static_cast<int>(s->cinfo.image_height));
         s->cinfo.scale_num = static_cast<unsigned>(eighths < 1 ? 1 : eighths > 8 ? 8 : eighths);

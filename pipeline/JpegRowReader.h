@@ -34,6 +34,7 @@ namespace varnelio {
 
 struct JpegReadOptions {
     // Given the stored size, the scale M in eighths (1 to 8) to decode at; empty: full size.
+    // Progressive photos are read at full size whatever it says.
     std::function<int(int width, int height)> scaleEighths;
     // Keep the first EXIF segment and the ICC profile.
     bool keepMetadata = false;

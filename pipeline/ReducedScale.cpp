@@ -11,15 +11,14 @@ long long Scaled(int side, int eighths) {
     return (static_cast<long long>(side) * eighths + 7) / 8;
 }
 
-constexpr long long kOversampling = 4;
-
 } // namespace
 
 int ReducedScaleEighths(int width, int height, int longSide) {
     const TSize target = OutputSize(width, height, longSide);
-    for (int eighths = 1; eighths < 8; ++eighths) {
-        if (Scaled(width, eighths) >= kOversampling * target.Width &&
-            Scaled(height, eighths) >= kOversampling * target.Height) {
+    for (int eighths : {1, 2, 4}) {
+        // At least two and a half times the web version on both sides.
+        if (2 * Scaled(width, eighths) >= 5LL * target.Width &&
+            2 * Scaled(height, eighths) >= 5LL * target.Height) {
             return eighths;
         }
     }

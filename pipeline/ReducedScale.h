@@ -1,11 +1,14 @@
 #pragma once
-// The scale a fast conversion reads a JPEG photo at: the smallest of libjpeg's M/8 scales whose
-// picture is still at least four times the web version's size on both sides, so that the exact
-// resampling from there gives nearly the exact web version. Measured over the photo corpus, four
-// times keeps every fast web version within 38 dB PSNR of the exact one after both are encoded at
-// quality 25; twice fell to 34 dB, since the encoding magnifies small differences in the picture.
+// The scale a fast conversion reads a JPEG photo at: the smallest of 1/8, 1/4 and 1/2 whose
+// picture is still at least two and a half times the web version's size on both sides, so that
+// the exact resampling from there gives nearly the exact web version; full size when none is.
+// Only these three scales: libjpeg-turbo has vector code for them, while its other M/8 scales
+// take plain C that costs about as much as the full-size decode saves. Measured over the photo
+// corpus, two and a half times keeps every fast web version within 35 dB PSNR of the exact one
+// after both are encoded at quality 25 (the least, 35.0 dB, on the upscaled 6000 x 4000 photo
+// read at 1/4).
 //
-//   int m = ReducedScaleEighths(4032, 3024, 600);   // 5: read at 2520 x 1890 for 600 x 450
+//   int m = ReducedScaleEighths(4032, 3024, 600);   // 4: read at 2016 x 1512 for 600 x 450
 
 namespace varnelio {
 

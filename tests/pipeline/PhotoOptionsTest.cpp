@@ -276,13 +276,13 @@ TEST(EncodeOptions, SmallerFilesThatDecodeToTheDefaultPixels) {
     }
 }
 
-TEST(ReducedScale, SmallestEighthLeavingFourTimesTheWebSize) {
+TEST(ReducedScale, SmallestVectorScaleLeavingTwoAndAHalfTimesTheWebSize) {
     const struct {
         int width, height, longSide, eighths;
     } cases[] = {
-        {4032, 3024, 600, 5}, {4800, 3600, 600, 4}, {4799, 3599, 600, 4}, {4790, 3593, 600, 5},
-        {2400, 1800, 600, 8}, {800, 600, 600, 8},   {9600, 100, 600, 2},  {3024, 4032, 800, 7},
-        {6000, 4000, 50, 1},  {1, 1, 600, 8},
+        {4032, 3024, 600, 4}, {6000, 4000, 600, 2}, {5992, 4000, 600, 4}, {3000, 2250, 600, 4},
+        {2992, 2244, 600, 8}, {2400, 1800, 600, 8}, {800, 600, 600, 8},   {9600, 100, 600, 2},
+        {3024, 4032, 800, 4}, {6000, 4000, 50, 1},  {1, 1, 600, 8},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReducedScaleEighths(c.width, c.height, c.longSide), c.eighths)
@@ -439,6 +439,16 @@ TEST_F(PhotoOptionsTest, MaxSizeCountsTheWholeFileAndNamesTheQuality) {
     EXPECT_LE(Succeeded(both.versions.at(1)).bytes.size(), budget.maxBytes);
 }
 
+// A progressive photo is decoded whole before its first row whatever the scale: --fast reads it
+// exactly, while the same picture in sequential scans is read at 1/2 for a version of 100 pixels.
+TEST_F(PhotoOptionsTest, FastReadsProgressivePhotosExactly) {
+    const std::string progressive =
+        Write("p.jpg", test::MakeJpeg(test::FixtureKind::ProgressiveRgb, 800, 600));
+    const std::string sequential = Write("s.jpg", test::MakeJpeg(test::FixtureKind::Rgb, 800, 600));
+    EXPECT_EQ(Convert(progressive, {.fast = true}, 100).bytes, Default(progressive, 100));
+    EXPECT_NE(Convert(sequential, {.fast = true}, 100).bytes, Default(sequential, 100));
+}
+
 TEST_F(PhotoOptionsTest, FastStaysCloseToTheExactOutputOnEveryCorpusPhoto) {
     const auto photos = test::CorpusFiles("", {".jpg", ".jpeg"});
     if (photos.empty()) {
@@ -456,7 +466,7 @@ TEST_F(PhotoOptionsTest, FastStaysCloseToTheExactOutputOnEveryCorpusPhoto) {
         const TBitmap b = DecodeJpeg(fast.bytes);
         ASSERT_EQ(a.Width(), b.Width()) << path;
         ASSERT_EQ(a.Height(), b.Height()) << path;
-        EXPECT_GE(test::Psnr(a, b), 38.0) << path;
+        EXPECT_GE(test::Psnr(a, b), 35.0) << path;
     }
 }
 
