@@ -38,6 +38,7 @@ $(ASAN_DIR)/build.ninja:
 test-asan: deps $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt \
 	    ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
 # Google Benchmark figures, the side-by-side comparison with other tools, then the window's

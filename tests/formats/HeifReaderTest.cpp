@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -251,6 +252,26 @@ TEST(HeifReader, DamagedSequencesAndHugeFilesAreRefusedBeforeDecoding) {
     };
     EXPECT_EQ(test::ReadFailure(HeifPhotoFormat(), test::WithHeifSize(good, 15000, 15000), gate), "refusée");
     EXPECT_GE(seen, std::int64_t{15000} * 15000 * 6);
+}
+
+TEST(HeifReader, OverlaysAreRefused) {
+    // libheif 1.15 reads outside its buffers composing this one.
+    const auto files = test::CorpusFiles("avif", {".avif"});
+    const auto overlay = std::find_if(files.begin(), files.end(), [](const auto& f) {
+        return f.filename() == "overlay_outside_bounds.avif";
+    });
+    if (overlay == files.end()) {
+        GTEST_SKIP() << "photo corpus absent";
+    }
+    std::FILE* file = std::fopen(overlay->c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<std::uint8_t> bytes;
+    for (int c; (c = std::fgetc(file)) != EOF;) {
+        bytes.push_back(static_cast<std::uint8_t>(c));
+    }
+    std::fclose(file);
+    EXPECT_EQ(test::ReadFailure(AvifPhotoFormat(), bytes),
+              "Image AVIF non prise en charge : image composée par superposition (iovl)");
 }
 
 } // namespace
