@@ -23,8 +23,9 @@ for library in libpng16-16 libwebp7 libwebpdemux2 libtiff6 libheif1; do
     fi
 done
 
-# The web formats' encoders and the perceptual distance come as libraries the package depends on,
-# found by dpkg-shlibdeps in what varnelio-batch links.
+# The web formats' encoders and the perceptual distance come as libraries the package depends on:
+# dpkg-shlibdeps finds libwebp in what varnelio-batch links, the build names libavif's and libjxl's
+# packages, which it opens only when a run needs them.
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libwebp7 libwebpmux3 libavif15 libjxl0.7; do
     grep -qE "(^|, )$library( |,|$)" <<< "$depends" || { echo "The package does not depend on $library."; exit 1; }
