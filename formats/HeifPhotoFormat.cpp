@@ -1,5 +1,6 @@
 #include "FormatErrors.h"
 #include "HeifReader.h"
+#include "LoadedLibrary.h"
 #include "PhotoFormats.h"
 
 #include <libheif/heif.h>
@@ -10,13 +11,24 @@ namespace varnelio {
 
 namespace {
 
+struct HeifLibrary {
+    LoadedLibrary library{VARNELIO_LIBHEIF};
+    VARNELIO_LOADED_FUNCTION(library, heif_check_filetype)
+};
+
+// Opened only for an ISO media file, whose brands libheif tells apart.
+const HeifLibrary& Heif() {
+    static const HeifLibrary library;
+    return library;
+}
+
 constexpr std::string_view kHeifExtensions[] = {".heic", ".heif", ".hif"};
 constexpr std::string_view kAvifExtensions[] = {".avif"};
 
 // An ISO media file ("ftyp" after the box size) whose brands libheif knows.
 bool IsHeif(std::span<const std::uint8_t> head) {
     return head.size() >= 12 && std::memcmp(head.data() + 4, "ftyp", 4) == 0 &&
-           heif_check_filetype(head.data(), static_cast<int>(head.size())) != heif_filetype_no;
+           Heif().heif_check_filetype(head.data(), static_cast<int>(head.size())) != heif_filetype_no;
 }
 
 } // namespace

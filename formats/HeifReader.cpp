@@ -5,6 +5,7 @@
 #include "FileStreams.h"
 #include "FormatErrors.h"
 #include "HdrToSdr.h"
+#include "LoadedLibrary.h"
 #include "SampleRows.h"
 
 #include <libheif/heif.h>
@@ -19,6 +20,42 @@ namespace varnelio {
 
 namespace {
 
+struct HeifLibrary {
+    LoadedLibrary library{VARNELIO_LIBHEIF};
+    VARNELIO_LOADED_FUNCTION(library, heif_context_alloc)
+    VARNELIO_LOADED_FUNCTION(library, heif_context_free)
+    VARNELIO_LOADED_FUNCTION(library, heif_context_get_primary_image_handle)
+    VARNELIO_LOADED_FUNCTION(library, heif_context_read_from_memory_without_copy)
+    VARNELIO_LOADED_FUNCTION(library, heif_context_set_maximum_image_size_limit)
+    VARNELIO_LOADED_FUNCTION(library, heif_decode_image)
+    VARNELIO_LOADED_FUNCTION(library, heif_decoding_options_alloc)
+    VARNELIO_LOADED_FUNCTION(library, heif_decoding_options_free)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_get_height)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_get_plane_readonly)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_get_width)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_color_profile_type)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_height)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_list_of_metadata_block_IDs)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_luma_bits_per_pixel)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_metadata)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_metadata_size)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_nclx_color_profile)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_raw_color_profile)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_raw_color_profile_size)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_width)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_has_alpha_channel)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_is_premultiplied_alpha)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_release)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_release)
+    VARNELIO_LOADED_FUNCTION(library, heif_nclx_color_profile_free)
+};
+
+// libheif and the HEVC and AV1 decoders it links, opened by the first HEIF or AVIF photo read.
+const HeifLibrary& Heif() {
+    static const HeifLibrary library;
+    return library;
+}
+
 // libheif refuses a side longer than this before decoding anything (its own default is larger).
 constexpr int kMaxSide = 1 << 16;
 
@@ -26,19 +63,23 @@ constexpr int kMaxSide = 1 << 16;
 constexpr std::int64_t kLibraryBytes = 48 << 20;
 
 struct ContextFreer {
-    void operator()(heif_context* context) const noexcept { heif_context_free(context); }
+    void operator()(heif_context* context) const noexcept { Heif().heif_context_free(context); }
 };
 struct HandleFreer {
-    void operator()(heif_image_handle* handle) const noexcept { heif_image_handle_release(handle); }
+    void operator()(heif_image_handle* handle) const noexcept { Heif().heif_image_handle_release(handle); }
 };
 struct ImageFreer {
-    void operator()(heif_image* image) const noexcept { heif_image_release(image); }
+    void operator()(heif_image* image) const noexcept { Heif().heif_image_release(image); }
 };
 struct OptionsFreer {
-    void operator()(heif_decoding_options* options) const noexcept { heif_decoding_options_free(options); }
+    void operator()(heif_decoding_options* options) const noexcept {
+        Heif().heif_decoding_options_free(options);
+    }
 };
 struct NclxFreer {
-    void operator()(heif_color_profile_nclx* nclx) const noexcept { heif_nclx_color_profile_free(nclx); }
+    void operator()(heif_color_profile_nclx* nclx) const noexcept {
+        Heif().heif_nclx_color_profile_free(nclx);
+    }
 };
 
 } // namespace
@@ -143,29 +184,29 @@ std::unique_ptr<State> OpenHeif(std::FILE* file, std::string_view formatName) {
     State& s = *state;
     s.format = formatName;
     s.bytes = ReadWholeStream(file);
-    s.context.reset(heif_context_alloc());
+    s.context.reset(Heif().heif_context_alloc());
     if (!s.context) {
         throw std::bad_alloc();
     }
-    heif_context_set_maximum_image_size_limit(s.context.get(), kMaxSide);
-    Require(s, heif_context_read_from_memory_without_copy(s.context.get(), s.bytes.data(), s.bytes.size(),
-                                                          nullptr));
+    Heif().heif_context_set_maximum_image_size_limit(s.context.get(), kMaxSide);
+    Require(s, Heif().heif_context_read_from_memory_without_copy(s.context.get(), s.bytes.data(),
+                                                                 s.bytes.size(), nullptr));
     if (HasOverlay(s.bytes)) {
         throw UnsupportedPicture(s.format, "image composée par superposition (iovl)");
     }
     heif_image_handle* handle = nullptr;
-    Require(s, heif_context_get_primary_image_handle(s.context.get(), &handle));
+    Require(s, Heif().heif_context_get_primary_image_handle(s.context.get(), &handle));
     s.handle.reset(handle);
     // The size with the file's rotation and crop applied.
-    s.width = heif_image_handle_get_width(handle);
-    s.height = heif_image_handle_get_height(handle);
+    s.width = Heif().heif_image_handle_get_width(handle);
+    s.height = Heif().heif_image_handle_get_height(handle);
     if (s.width <= 0 || s.height <= 0) {
         throw InvalidPicture(s.format, "données incorrectes");
     }
     RequirePictureSize(s.width, s.height);
-    s.bits = std::clamp(heif_image_handle_get_luma_bits_per_pixel(handle), 1, 16);
-    s.alpha = heif_image_handle_has_alpha_channel(handle) != 0;
-    s.premultiplied = s.alpha && heif_image_handle_is_premultiplied_alpha(handle) != 0;
+    s.bits = std::clamp(Heif().heif_image_handle_get_luma_bits_per_pixel(handle), 1, 16);
+    s.alpha = Heif().heif_image_handle_has_alpha_channel(handle) != 0;
+    s.premultiplied = s.alpha && Heif().heif_image_handle_is_premultiplied_alpha(handle) != 0;
     return state;
 }
 
@@ -190,7 +231,7 @@ std::array<double, 8> Chromaticities(const heif_color_profile_nclx& nclx) {
 // is converted to sRGB while it is read instead.
 void DescribeColours(State& s, PhotoMetadata& metadata) {
     heif_color_profile_nclx* raw = nullptr;
-    const heif_error error = heif_image_handle_get_nclx_color_profile(s.handle.get(), &raw);
+    const heif_error error = Heif().heif_image_handle_get_nclx_color_profile(s.handle.get(), &raw);
     // libheif may hand out the numbers and still report an error (primaries it does not know).
     const std::unique_ptr<heif_color_profile_nclx, NclxFreer> nclx(raw);
     if (error.code != heif_error_Ok || raw == nullptr) {
@@ -232,23 +273,23 @@ void DescribeColours(State& s, PhotoMetadata& metadata) {
 
 void KeepMetadata(State& s, PhotoMetadata& metadata) {
     heif_image_handle* handle = s.handle.get();
-    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    const heif_color_profile_type type = Heif().heif_image_handle_get_color_profile_type(handle);
     if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
-        const std::size_t bytes = heif_image_handle_get_raw_color_profile_size(handle);
+        const std::size_t bytes = Heif().heif_image_handle_get_raw_color_profile_size(handle);
         if (bytes > 0 && static_cast<std::int64_t>(bytes) <= kMaxIccProfileBytes) {
             metadata.iccProfile.resize(bytes);
-            if (heif_image_handle_get_raw_color_profile(handle, metadata.iccProfile.data()).code !=
+            if (Heif().heif_image_handle_get_raw_color_profile(handle, metadata.iccProfile.data()).code !=
                 heif_error_Ok) {
                 metadata.iccProfile.clear();
             }
         }
     }
     heif_item_id exifId = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &exifId, 1) == 1) {
-        const std::size_t bytes = heif_image_handle_get_metadata_size(handle, exifId);
+    if (Heif().heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &exifId, 1) == 1) {
+        const std::size_t bytes = Heif().heif_image_handle_get_metadata_size(handle, exifId);
         if (bytes > 4 && static_cast<std::int64_t>(bytes) <= kMaxExifBytes + 4) {
             std::vector<std::uint8_t> block(bytes);
-            if (heif_image_handle_get_metadata(handle, exifId, block.data()).code == heif_error_Ok) {
+            if (Heif().heif_image_handle_get_metadata(handle, exifId, block.data()).code == heif_error_Ok) {
                 // A big-endian count of bytes before the TIFF header comes first.
                 const std::size_t skip = (std::size_t{block[0]} << 24 | std::size_t{block[1]} << 16 |
                                           std::size_t{block[2]} << 8 | block[3]);
@@ -261,7 +302,7 @@ void KeepMetadata(State& s, PhotoMetadata& metadata) {
 }
 
 void Decode(State& s) {
-    const std::unique_ptr<heif_decoding_options, OptionsFreer> options(heif_decoding_options_alloc());
+    const std::unique_ptr<heif_decoding_options, OptionsFreer> options(Heif().heif_decoding_options_alloc());
     options->ignore_transformations = 0;
     options->convert_hdr_to_8bit = 0;
     const bool deep = s.bits > 8;
@@ -269,11 +310,11 @@ void Decode(State& s) {
         deep ? (s.alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
              : (s.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     heif_image* image = nullptr;
-    Require(s, heif_decode_image(s.handle.get(), &image, heif_colorspace_RGB, chroma, options.get()));
+    Require(s, Heif().heif_decode_image(s.handle.get(), &image, heif_colorspace_RGB, chroma, options.get()));
     s.image.reset(image);
-    s.pixels = heif_image_get_plane_readonly(image, heif_channel_interleaved, &s.stride);
-    if (s.pixels == nullptr || heif_image_get_width(image, heif_channel_interleaved) != s.width ||
-        heif_image_get_height(image, heif_channel_interleaved) != s.height) {
+    s.pixels = Heif().heif_image_get_plane_readonly(image, heif_channel_interleaved, &s.stride);
+    if (s.pixels == nullptr || Heif().heif_image_get_width(image, heif_channel_interleaved) != s.width ||
+        Heif().heif_image_get_height(image, heif_channel_interleaved) != s.height) {
         throw InvalidPicture(s.format, "données incorrectes");
     }
 }
