@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "LoadedLibrary.h"
+#include "TrueColourView.h"
 
 #include <array>
 #include <avif/avif.h>
@@ -103,13 +104,7 @@ std::vector<std::uint8_t> EncodeAvif(const TBitmap& picture, int quality, const 
         throw Exception("Erreur AVIF : image vide");
     }
     TBitmap converted;
-    const TBitmap* source = &picture;
-    if (picture.PixelFormat() != TPixelFormat::pf24bit) {
-        converted = picture;
-        converted.SetPixelFormat(TPixelFormat::pf24bit);
-        source = &converted;
-    }
-    Image image = YuvImage(*source);
+    Image image = YuvImage(TrueColourView(picture, converted));
     // The item starts at the TIFF header; libavif also sets the rotation and mirroring boxes from
     // its orientation tag, so that viewers, which read those and not the tag, show what a JPEG
     // with this camera data shows.

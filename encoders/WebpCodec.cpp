@@ -1,6 +1,7 @@
 #include "WebpCodec.h"
 
 #include "Exceptions.h"
+#include "TrueColourView.h"
 
 #include <memory>
 #include <string>
@@ -107,13 +108,7 @@ std::vector<std::uint8_t> EncodeWebp(const TBitmap& picture, int quality, const 
         throw Exception("Erreur WebP : image vide");
     }
     TBitmap converted;
-    const TBitmap* source = &picture;
-    if (picture.PixelFormat() != TPixelFormat::pf24bit) {
-        converted = picture;
-        converted.SetPixelFormat(TPixelFormat::pf24bit);
-        source = &converted;
-    }
-    return WithExif(EncodePicture(*source, quality, options), options.exif);
+    return WithExif(EncodePicture(TrueColourView(picture, converted), quality, options), options.exif);
 }
 
 TBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "JpegMemoryDestination.h"
+#include "TrueColourView.h"
 
 namespace varnelio {
 
@@ -54,16 +55,11 @@ bool RunEncoder(const TBitmap* bitmap, int quality, const EncodeOptions* options
 } // namespace
 
 std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, const EncodeOptions& options) {
-    const TBitmap* source = &bitmap;
     TBitmap converted;
-    if (bitmap.PixelFormat() != TPixelFormat::pf24bit) {
-        converted = bitmap;
-        converted.SetPixelFormat(TPixelFormat::pf24bit);
-        source = &converted;
-    }
+    const TBitmap& source = TrueColourView(bitmap, converted);
     JpegMemoryBuffer buffer;
     int code = 0;
-    if (!RunEncoder(source, quality, &options, &buffer, &code)) {
+    if (!RunEncoder(&source, quality, &options, &buffer, &code)) {
         throw EJPEG(code);
     }
     return buffer.Take();
