@@ -203,8 +203,8 @@ static_assert(kMaxJobs <= kTemporaryFileSlots);
 
 constexpr OptionRow kOptionRows[] = {
     {"size", 's', "N[,N...]", OptionGroup::Conversion,
-     "longueur du plus grand côté en pixels, de 1 à 16384 (600 par défaut) ; plusieurs\n"
-     "longueurs séparées par des virgules (-s 320,640,1280) donnent une version par\n"
+     "longueur du plus grand côté en pixels, de 1 à 16384 (600 par défaut) ; plusieurs "
+     "longueurs séparées par des virgules (-s 320,640,1280) donnent une version par "
      "longueur, d'un seul décodage, nommée <photo>_web-<N>.jpg",
      SetLongSides},
     {"srcset", kSrcset, nullptr, OptionGroup::Conversion,
@@ -222,8 +222,8 @@ constexpr OptionRow kOptionRows[] = {
      "parcourt aussi les sous-dossiers des dossiers donnés",
      [](BatchOptions& o, std::string_view) { o.recursive = true; }},
     {"output-dir", 'o', "DOSSIER", OptionGroup::Conversion,
-     "enregistre les versions web dans DOSSIER (créé au besoin) plutôt qu'à\n"
-     "côté de chaque photo ; les photos trouvées dans un dossier y gardent\n"
+     "enregistre les versions web dans DOSSIER (créé au besoin) plutôt qu'à "
+     "côté de chaque photo ; les photos trouvées dans un dossier y gardent "
      "leur place dans l'arborescence",
      SetOutputDir},
     {"format", kFormat, "NOM", OptionGroup::Conversion,
@@ -233,7 +233,7 @@ constexpr OptionRow kOptionRows[] = {
      "donner à peu près le même aspect à qualité égale",
      SetFormat},
     {"lossless", kLossless, nullptr, OptionGroup::Conversion,
-     "WebP sans perte : exactement les pixels rééchantillonnés ; -q règle alors\n"
+     "WebP sans perte : exactement les pixels rééchantillonnés ; -q règle alors "
      "l'effort de compression (100 : le plus petit fichier, le plus lent)",
      [](BatchOptions& o, std::string_view) { o.lossless = true; }},
     {"suffix", kSuffix, "TEXTE", OptionGroup::Conversion,
@@ -243,32 +243,32 @@ constexpr OptionRow kOptionRows[] = {
      [](BatchOptions& o, std::string_view) { o.overwrite = true; }},
 
     {"auto-orient", kAutoOrient, nullptr, OptionGroup::Photo,
-     "tourne l'image comme l'indique l'étiquette d'orientation de la photo ;\n"
+     "tourne l'image comme l'indique l'étiquette d'orientation de la photo ; "
      "la version web n'a plus d'étiquette d'orientation",
      TurnOn<&PhotoOptions::autoOrient>},
     {"srgb", kSrgb, nullptr, OptionGroup::Photo,
-     "convertit en sRGB les couleurs d'une photo qui a un profil de couleurs\n"
+     "convertit en sRGB les couleurs d'une photo qui a un profil de couleurs "
      "(Adobe RGB, Display P3...) ; les photos sans profil ne changent pas",
      TurnOn<&PhotoOptions::srgb>},
     {"keep-exif", kKeepExif, nullptr, OptionGroup::Photo,
-     "copie les données de l'appareil (EXIF), sans la position GPS ni la\n"
-     "vignette ; l'orientation y devient 1 quand --auto-orient a tourné l'image\n"
+     "copie les données de l'appareil (EXIF), sans la position GPS ni la "
+     "vignette ; l'orientation y devient 1 quand --auto-orient a tourné l'image "
      "(en WebP dans le bloc EXIF, en AVIF dans l'élément Exif)",
      TurnOn<&PhotoOptions::keepExif>},
     {"keep-dates", kKeepDates, nullptr, OptionGroup::Photo,
      "la version web prend la date de modification de la photo",
      [](BatchOptions& o, std::string_view) { o.keepDates = true; }},
     {"max-size", kMaxSize, "TAILLE", OptionGroup::Photo,
-     "la plus haute qualité, au plus celle de -q, dont le fichier tient en\n"
-     "TAILLE octets (40k, 1M ; 1k = 1024 octets) ; la ligne de la photo donne\n"
-     "la qualité choisie, et une photo qui ne tient pas même en qualité 0 est\n"
+     "la plus haute qualité, au plus celle de -q, dont le fichier tient en "
+     "TAILLE octets (40k, 1M ; 1k = 1024 octets) ; la ligne de la photo donne "
+     "la qualité choisie, et une photo qui ne tient pas même en qualité 0 est "
      "en échec sans rien écrire",
      SetMaxSize},
     {"target-quality", kTargetQuality, "D", OptionGroup::Photo,
-     "la plus basse qualité dont la version web reste à une distance de\n"
-     "Butteraugli d'au plus D de l'image rééchantillonnée (de 0,1 à 10 ; 1 :\n"
-     "différence à peine visible, 1,5 : bon choix pour le web), cherchée de 0\n"
-     "à 100 ou jusqu'à -q quand il est donné ; avec --max-size, la plus stricte\n"
+     "la plus basse qualité dont la version web reste à une distance de "
+     "Butteraugli d'au plus D de l'image rééchantillonnée (de 0,1 à 10 ; 1 : "
+     "différence à peine visible, 1,5 : bon choix pour le web), cherchée de 0 "
+     "à 100 ou jusqu'à -q quand il est donné ; avec --max-size, la plus stricte "
      "l'emporte ; la ligne de la photo donne la qualité et la distance",
      SetTargetQuality},
     {"optimize", kOptimize, nullptr, OptionGroup::Photo,
@@ -276,8 +276,8 @@ constexpr OptionRow kOptionRows[] = {
     {"progressive", kProgressive, nullptr, OptionGroup::Photo,
      "JPEG progressif : fichier plus petit, mêmes pixels", TurnOn<&PhotoOptions::progressive>},
     {"fast", kFast, nullptr, OptionGroup::Photo,
-     "décode la photo JPEG ou WebP à échelle réduite avant de la\n"
-     "rééchantillonner : plus rapide, visuellement identique (PSNR de 35 dB au\n"
+     "décode la photo JPEG ou WebP à échelle réduite avant de la "
+     "rééchantillonner : plus rapide, visuellement identique (PSNR de 35 dB au "
      "moins) mais pas exact au bit près",
      TurnOn<&PhotoOptions::fast>},
 
@@ -306,9 +306,9 @@ constexpr OptionRow kOptionRows[] = {
      [](BatchOptions& o, std::string_view) { o.dryRun = true; }},
 
     {"jobs", 'j', "N", OptionGroup::Other,
-     "utilise N fils d'exécution en tout (par défaut, un par cœur du\n"
-     "processeur) : les photos sont converties côte à côte, et une photo qui\n"
-     "dispose d'un fil de plus décode sur l'un et rééchantillonne sur l'autre ;\n"
+     "utilise N fils d'exécution en tout (par défaut, un par cœur du "
+     "processeur) : les photos sont converties côte à côte, et une photo qui "
+     "dispose d'un fil de plus décode sur l'un et rééchantillonne sur l'autre ; "
      "les octets produits n'en dépendent jamais",
      [](BatchOptions& o, std::string_view v) { o.jobs = ParseInteger("--jobs", v, 1, kMaxJobs); }},
     {"help", 'h', nullptr, OptionGroup::Other, "affiche cette aide",

@@ -108,14 +108,24 @@ TEST(BatchHelp, ListsEveryOptionOnceWithinItsWidth) {
         EXPECT_NE(at, std::string::npos) << row.name;
         EXPECT_EQ(help.find(start + " ", at + 1), std::string::npos) << row.name << " listed twice";
     }
+    const auto columns = [](std::string_view text) {
+        return std::count_if(text.begin(), text.end(),
+                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    };
+    const std::string descriptionIndent(24, ' ');
     std::istringstream lines(help);
     std::string line;
+    std::string previous;
     while (std::getline(lines, line)) {
-        std::size_t columns = 0;
-        for (const char c : line) {
-            columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        EXPECT_LE(columns(line), 97) << line;
+        // A description's line breaks only where its next word would not fit: no stray short lines.
+        const bool continues = line.starts_with(descriptionIndent) && line.size() > descriptionIndent.size();
+        const bool previousHasText = previous.size() > 24 && previous[23] == ' ';
+        if (continues && previousHasText) {
+            const std::string firstWord = line.substr(24, line.find(' ', 24) - 24);
+            EXPECT_GT(columns(previous) + 1 + columns(firstWord), 97) << previous << "\n" << line;
         }
-        EXPECT_LE(columns, 97u) << line;
+        previous = line;
     }
     EXPECT_NE(help.find("Box, Triangle, Hermite, Bell, B-Spline,\n"
                         "                        Lanczos3 ou Mitchell (Mitchell par défaut)"),
