@@ -1,6 +1,7 @@
 #include "WebpCodec.h"
 
 #include "Exceptions.h"
+#include "LoadedLibrary.h"
 #include "TrueColourView.h"
 
 #include <memory>
@@ -12,6 +13,34 @@
 namespace varnelio {
 
 namespace {
+
+// libwebp and its container library, opened by the first WebP version written or read back. The
+// headers' inline WebPConfigInit, WebPPictureInit and WebPMuxCreate call the *Internal functions
+// with the headers' ABI version; they are called here the same way.
+struct WebpLibraries {
+    LoadedLibrary webp{VARNELIO_LIBWEBP};
+    LoadedLibrary mux{VARNELIO_LIBWEBPMUX};
+    VARNELIO_LOADED_FUNCTION(webp, WebPConfigInitInternal)
+    VARNELIO_LOADED_FUNCTION(webp, WebPDecodeBGRInto)
+    VARNELIO_LOADED_FUNCTION(webp, WebPEncode)
+    VARNELIO_LOADED_FUNCTION(webp, WebPFree)
+    VARNELIO_LOADED_FUNCTION(webp, WebPGetInfo)
+    VARNELIO_LOADED_FUNCTION(webp, WebPMemoryWrite)
+    VARNELIO_LOADED_FUNCTION(webp, WebPMemoryWriterClear)
+    VARNELIO_LOADED_FUNCTION(webp, WebPMemoryWriterInit)
+    VARNELIO_LOADED_FUNCTION(webp, WebPPictureFree)
+    VARNELIO_LOADED_FUNCTION(webp, WebPPictureImportBGR)
+    VARNELIO_LOADED_FUNCTION(webp, WebPPictureInitInternal)
+    VARNELIO_LOADED_FUNCTION(mux, WebPMuxAssemble)
+    VARNELIO_LOADED_FUNCTION(mux, WebPMuxCreateInternal)
+    VARNELIO_LOADED_FUNCTION(mux, WebPMuxDelete)
+    VARNELIO_LOADED_FUNCTION(mux, WebPMuxSetChunk)
+};
+
+const WebpLibraries& Webp() {
+    static const WebpLibraries libraries;
+    return libraries;
+}
 
 // libwebp's reasons, in the words the batch prints.
 std::string EncodingErrorText(WebPEncodingError error) {
@@ -30,13 +59,13 @@ std::string EncodingErrorText(WebPEncodingError error) {
 }
 
 struct PictureFree {
-    void operator()(WebPPicture* picture) const { WebPPictureFree(picture); }
+    void operator()(WebPPicture* picture) const { Webp().WebPPictureFree(picture); }
 };
 struct MemoryWriterClear {
-    void operator()(WebPMemoryWriter* writer) const { WebPMemoryWriterClear(writer); }
+    void operator()(WebPMemoryWriter* writer) const { Webp().WebPMemoryWriterClear(writer); }
 };
 struct MuxDelete {
-    void operator()(WebPMux* mux) const { WebPMuxDelete(mux); }
+    void operator()(WebPMux* mux) const { Webp().WebPMuxDelete(mux); }
 };
 
 void RequireWebpSize(const TBitmap& picture) {
@@ -49,7 +78,7 @@ void RequireWebpSize(const TBitmap& picture) {
 
 std::vector<std::uint8_t> EncodePicture(const TBitmap& picture, int quality, const EncodeOptions& options) {
     WebPConfig config;
-    if (!WebPConfigInit(&config)) {
+    if (!Webp().WebPConfigInitInternal(&config, WEBP_PRESET_DEFAULT, 75.f, WEBP_ENCODER_ABI_VERSION)) {
         throw Exception("Erreur WebP : version de libwebp incompatible");
     }
     config.quality = static_cast<float>(quality);
@@ -61,21 +90,21 @@ std::vector<std::uint8_t> EncodePicture(const TBitmap& picture, int quality, con
     config.thread_level = options.threads > 1 ? 1 : 0;
 
     WebPPicture webp;
-    WebPPictureInit(&webp);
+    Webp().WebPPictureInitInternal(&webp, WEBP_ENCODER_ABI_VERSION);
     const std::unique_ptr<WebPPicture, PictureFree> owned(&webp);
     webp.width = picture.Width();
     webp.height = picture.Height();
     // Lossless keeps the picture's colours as they are; lossy takes them to YUV on import.
     webp.use_argb = options.lossless ? 1 : 0;
-    if (!WebPPictureImportBGR(&webp, picture.ScanLine(0), static_cast<int>(picture.RowDistance()))) {
+    if (!Webp().WebPPictureImportBGR(&webp, picture.ScanLine(0), static_cast<int>(picture.RowDistance()))) {
         throw Exception("Erreur WebP : mémoire insuffisante");
     }
     WebPMemoryWriter writer;
-    WebPMemoryWriterInit(&writer);
+    Webp().WebPMemoryWriterInit(&writer);
     const std::unique_ptr<WebPMemoryWriter, MemoryWriterClear> written(&writer);
-    webp.writer = WebPMemoryWrite;
+    webp.writer = Webp().WebPMemoryWrite;
     webp.custom_ptr = &writer;
-    if (!WebPEncode(&config, &webp)) {
+    if (!Webp().WebPEncode(&config, &webp)) {
         throw Exception("Erreur WebP : " + EncodingErrorText(webp.error_code));
     }
     return {writer.mem, writer.mem + writer.size};
@@ -88,15 +117,16 @@ std::vector<std::uint8_t> WithExif(std::vector<std::uint8_t> image, std::span<co
         return image;
     }
     const WebPData imageData{image.data(), image.size()};
-    const std::unique_ptr<WebPMux, MuxDelete> mux(WebPMuxCreate(&imageData, 0));
+    const std::unique_ptr<WebPMux, MuxDelete> mux(
+        Webp().WebPMuxCreateInternal(&imageData, 0, WEBP_MUX_ABI_VERSION));
     const WebPData exifData{exif.data() + kExifHeader, exif.size() - kExifHeader};
     WebPData assembled{nullptr, 0};
-    if (mux == nullptr || WebPMuxSetChunk(mux.get(), "EXIF", &exifData, 0) != WEBP_MUX_OK ||
-        WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) {
+    if (mux == nullptr || Webp().WebPMuxSetChunk(mux.get(), "EXIF", &exifData, 0) != WEBP_MUX_OK ||
+        Webp().WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) {
         throw Exception("Erreur WebP : impossible d'ajouter les données de l'appareil");
     }
     std::vector<std::uint8_t> bytes(assembled.bytes, assembled.bytes + assembled.size);
-    WebPDataClear(&assembled);
+    Webp().WebPFree(const_cast<std::uint8_t*>(assembled.bytes));
     return bytes;
 }
 
@@ -114,7 +144,7 @@ std::vector<std::uint8_t> EncodeWebp(const TBitmap& picture, int quality, const 
 TBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
     int width = 0;
     int height = 0;
-    if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height)) {
+    if (!Webp().WebPGetInfo(bytes.data(), bytes.size(), &width, &height)) {
         throw Exception("Erreur WebP : fichier illisible");
     }
     TBitmap picture;
@@ -122,8 +152,8 @@ TBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
     picture.SetSize(width, height);
     const std::size_t size =
         static_cast<std::size_t>(picture.RowDistance()) * static_cast<std::size_t>(height);
-    if (WebPDecodeBGRInto(bytes.data(), bytes.size(), picture.ScanLine(0), size,
-                          static_cast<int>(picture.RowDistance())) == nullptr) {
+    if (Webp().WebPDecodeBGRInto(bytes.data(), bytes.size(), picture.ScanLine(0), size,
+                                 static_cast<int>(picture.RowDistance())) == nullptr) {
         throw Exception("Erreur WebP : fichier illisible");
     }
     return picture;

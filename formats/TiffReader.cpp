@@ -3,6 +3,7 @@
 #include "ConversionMemory.h"
 #include "FileStreams.h"
 #include "FormatErrors.h"
+#include "LoadedLibrary.h"
 #include "SampleRows.h"
 #include "TiffCameraData.h"
 
@@ -16,6 +17,36 @@
 namespace varnelio {
 
 namespace {
+
+struct TiffLibrary {
+    LoadedLibrary library{VARNELIO_LIBTIFF};
+    VARNELIO_LOADED_FUNCTION(library, TIFFClientOpenExt)
+    VARNELIO_LOADED_FUNCTION(library, TIFFClose)
+    VARNELIO_LOADED_FUNCTION(library, TIFFComputeStrip)
+    VARNELIO_LOADED_FUNCTION(library, TIFFComputeTile)
+    VARNELIO_LOADED_FUNCTION(library, TIFFGetField)
+    VARNELIO_LOADED_FUNCTION(library, TIFFGetFieldDefaulted)
+    VARNELIO_LOADED_FUNCTION(library, TIFFIsTiled)
+    VARNELIO_LOADED_FUNCTION(library, TIFFOpenOptionsAlloc)
+    VARNELIO_LOADED_FUNCTION(library, TIFFOpenOptionsFree)
+    VARNELIO_LOADED_FUNCTION(library, TIFFOpenOptionsSetErrorHandlerExtR)
+    VARNELIO_LOADED_FUNCTION(library, TIFFOpenOptionsSetMaxSingleMemAlloc)
+    VARNELIO_LOADED_FUNCTION(library, TIFFOpenOptionsSetWarningHandlerExtR)
+    VARNELIO_LOADED_FUNCTION(library, TIFFRGBAImageBegin)
+    VARNELIO_LOADED_FUNCTION(library, TIFFRGBAImageEnd)
+    VARNELIO_LOADED_FUNCTION(library, TIFFRGBAImageGet)
+    VARNELIO_LOADED_FUNCTION(library, TIFFRGBAImageOK)
+    VARNELIO_LOADED_FUNCTION(library, TIFFReadEncodedStrip)
+    VARNELIO_LOADED_FUNCTION(library, TIFFReadEncodedTile)
+    VARNELIO_LOADED_FUNCTION(library, TIFFStripSize64)
+    VARNELIO_LOADED_FUNCTION(library, TIFFTileSize64)
+};
+
+// libtiff and the compression libraries it links, opened by the first TIFF photo read.
+const TiffLibrary& Tiff() {
+    static const TiffLibrary library;
+    return library;
+}
 
 // No single allocation of libtiff's (a strip, a tile, a tag's values) may pass this.
 constexpr tmsize_t kMaxLibraryAllocation = kConversionMemoryLimit / 2;
@@ -48,10 +79,10 @@ struct TiffReader::State {
 
     ~State() {
         if (begun) {
-            TIFFRGBAImageEnd(&image);
+            Tiff().TIFFRGBAImageEnd(&image);
         }
         if (tiff != nullptr) {
-            TIFFClose(tiff);
+            Tiff().TIFFClose(tiff);
         }
     }
 };
@@ -107,7 +138,7 @@ int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
 }
 
 struct OptionsFreer {
-    void operator()(TIFFOpenOptions* options) const noexcept { TIFFOpenOptionsFree(options); }
+    void operator()(TIFFOpenOptions* options) const noexcept { Tiff().TIFFOpenOptionsFree(options); }
 };
 
 std::unique_ptr<State> OpenTiff(std::FILE* file) {
@@ -115,27 +146,27 @@ std::unique_ptr<State> OpenTiff(std::FILE* file) {
     State& s = *state;
     s.file = file;
     ReadStreamHead(file, 0); // libtiff reads its header from where the file is
-    const std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(TIFFOpenOptionsAlloc());
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibraryAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &s);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &s);
-    s.tiff = TIFFClientOpenExt("photo", "rm", &s, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
-                               UnmapProc, options.get());
+    const std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(Tiff().TIFFOpenOptionsAlloc());
+    Tiff().TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibraryAllocation);
+    Tiff().TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &s);
+    Tiff().TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &s);
+    s.tiff = Tiff().TIFFClientOpenExt("photo", "rm", &s, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                                      MapProc, UnmapProc, options.get());
     if (s.tiff == nullptr) {
         ThrowFailure(s);
     }
-    TIFFGetField(s.tiff, TIFFTAG_IMAGEWIDTH, &s.width);
-    TIFFGetField(s.tiff, TIFFTAG_IMAGELENGTH, &s.height);
+    Tiff().TIFFGetField(s.tiff, TIFFTAG_IMAGEWIDTH, &s.width);
+    Tiff().TIFFGetField(s.tiff, TIFFTAG_IMAGELENGTH, &s.height);
     RequirePictureSize(s.width, s.height);
     char reason[1024] = {};
-    if (TIFFRGBAImageOK(s.tiff, reason) == 0) {
+    if (Tiff().TIFFRGBAImageOK(s.tiff, reason) == 0) {
         throw UnsupportedPicture("TIFF", reason);
     }
     std::uint32_t rows = 0;
-    if (TIFFIsTiled(s.tiff) != 0) {
-        TIFFGetField(s.tiff, TIFFTAG_TILELENGTH, &rows);
+    if (Tiff().TIFFIsTiled(s.tiff) != 0) {
+        Tiff().TIFFGetField(s.tiff, TIFFTAG_TILELENGTH, &rows);
     } else {
-        TIFFGetFieldDefaulted(s.tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+        Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_ROWSPERSTRIP, &rows);
     }
     s.band = std::clamp<std::uint32_t>(rows, 1, std::max<std::uint32_t>(s.height, 1));
     return state;
@@ -146,14 +177,15 @@ std::unique_ptr<State> OpenTiff(std::FILE* file) {
 PhotoFrame FrameOf(const State& s) {
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     std::uint16_t samples = 1;
-    TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(s.tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PLANARCONFIG, &planar);
+    Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     const std::int64_t planes = planar == PLANARCONFIG_SEPARATE ? std::min<std::uint16_t>(samples, 4) : 1;
-    const std::int64_t buffer = TIFFIsTiled(s.tiff) != 0 ? static_cast<std::int64_t>(TIFFTileSize64(s.tiff))
-                                                         : static_cast<std::int64_t>(TIFFStripSize64(s.tiff));
+    const std::int64_t buffer = Tiff().TIFFIsTiled(s.tiff) != 0
+                                    ? static_cast<std::int64_t>(Tiff().TIFFTileSize64(s.tiff))
+                                    : static_cast<std::int64_t>(Tiff().TIFFStripSize64(s.tiff));
     std::uint32_t profileBytes = 0;
     void* profile = nullptr;
-    TIFFGetField(s.tiff, TIFFTAG_ICCPROFILE, &profileBytes, &profile);
+    Tiff().TIFFGetField(s.tiff, TIFFTAG_ICCPROFILE, &profileBytes, &profile);
     const std::int64_t raster = std::int64_t{s.width} * s.band * 4;
     return {static_cast<int>(s.width), static_cast<int>(s.height),
             raster + 2 * planes * buffer + kLibraryBytes + profileBytes + 65536};
@@ -172,19 +204,19 @@ void ToBgr(const std::uint32_t* pixels, std::uint32_t width, std::uint8_t* bgr) 
 
 // The band's rows of 16-bit grey from its strip, or from its row of tiles.
 void ReadGreyBand(State& s) {
-    if (TIFFIsTiled(s.tiff) == 0) {
+    if (Tiff().TIFFIsTiled(s.tiff) == 0) {
         const tmsize_t bytes = static_cast<tmsize_t>(s.samples.size() * 2);
-        if (TIFFReadEncodedStrip(s.tiff, TIFFComputeStrip(s.tiff, s.bandStart, 0), s.samples.data(), bytes) <
-            0) {
+        if (Tiff().TIFFReadEncodedStrip(s.tiff, Tiff().TIFFComputeStrip(s.tiff, s.bandStart, 0),
+                                        s.samples.data(), bytes) < 0) {
             ThrowFailure(s);
         }
     } else {
         std::uint32_t tileWidth = 0;
-        TIFFGetField(s.tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+        Tiff().TIFFGetField(s.tiff, TIFFTAG_TILEWIDTH, &tileWidth);
         for (std::uint32_t x = 0; x < s.width; x += tileWidth) {
             const tmsize_t bytes = static_cast<tmsize_t>(s.tile.size() * 2);
-            if (TIFFReadEncodedTile(s.tiff, TIFFComputeTile(s.tiff, x, s.bandStart, 0, 0), s.tile.data(),
-                                    bytes) < 0) {
+            if (Tiff().TIFFReadEncodedTile(s.tiff, Tiff().TIFFComputeTile(s.tiff, x, s.bandStart, 0, 0),
+                                           s.tile.data(), bytes) < 0) {
                 ThrowFailure(s);
             }
             const std::uint32_t columns = std::min(tileWidth, s.width - x);
@@ -215,7 +247,8 @@ TiffReader::TiffReader(std::FILE* file, const PhotoReadOptions& options) {
     if (options.keepMetadata) {
         std::uint32_t profileBytes = 0;
         const std::uint8_t* profile = nullptr;
-        if (TIFFGetField(s.tiff, TIFFTAG_ICCPROFILE, &profileBytes, &profile) != 0 && profile != nullptr) {
+        if (Tiff().TIFFGetField(s.tiff, TIFFTAG_ICCPROFILE, &profileBytes, &profile) != 0 &&
+            profile != nullptr) {
             metadata_.iccProfile.assign(profile, profile + profileBytes);
         }
     }
@@ -223,21 +256,21 @@ TiffReader::TiffReader(std::FILE* file, const PhotoReadOptions& options) {
     std::uint16_t samples = 0;
     std::uint16_t photometric = 0;
     std::uint16_t planar = PLANARCONFIG_CONTIG;
-    TIFFGetFieldDefaulted(s.tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(s.tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetField(s.tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PLANARCONFIG, &planar);
+    Tiff().TIFFGetField(s.tiff, TIFFTAG_PHOTOMETRIC, &photometric);
     s.minIsWhite = photometric == PHOTOMETRIC_MINISWHITE;
     s.grey16 = bits == 16 && samples == 1 && (s.minIsWhite || photometric == PHOTOMETRIC_MINISBLACK);
     if (s.grey16) {
         s.samples.resize(static_cast<std::size_t>(s.width) * s.band);
-        if (TIFFIsTiled(s.tiff) != 0) {
-            s.tile.resize(static_cast<std::size_t>(TIFFTileSize64(s.tiff) / 2));
+        if (Tiff().TIFFIsTiled(s.tiff) != 0) {
+            s.tile.resize(static_cast<std::size_t>(Tiff().TIFFTileSize64(s.tiff) / 2));
         }
         return;
     }
     char reason[1024] = {};
-    if (TIFFRGBAImageBegin(&s.image, s.tiff, 1, reason) == 0) {
+    if (Tiff().TIFFRGBAImageBegin(&s.image, s.tiff, 1, reason) == 0) {
         throw UnsupportedPicture("TIFF", reason);
     }
     s.begun = true;
@@ -263,7 +296,7 @@ void TiffReader::ReadRows(std::uint8_t* const* rows, int count) {
             } else {
                 s.image.row_offset = static_cast<int>(s.bandStart);
                 s.image.col_offset = 0;
-                if (TIFFRGBAImageGet(&s.image, s.raster.data(), s.width, s.bandRows) == 0) {
+                if (Tiff().TIFFRGBAImageGet(&s.image, s.raster.data(), s.width, s.bandRows) == 0) {
                     ThrowFailure(s);
                 }
             }

@@ -14,7 +14,8 @@ cd "$(dirname "$0")/.."
 make package
 deb=$(ls build-package/varnelio_*.deb)
 lintian --fail-on error "$deb"
-# The batch's format libraries come through the linked libraries' shlibs, decoders with libheif1.
+# The batch's format libraries: named by the build for those it opens when a photo needs them,
+# through the linked libraries' shlibs for the others, decoders with libheif1.
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libpng16-16 libwebp7 libwebpdemux2 libtiff6 libheif1; do
     if ! grep -q "$library" <<< "$depends"; then
@@ -24,8 +25,7 @@ for library in libpng16-16 libwebp7 libwebpdemux2 libtiff6 libheif1; do
 done
 
 # The web formats' encoders and the perceptual distance come as libraries the package depends on:
-# dpkg-shlibdeps finds libwebp in what varnelio-batch links, the build names libavif's and libjxl's
-# packages, which it opens only when a run needs them.
+# the build names their packages, since varnelio-batch opens them only when a run needs them.
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libwebp7 libwebpmux3 libavif15 libjxl0.7; do
     grep -qE "(^|, )$library( |,|$)" <<< "$depends" || { echo "The package does not depend on $library."; exit 1; }
