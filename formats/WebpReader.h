@@ -1,8 +1,8 @@
 #pragma once
 // A WebP photo read with libwebp: lossy or lossless, with alpha (laid on white); an animation
-// gives its first frame as a viewer shows it. The file is read whole, then decoded a little at a
-// time as rows are asked for, so that the resampler starts before the decoder ends. With a reduced
-// scale (--fast) libwebp scales the picture to eight times the web version while decoding.
+// gives its first frame as a viewer shows it. The file is read whole and decoded whole when the
+// first rows are asked for, on two threads when the conversion has two. With a reduced scale
+// (--fast) libwebp scales the picture to eight times the web version while decoding.
 //
 //   WebpReader reader(file, options);   // file read, size checked
 //   reader.ReadRows(rows, 16);

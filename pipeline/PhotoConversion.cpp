@@ -22,6 +22,7 @@ PhotoReadOptions ReadOptionsFor(const ConversionSettings& settings) {
     read.reducedForLongSide =
         settings.fast ? *std::max_element(settings.longSides.begin(), settings.longSides.end()) : 0;
     read.keepMetadata = settings.finishing != nullptr && settings.finishing->NeedsMetadata();
+    read.threads = settings.threads;
     read.check = [&settings](const PhotoFrame& frame) {
         RequireConversionMemory(ConversionBytes(frame, settings));
     };

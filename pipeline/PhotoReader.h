@@ -26,6 +26,9 @@ struct PhotoReadOptions {
     int reducedForLongSide = 0;
     // Keep the camera data and the colour profile.
     bool keepMetadata = false;
+    // The threads the conversion has for this photo; a reader whose library decodes on several
+    // may use them.
+    int threads = 1;
     // Sees the stored size and the reader's own memory before the picture is allocated; throws to
     // refuse it.
     std::function<void(const PhotoFrame& frame)> check;

@@ -116,15 +116,20 @@ TEST(WebpReader, KeepsItsCameraDataAndProfileWhenAsked) {
     EXPECT_TRUE(test::ReadThrough(WebpPhotoFormat(), photo).metadata.exif.empty());
 }
 
-TEST(WebpReader, FastReadsAtEightTimesTheWebSize) {
+// A lossy photo of `width` × 600 with gradients in every direction.
+std::vector<std::uint8_t> GradientPhoto(int width) {
     std::vector<std::uint8_t> rgba;
     for (int y = 0; y < 600; ++y) {
-        for (int x = 0; x < 1000; ++x) {
+        for (int x = 0; x < width; ++x) {
             rgba.insert(rgba.end(), {static_cast<std::uint8_t>(x / 4), static_cast<std::uint8_t>(y / 3),
                                      static_cast<std::uint8_t>((x + y) / 7), 255});
         }
     }
-    const auto photo = test::MakeWebp(1000, 600, rgba, WebpKind::Lossy, false);
+    return test::MakeWebp(width, 600, rgba, WebpKind::Lossy, false);
+}
+
+TEST(WebpReader, FastReadsAtEightTimesTheWebSize) {
+    const auto photo = GradientPhoto(1000);
     PhotoReadOptions fast;
     fast.reducedForLongSide = 50;
     const test::ReadBack reduced = test::ReadThrough(WebpPhotoFormat(), photo, fast);
@@ -132,6 +137,21 @@ TEST(WebpReader, FastReadsAtEightTimesTheWebSize) {
     EXPECT_EQ(reduced.rows, (TSize{400, 240}));
     fast.reducedForLongSide = 150; // eight times would be larger than the picture
     EXPECT_EQ(test::ReadThrough(WebpPhotoFormat(), photo, fast).rows, (TSize{1000, 600}));
+}
+
+TEST(WebpReader, TwoThreadsGiveTheRowsOfOne) {
+    // Over 2 MiB of rows, the size from which the picture is held in huge pages.
+    const auto photo = GradientPhoto(1300);
+    for (const int reducedForLongSide : {0, 60}) {
+        PhotoReadOptions one;
+        one.reducedForLongSide = reducedForLongSide;
+        PhotoReadOptions two = one;
+        two.threads = 2;
+        const test::ReadBack alone = test::ReadThrough(WebpPhotoFormat(), photo, one);
+        const test::ReadBack shared = test::ReadThrough(WebpPhotoFormat(), photo, two);
+        EXPECT_EQ(shared.rows, alone.rows);
+        EXPECT_TRUE(shared.pixels == alone.pixels) << reducedForLongSide;
+    }
 }
 
 TEST(WebpReader, DamagedOrHugeFilesAreRefused) {

@@ -1,0 +1,36 @@
+#include "PictureMemory.h"
+
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace varnelio {
+
+PictureMemory::PictureMemory(std::size_t bytes) : size_(bytes) {
+#if defined(__linux__)
+    if (bytes >= kPictureMemoryRounding) {
+        const std::size_t whole =
+            (bytes + kPictureMemoryRounding - 1) / kPictureMemoryRounding * kPictureMemoryRounding;
+        block_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kPictureMemoryRounding, whole)));
+        if (!block_) {
+            throw std::bad_alloc();
+        }
+        // Only a wish: without huge pages the block works the same.
+        madvise(block_.get(), whole, MADV_HUGEPAGE);
+        return;
+    }
+#endif
+    block_.reset(static_cast<std::uint8_t*>(std::malloc(bytes > 0 ? bytes : 1)));
+    if (!block_) {
+        throw std::bad_alloc();
+    }
+}
+
+void PictureMemory::Release::operator()(std::uint8_t* block) const noexcept {
+    std::free(block);
+}
+
+} // namespace varnelio
