@@ -16,9 +16,9 @@ long long Scaled(int side, int eighths) {
 int ReducedScaleEighths(int width, int height, int longSide) {
     const TSize target = OutputSize(width, height, longSide);
     for (int eighths : {1, 2, 4}) {
-        // At least two and a half times the web version on both sides.
-        if (2 * Scaled(width, eighths) >= 5LL * target.Width &&
-            2 * Scaled(height, eighths) >= 5LL * target.Height) {
+        // At least 1.9 times the web version on both sides.
+        if (10 * Scaled(width, eighths) >= 19LL * target.Width &&
+            10 * Scaled(height, eighths) >= 19LL * target.Height) {
             return eighths;
         }
     }

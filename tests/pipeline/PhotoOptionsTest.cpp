@@ -276,13 +276,15 @@ TEST(EncodeOptions, SmallerFilesThatDecodeToTheDefaultPixels) {
     }
 }
 
-TEST(ReducedScale, SmallestVectorScaleLeavingTwoAndAHalfTimesTheWebSize) {
+TEST(ReducedScale, SmallestVectorScaleLeavingNineteenTenthsOfTheWebSize) {
+    // 1140 = 1.9 x 600: the boundary on each side of the 1/4 and 1/2 scales.
     const struct {
         int width, height, longSide, eighths;
     } cases[] = {
-        {4032, 3024, 600, 4}, {6000, 4000, 600, 2}, {5992, 4000, 600, 4}, {3000, 2250, 600, 4},
-        {2992, 2244, 600, 8}, {2400, 1800, 600, 8}, {800, 600, 600, 8},   {9600, 100, 600, 2},
-        {3024, 4032, 800, 4}, {6000, 4000, 50, 1},  {1, 1, 600, 8},
+        {4032, 3024, 600, 4}, {4608, 1976, 600, 2}, {4560, 3040, 600, 2}, {4552, 3035, 600, 4},
+        {6000, 4000, 600, 2}, {3000, 2250, 600, 4}, {2280, 1710, 600, 4}, {2272, 1704, 600, 8},
+        {800, 600, 600, 8},   {9600, 100, 600, 1},  {9600, 24, 600, 2},   {3024, 4032, 800, 4},
+        {6000, 4000, 50, 1},  {1, 1, 600, 8},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReducedScaleEighths(c.width, c.height, c.longSide), c.eighths)
