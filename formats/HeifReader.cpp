@@ -5,6 +5,7 @@
 #include "FileStreams.h"
 #include "FormatErrors.h"
 #include "HdrToSdr.h"
+#include "HeifItems.h"
 #include "LoadedLibrary.h"
 #include "SampleRows.h"
 
@@ -113,35 +114,6 @@ bool IsSequence(const std::vector<std::uint8_t>& bytes) {
             std::memcmp(bytes.data() + 8, "avis", 4) == 0);
 }
 
-// Whether the file's metadata box names an overlay item ("iovl"): libheif 1.15 reads past its
-// buffers composing an overlay whose images reach outside its canvas, so overlays are refused.
-bool HasOverlay(const std::vector<std::uint8_t>& bytes) {
-    std::size_t at = 0;
-    while (bytes.size() - at >= 8) {
-        std::uint64_t size = std::uint64_t{bytes[at]} << 24 | std::uint64_t{bytes[at + 1]} << 16 |
-                             std::uint64_t{bytes[at + 2]} << 8 | bytes[at + 3];
-        if (size == 0) {
-            size = bytes.size() - at;
-        } else if (size == 1 && bytes.size() - at >= 16) {
-            size = 0;
-            for (int i = 0; i < 8; ++i) {
-                size = size << 8 | bytes[at + 8 + static_cast<std::size_t>(i)];
-            }
-        }
-        if (size < 8 || size > bytes.size() - at) {
-            size = bytes.size() - at;
-        }
-        if (std::memcmp(bytes.data() + at + 4, "meta", 4) == 0) {
-            static const char kOverlay[] = "iovl";
-            const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(at);
-            const auto end = begin + static_cast<std::ptrdiff_t>(size);
-            return std::search(begin, end, kOverlay, kOverlay + 4) != end;
-        }
-        at += static_cast<std::size_t>(size);
-    }
-    return false;
-}
-
 [[noreturn]] void ThrowFailure(const State& s, const heif_error& error) {
     const bool noPrimary = error.subcode == heif_suberror_No_meta_box ||
                            error.subcode == heif_suberror_No_pitm_box ||
@@ -184,6 +156,15 @@ std::unique_ptr<State> OpenHeif(std::FILE* file, std::string_view formatName) {
     State& s = *state;
     s.format = formatName;
     s.bytes = ReadWholeStream(file);
+    const HeifItems items = ReadHeifItems(s.bytes);
+    // libheif 1.15 reads past its buffers composing an overlay whose images reach outside its
+    // canvas, and aborts on a derived image made from an item that is not an image.
+    if (items.Has("iovl")) {
+        throw UnsupportedPicture(s.format, "image composée par superposition (iovl)");
+    }
+    if (!items.DerivedFromImagesOnly()) {
+        throw InvalidPicture(s.format, "image dérivée d'un élément qui n'est pas une image");
+    }
     s.context.reset(Heif().heif_context_alloc());
     if (!s.context) {
         throw std::bad_alloc();
@@ -191,9 +172,6 @@ std::unique_ptr<State> OpenHeif(std::FILE* file, std::string_view formatName) {
     Heif().heif_context_set_maximum_image_size_limit(s.context.get(), kMaxSide);
     Require(s, Heif().heif_context_read_from_memory_without_copy(s.context.get(), s.bytes.data(),
                                                                  s.bytes.size(), nullptr));
-    if (HasOverlay(s.bytes)) {
-        throw UnsupportedPicture(s.format, "image composée par superposition (iovl)");
-    }
     heif_image_handle* handle = nullptr;
     Require(s, Heif().heif_context_get_primary_image_handle(s.context.get(), &handle));
     s.handle.reset(handle);

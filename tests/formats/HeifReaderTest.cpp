@@ -254,6 +254,101 @@ TEST(HeifReader, DamagedSequencesAndHugeFilesAreRefusedBeforeDecoding) {
     EXPECT_GE(seen, std::int64_t{15000} * 15000 * 6);
 }
 
+void Append(std::vector<std::uint8_t>& to, std::uint64_t value, int size) {
+    for (int i = size - 1; i >= 0; --i) {
+        to.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+std::vector<std::uint8_t> Box(std::string_view type, const std::vector<std::uint8_t>& body,
+                              int version = -1) {
+    std::vector<std::uint8_t> box;
+    Append(box, 8 + (version >= 0 ? 4 : 0) + body.size(), 4);
+    box.insert(box.end(), type.begin(), type.end());
+    if (version >= 0) {
+        Append(box, static_cast<std::uint64_t>(version) << 24, 4);
+    }
+    box.insert(box.end(), body.begin(), body.end());
+    return box;
+}
+
+std::vector<std::uint8_t> Joined(std::initializer_list<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+std::vector<std::uint8_t> Text(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+// An AVIF whose primary image, item 2 of type `derived`, is made from item 1 of type `source`; the
+// coded data is 16 zero bytes.
+std::vector<std::uint8_t> DerivedAvif(std::string_view derived, std::string_view source) {
+    const auto infe = [](int id, std::string_view type) {
+        std::vector<std::uint8_t> body;
+        Append(body, static_cast<std::uint64_t>(id), 2);
+        Append(body, 0, 2);
+        return Box("infe", Joined({body, Text(type), {0}}), 2);
+    };
+    std::vector<std::uint8_t> iinfBody;
+    Append(iinfBody, 2, 2);
+    std::vector<std::uint8_t> dimg;
+    Append(dimg, 2, 2);
+    Append(dimg, 1, 2);
+    Append(dimg, 1, 2);
+    std::vector<std::uint8_t> ispe;
+    Append(ispe, 2, 4);
+    Append(ispe, 2, 4);
+    const std::vector<std::uint8_t> ipma{0, 0, 0, 2, 0, 1, 1, 0x81, 0, 2, 1, 0x81};
+    const auto meta = [&](std::uint32_t dataAt) {
+        std::vector<std::uint8_t> iloc{0x44, 0x00};
+        Append(iloc, 2, 2);
+        for (const auto& [id, length] : {std::pair{1u, 16u}, std::pair{2u, 0u}}) {
+            Append(iloc, id, 2);
+            Append(iloc, 0, 2);
+            Append(iloc, 1, 2);
+            Append(iloc, dataAt, 4);
+            Append(iloc, length, 4);
+        }
+        return Box(
+            "meta",
+            Joined(
+                {Box("hdlr",
+                     Joined({std::vector<std::uint8_t>(4), Text("pict"), std::vector<std::uint8_t>(13)}), 0),
+                 Box("pitm", {0, 2}, 0), Box("iloc", iloc, 0),
+                 Box("iinf", Joined({iinfBody, infe(1, source), infe(2, derived)}), 0),
+                 Box("iref", Box("dimg", dimg), 0),
+                 Box("iprp", Joined({Box("ipco", Box("ispe", ispe, 0)), Box("ipma", ipma, 0)}))}),
+            0);
+    };
+    const auto ftyp = Box("ftyp", Text(std::string_view("avif\0\0\0\0avifmif1miaf", 20)));
+    const std::uint32_t dataAt = static_cast<std::uint32_t>(ftyp.size() + meta(0).size() + 8);
+    return Joined({ftyp, meta(dataAt), Box("mdat", std::vector<std::uint8_t>(16))});
+}
+
+TEST(HeifReader, DerivedImagesLibheifCannotComposeAreRefused) {
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        std::string message;
+    } cases[] = {
+        // libheif 1.15 aborts the process on these two.
+        {DerivedAvif("iden", "av02"),
+         "Image AVIF incorrecte (image dérivée d'un élément qui n'est pas une image)"},
+        {DerivedAvif("iden", "jpeg"),
+         "Image AVIF incorrecte (image dérivée d'un élément qui n'est pas une image)"},
+        {DerivedAvif("iovl", "av01"),
+         "Image AVIF non prise en charge : image composée par superposition (iovl)"},
+        // Made from an image, though a broken one: libheif's own refusal.
+        {DerivedAvif("iden", "av01"), "Image AVIF incorrecte (données incorrectes)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(test::ReadFailure(AvifPhotoFormat(), c.bytes), c.message);
+    }
+}
+
 TEST(HeifReader, OverlaysAreRefused) {
     // libheif 1.15 reads outside its buffers composing this one.
     const auto files = test::CorpusFiles("avif", {".avif"});
