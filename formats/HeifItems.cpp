@@ -114,6 +114,62 @@ void ReadDerivations(std::span<const std::uint8_t> iref, HeifItems& items) {
     }
 }
 
+// Where an item's data starts: in the file, or in the metadata box's own data box ("idat").
+struct ItemLocation {
+    int method = 0; // 0: file offset, 1: offset in idat
+    std::uint64_t offset = 0;
+};
+
+// The first extent of every item from an item location box ("iloc").
+void ReadLocations(std::span<const std::uint8_t> iloc, std::map<std::uint32_t, ItemLocation>& locations) {
+    Cursor c{iloc};
+    const int version = static_cast<int>(c.Read(1));
+    c.Read(3);
+    const auto sizes = c.Read(1);
+    const int offsetSize = static_cast<int>(sizes >> 4);
+    const int lengthSize = static_cast<int>(sizes & 15);
+    const auto more = c.Read(1);
+    const int baseSize = static_cast<int>(more >> 4);
+    const int indexSize = version == 1 || version == 2 ? static_cast<int>(more & 15) : 0;
+    const std::uint64_t count = c.Read(version < 2 ? 2 : 4);
+    for (std::uint64_t i = 0; i < count && !c.failed; ++i) {
+        const auto id = static_cast<std::uint32_t>(c.Read(version < 2 ? 2 : 4));
+        ItemLocation location;
+        if (version == 1 || version == 2) {
+            location.method = static_cast<int>(c.Read(2) & 15);
+        }
+        c.Read(2);
+        const std::uint64_t base = c.Read(baseSize);
+        const std::uint64_t extents = c.Read(2);
+        for (std::uint64_t e = 0; e < extents && !c.failed; ++e) {
+            c.Read(indexSize);
+            const std::uint64_t offset = c.Read(offsetSize);
+            c.Read(lengthSize);
+            if (e == 0) {
+                location.offset = base + offset;
+            }
+        }
+        if (!c.failed && extents > 0) {
+            locations[id] = location;
+        }
+    }
+}
+
+// A grid's output size from its description: version, flags, rows and columns, then width and
+// height on 16 bits, or on 32 when the flags' low bit is set.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> GridSize(std::span<const std::uint8_t> data) {
+    Cursor c{data};
+    c.Read(1);
+    const int fieldSize = (c.Read(1) & 1) != 0 ? 4 : 2;
+    c.Read(2);
+    const auto width = static_cast<std::uint32_t>(c.Read(fieldSize));
+    const auto height = static_cast<std::uint32_t>(c.Read(fieldSize));
+    if (c.failed) {
+        return std::nullopt;
+    }
+    return std::pair{width, height};
+}
+
 } // namespace
 
 bool HeifItems::Has(std::string_view type) const {
@@ -128,8 +184,33 @@ bool HeifItems::DerivedFromImagesOnly() const {
     });
 }
 
+std::int64_t HeifItems::LargestGridOfPrimary() const {
+    std::int64_t largest = 0;
+    std::vector<std::uint32_t> pending{primary};
+    std::vector<std::uint32_t> seen;
+    while (!pending.empty()) {
+        const std::uint32_t id = pending.back();
+        pending.pop_back();
+        if (std::find(seen.begin(), seen.end(), id) != seen.end()) {
+            continue;
+        }
+        seen.push_back(id);
+        if (const auto grid = gridSizes.find(id); grid != gridSizes.end()) {
+            largest = std::max(largest, std::int64_t{grid->second.first} * grid->second.second);
+        }
+        for (const auto& [derived, source] : derivations) {
+            if (derived == id) {
+                pending.push_back(source);
+            }
+        }
+    }
+    return largest;
+}
+
 HeifItems ReadHeifItems(std::span<const std::uint8_t> file) {
     HeifItems items;
+    std::map<std::uint32_t, ItemLocation> locations;
+    std::span<const std::uint8_t> idat;
     Cursor top{file};
     while (!top.AtEnd()) {
         const std::optional<Box> box = NextBox(top);
@@ -144,9 +225,31 @@ HeifItems ReadHeifItems(std::span<const std::uint8_t> file) {
                 ReadItemInfo(child->body, items);
             } else if (child && child->type == "iref") {
                 ReadDerivations(child->body, items);
+            } else if (child && child->type == "pitm") {
+                Cursor p{child->body};
+                const int idSize = p.Read(1) == 0 ? 2 : 4;
+                p.Read(3);
+                items.primary = static_cast<std::uint32_t>(p.Read(idSize));
+            } else if (child && child->type == "iloc") {
+                ReadLocations(child->body, locations);
+            } else if (child && child->type == "idat") {
+                idat = child->body;
             }
         }
         break;
+    }
+    for (const auto& [id, type] : items.types) {
+        const auto location = locations.find(id);
+        if (type != "grid" || location == locations.end()) {
+            continue;
+        }
+        const std::span<const std::uint8_t> within = location->second.method == 1 ? idat : file;
+        if (location->second.method > 1 || location->second.offset >= within.size()) {
+            continue;
+        }
+        if (const auto size = GridSize(within.subspan(static_cast<std::size_t>(location->second.offset)))) {
+            items.gridSizes[id] = *size;
+        }
     }
     return items;
 }

@@ -17,12 +17,20 @@
 namespace varnelio {
 
 struct HeifItems {
-    std::map<std::uint32_t, std::string> types;                       // four-character item type by item ID
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> derivations; // (derived image, item it is made from)
+    std::uint32_t primary = 0;
+    // Four-character item type by item ID.
+    std::map<std::uint32_t, std::string> types;
+    // (derived image, item it is made from), from "dimg" references.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> derivations;
+    // Output width and height by grid item ID.
+    std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> gridSizes;
 
     bool Has(std::string_view type) const;
     // Whether every derived image is made from items that are images libheif can decode.
     bool DerivedFromImagesOnly() const;
+    // The pixels of the largest grid the primary image is made from, 0 without one: libheif 1.15
+    // composes a grid at the size its own description gives, whatever the image's stated size.
+    std::int64_t LargestGridOfPrimary() const;
 };
 
 // What the file's first top-level metadata box says; as much as it holds where it is cut short.

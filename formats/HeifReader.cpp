@@ -36,6 +36,8 @@ struct HeifLibrary {
     VARNELIO_LOADED_FUNCTION(library, heif_image_get_width)
     VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_color_profile_type)
     VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_height)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_ispe_height)
+    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_ispe_width)
     VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_list_of_metadata_block_IDs)
     VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_luma_bits_per_pixel)
     VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_metadata)
@@ -182,6 +184,12 @@ std::unique_ptr<State> OpenHeif(std::FILE* file, std::string_view formatName) {
         throw InvalidPicture(s.format, "données incorrectes");
     }
     RequirePictureSize(s.width, s.height);
+    // Every size check and the memory estimate rest on the stated size, which a grid must match.
+    const std::int64_t stated = std::int64_t{Heif().heif_image_handle_get_ispe_width(handle)} *
+                                Heif().heif_image_handle_get_ispe_height(handle);
+    if (items.LargestGridOfPrimary() > std::max(stated, std::int64_t{s.width} * s.height)) {
+        throw InvalidPicture(s.format, "grille plus grande que l'image");
+    }
     s.bits = std::clamp(Heif().heif_image_handle_get_luma_bits_per_pixel(handle), 1, 16);
     s.alpha = Heif().heif_image_handle_has_alpha_channel(handle) != 0;
     s.premultiplied = s.alpha && Heif().heif_image_handle_is_premultiplied_alpha(handle) != 0;

@@ -8,6 +8,7 @@ build=$1
 seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
 shared="$root/../shared/corpus"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 status=0
 for target in bmp jpeg export photodata png webp tiff heif avif; do
     work="$build/corpus-$target"

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <tuple>
 
 namespace varnelio {
 namespace {
@@ -284,9 +285,10 @@ std::vector<std::uint8_t> Text(std::string_view text) {
     return {text.begin(), text.end()};
 }
 
-// An AVIF whose primary image, item 2 of type `derived`, is made from item 1 of type `source`; the
-// coded data is 16 zero bytes.
-std::vector<std::uint8_t> DerivedAvif(std::string_view derived, std::string_view source) {
+// An AVIF whose primary image, item 2 of type `derived` stated 2 x 2 with `description` as its
+// data, is made from item 1 of type `source`, whose coded data is 16 zero bytes.
+std::vector<std::uint8_t> DerivedAvif(std::string_view derived, std::string_view source,
+                                      const std::vector<std::uint8_t>& description = {}) {
     const auto infe = [](int id, std::string_view type) {
         std::vector<std::uint8_t> body;
         Append(body, static_cast<std::uint64_t>(id), 2);
@@ -302,15 +304,18 @@ std::vector<std::uint8_t> DerivedAvif(std::string_view derived, std::string_view
     std::vector<std::uint8_t> ispe;
     Append(ispe, 2, 4);
     Append(ispe, 2, 4);
-    const std::vector<std::uint8_t> ipma{0, 0, 0, 2, 0, 1, 1, 0x81, 0, 2, 1, 0x81};
+    // Item 1 has the size and an AV1 configuration, item 2 the size.
+    const std::vector<std::uint8_t> ipma{0, 0, 0, 2, 0, 1, 2, 0x81, 0x82, 0, 2, 1, 0x81};
     const auto meta = [&](std::uint32_t dataAt) {
         std::vector<std::uint8_t> iloc{0x44, 0x00};
         Append(iloc, 2, 2);
-        for (const auto& [id, length] : {std::pair{1u, 16u}, std::pair{2u, 0u}}) {
+        const auto describedAt = static_cast<std::uint32_t>(dataAt + 16);
+        for (const auto& [id, at, length] :
+             {std::tuple{1u, dataAt, 16u}, std::tuple{2u, describedAt, std::uint32_t(description.size())}}) {
             Append(iloc, id, 2);
             Append(iloc, 0, 2);
             Append(iloc, 1, 2);
-            Append(iloc, dataAt, 4);
+            Append(iloc, at, 4);
             Append(iloc, length, 4);
         }
         return Box(
@@ -321,15 +326,17 @@ std::vector<std::uint8_t> DerivedAvif(std::string_view derived, std::string_view
                  Box("pitm", {0, 2}, 0), Box("iloc", iloc, 0),
                  Box("iinf", Joined({iinfBody, infe(1, source), infe(2, derived)}), 0),
                  Box("iref", Box("dimg", dimg), 0),
-                 Box("iprp", Joined({Box("ipco", Box("ispe", ispe, 0)), Box("ipma", ipma, 0)}))}),
+                 Box("iprp",
+                     Joined({Box("ipco", Joined({Box("ispe", ispe, 0), Box("av1C", {0x81, 0x20, 0, 0})})),
+                             Box("ipma", ipma, 0)}))}),
             0);
     };
     const auto ftyp = Box("ftyp", Text(std::string_view("avif\0\0\0\0avifmif1miaf", 20)));
     const std::uint32_t dataAt = static_cast<std::uint32_t>(ftyp.size() + meta(0).size() + 8);
-    return Joined({ftyp, meta(dataAt), Box("mdat", std::vector<std::uint8_t>(16))});
+    return Joined({ftyp, meta(dataAt), Box("mdat", Joined({std::vector<std::uint8_t>(16), description}))});
 }
 
-TEST(HeifReader, DerivedImagesLibheifCannotComposeAreRefused) {
+TEST(HeifReader, DerivedImagesLibheifCannotComposeSafelyAreRefusedBeforeDecoding) {
     const struct {
         std::vector<std::uint8_t> bytes;
         std::string message;
@@ -341,8 +348,15 @@ TEST(HeifReader, DerivedImagesLibheifCannotComposeAreRefused) {
          "Image AVIF incorrecte (image dérivée d'un élément qui n'est pas une image)"},
         {DerivedAvif("iovl", "av01"),
          "Image AVIF non prise en charge : image composée par superposition (iovl)"},
+        // A grid of one tile composed at 24576 x 24576: libheif would take tens of gigabytes.
+        {DerivedAvif("grid", "av01", {0, 0, 0, 0, 0x60, 0, 0x60, 0}),
+         "Image AVIF incorrecte (grille plus grande que l'image)"},
+        {DerivedAvif("grid", "av01", {0, 1, 0, 0, 0, 0, 0x60, 0, 0, 0, 0, 2}),
+         "Image AVIF incorrecte (grille plus grande que l'image)"},
         // Made from an image, though a broken one: libheif's own refusal.
         {DerivedAvif("iden", "av01"), "Image AVIF incorrecte (données incorrectes)"},
+        {DerivedAvif("grid", "av01", {0, 0, 0, 0, 0, 2, 0, 2}),
+         "Image AVIF incorrecte (données incorrectes)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(test::ReadFailure(AvifPhotoFormat(), c.bytes), c.message);
