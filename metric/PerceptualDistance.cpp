@@ -99,6 +99,20 @@ double PerceptualDistance::To(const TBitmap& candidate) const {
     return distance;
 }
 
+void WarmUpPerceptualDistance() noexcept {
+    try {
+        const TBitmap small = [] {
+            TBitmap picture;
+            picture.SetPixelFormat(TPixelFormat::pf24bit);
+            picture.SetSize(32, 32);
+            return picture;
+        }();
+        PerceptualDistance(small, 1).To(small);
+    } catch (...) {
+        // The first real comparison reports it.
+    }
+}
+
 std::int64_t PerceptualDistanceBytes(TSize picture) {
     const std::int64_t pixels = static_cast<std::int64_t>(picture.Width) * picture.Height;
     // Measured peak with room: Butteraugli's planes at several scales for both pictures, kept for

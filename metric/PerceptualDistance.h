@@ -35,6 +35,10 @@ private:
     std::vector<std::uint8_t> reference_; // red, green, blue
 };
 
+// Opens libjxl and runs a comparison of a small picture, so that the first real one finds the
+// library ready; nothing happens where the library cannot be opened (the comparison says why).
+void WarmUpPerceptualDistance() noexcept;
+
 // The memory one comparison of pictures of this size holds at its peak.
 std::int64_t PerceptualDistanceBytes(TSize picture);
 

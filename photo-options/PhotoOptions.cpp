@@ -2,12 +2,14 @@
 
 #include "CameraData.h"
 #include "ConversionMemory.h"
+#include "DistanceWarmUp.h"
 #include "Orientation.h"
 #include "PerceptualDistance.h"
 #include "QualitySearch.h"
 #include "SizeBudget.h"
 #include "SrgbConversion.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace varnelio {
@@ -45,6 +47,21 @@ std::int64_t PhotoFinishing::MetadataBytes() const {
         bytes += kSrgbConversionBytes;
     }
     return bytes;
+}
+
+std::shared_ptr<void> PhotoFinishing::PrepareWhileReading(std::span<const TSize> versions,
+                                                          const EncodeRequest& request) const {
+    // Once a thread has compared pictures its heap keeps the pages; a photo sharing the machine
+    // with others has no core to spare.
+    static thread_local bool warmed = false;
+    if (options_.maxDistance <= 0 || request.options.threads < 2 || warmed || versions.empty()) {
+        return nullptr;
+    }
+    warmed = true;
+    const TSize largest = *std::max_element(versions.begin(), versions.end(), [](TSize a, TSize b) {
+        return static_cast<std::int64_t>(a.Width) * a.Height < static_cast<std::int64_t>(b.Width) * b.Height;
+    });
+    return std::make_shared<DistanceWarmUp>(largest);
 }
 
 FinishedVersion PhotoFinishing::Finish(TBitmap picture, const PhotoMetadata& metadata,
@@ -87,7 +104,10 @@ FinishedVersion PhotoFinishing::Finish(TBitmap picture, const PhotoMetadata& met
     const auto distanceOf = [&](const std::vector<std::uint8_t>& bytes) {
         return distance->To(request.format->decode(bytes));
     };
-    QualityTargets targets{options_.maxBytes, options_.maxDistance};
+    QualityTargets targets;
+    targets.maxBytes = options_.maxBytes;
+    targets.maxDistance = options_.maxDistance;
+    targets.typical = TypicalDistances(request.format->name);
     if (options_.maxBytes > 0) {
         targets.atLeast =
             request.format->smallestBytes != nullptr

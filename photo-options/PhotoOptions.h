@@ -35,6 +35,9 @@ public:
 
     bool NeedsMetadata() const override;
     std::int64_t ExtraBytes(TSize version, const EncodeRequest& request) const override;
+    // With --target-quality, the metric made ready beside the reading of a process's first photo.
+    std::shared_ptr<void> PrepareWhileReading(std::span<const TSize> versions,
+                                              const EncodeRequest& request) const override;
     FinishedVersion Finish(TBitmap picture, const PhotoMetadata& metadata,
                            const EncodeRequest& request) const override;
 

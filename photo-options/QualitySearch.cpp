@@ -1,7 +1,6 @@
 #include "QualitySearch.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -11,46 +10,48 @@ namespace varnelio {
 
 namespace {
 
-// The distance a quality typically gives, over the corpus's large photos at 600 pixels: JPEG's
-// averages, which WebP's and AVIF's scales follow closely. A photo's own curve is about this one
-// times a factor, which the first comparison tells.
-constexpr std::array<std::pair<int, double>, 11> kTypicalDistance = {{{0, 15.0},
-                                                                      {10, 5.7},
-                                                                      {25, 2.9},
-                                                                      {40, 2.1},
-                                                                      {50, 1.9},
-                                                                      {60, 1.7},
-                                                                      {75, 1.35},
-                                                                      {85, 1.05},
-                                                                      {90, 0.88},
-                                                                      {95, 0.64},
-                                                                      {100, 0.45}}};
+// The distance a quality typically gives, per format: geometric means over the corpus's seven
+// large photos at 600 pixels, measured every 5 from 30 to 95 (below 30 and at 100, JPEG's older
+// figures scaled to meet them). A photo's own curve is about its format's times a factor, which
+// the first comparison tells; each format's first guess lands within a few qualities of the answer.
+constexpr QualityDistance kJpegDistances[] = {{0, 14.6},   {10, 5.53},  {25, 2.82},  {30, 2.53}, {35, 2.28},
+                                              {40, 2.13},  {45, 1.97},  {50, 1.87},  {55, 1.77}, {60, 1.67},
+                                              {65, 1.55},  {70, 1.44},  {75, 1.33},  {80, 1.19}, {85, 1.04},
+                                              {90, 0.865}, {95, 0.635}, {100, 0.447}};
+constexpr QualityDistance kWebpDistances[] = {{0, 16.9},   {10, 6.43},  {25, 3.27},  {30, 2.94}, {35, 2.76},
+                                              {40, 2.55},  {45, 2.41},  {50, 2.28},  {55, 2.14}, {60, 2.04},
+                                              {65, 1.91},  {70, 1.81},  {75, 1.71},  {80, 1.43}, {85, 1.19},
+                                              {90, 0.921}, {95, 0.694}, {100, 0.488}};
+constexpr QualityDistance kAvifDistances[] = {{0, 14.5},   {10, 5.50},  {25, 2.80},  {30, 2.51}, {35, 2.41},
+                                              {40, 2.16},  {45, 2.02},  {50, 1.85},  {55, 1.69}, {60, 1.61},
+                                              {65, 1.47},  {70, 1.43},  {75, 1.34},  {80, 1.21}, {85, 1.07},
+                                              {90, 0.943}, {95, 0.716}, {100, 0.504}};
 
-double TypicalDistance(int quality) {
-    for (std::size_t i = 1; i < kTypicalDistance.size(); ++i) {
-        const auto [q1, d1] = kTypicalDistance[i];
+double TypicalDistance(std::span<const QualityDistance> typical, int quality) {
+    for (std::size_t i = 1; i < typical.size(); ++i) {
+        const auto [q1, d1] = typical[i];
         if (quality <= q1) {
-            const auto [q0, d0] = kTypicalDistance[i - 1];
+            const auto [q0, d0] = typical[i - 1];
             const double t = static_cast<double>(quality - q0) / (q1 - q0);
             return std::exp(std::log(d0) + t * (std::log(d1) - std::log(d0)));
         }
     }
-    return kTypicalDistance.back().second;
+    return typical.back().distance;
 }
 
 // The quality whose typical distance is the given one (logarithms interpolated).
-double TypicalQuality(double distance) {
-    if (distance >= kTypicalDistance.front().second) {
-        return kTypicalDistance.front().first;
+double TypicalQuality(std::span<const QualityDistance> typical, double distance) {
+    if (distance >= typical.front().distance) {
+        return typical.front().quality;
     }
-    for (std::size_t i = 1; i < kTypicalDistance.size(); ++i) {
-        const auto [q1, d1] = kTypicalDistance[i];
+    for (std::size_t i = 1; i < typical.size(); ++i) {
+        const auto [q1, d1] = typical[i];
         if (distance >= d1) {
-            const auto [q0, d0] = kTypicalDistance[i - 1];
+            const auto [q0, d0] = typical[i - 1];
             return q0 + (std::log(d0) - std::log(distance)) / (std::log(d0) - std::log(d1)) * (q1 - q0);
         }
     }
-    return kTypicalDistance.back().first;
+    return typical.back().quality;
 }
 
 struct Trial {
@@ -60,8 +61,9 @@ struct Trial {
 
 class DistanceSearch {
 public:
-    DistanceSearch(double maxDistance, const QualityEncoder& encode, const DistanceOf& distanceOf)
-        : maxDistance_(maxDistance), encode_(encode), distanceOf_(distanceOf) {}
+    DistanceSearch(double maxDistance, std::span<const QualityDistance> typical, const QualityEncoder& encode,
+                   const DistanceOf& distanceOf)
+        : maxDistance_(maxDistance), typical_(typical), encode_(encode), distanceOf_(distanceOf) {}
 
     const Trial& At(int quality, std::vector<std::uint8_t> known = {}) {
         auto it = trials_.find(quality);
@@ -83,8 +85,11 @@ public:
         int passes = highest + 1; // (each end measured only once a trial was there)
         std::vector<int> widths = {passes - fails};
         while (passes - fails > 1) {
-            // A guess that did not halve the range in three steps gives way to halving it.
-            const bool slow = widths.size() > 3 && widths.back() * 2 > widths[widths.size() - 4];
+            // A guess between two measured ends that did not halve the range in three steps gives
+            // way to halving it. From one end, the line keeps walking: a run of qualities giving one
+            // file (AV1's) would otherwise send the search far off.
+            const bool bracketed = trials_.contains(fails) && trials_.contains(passes);
+            const bool slow = bracketed && widths.size() > 3 && widths.back() * 2 > widths[widths.size() - 4];
             const int guess = slow ? fails + (passes - fails) / 2 : Guess(fails, passes);
             const int quality = std::clamp(guess, fails + 1, passes - 1);
             if (At(quality).distance <= maxDistance_) {
@@ -125,11 +130,12 @@ private:
             const double crossing = Crossing(nearest, next->first);
             return static_cast<int>(failsMeasured ? std::ceil(crossing) : std::floor(crossing));
         }
-        const double scale = last_ ? trials_.at(*last_).distance / TypicalDistance(*last_) : 1.0;
-        return static_cast<int>(std::lround(TypicalQuality(maxDistance_ / std::max(scale, 1e-6))));
+        const double scale = last_ ? trials_.at(*last_).distance / TypicalDistance(typical_, *last_) : 1.0;
+        return static_cast<int>(std::lround(TypicalQuality(typical_, maxDistance_ / std::max(scale, 1e-6))));
     }
 
     double maxDistance_;
+    std::span<const QualityDistance> typical_;
     const QualityEncoder& encode_;
     const DistanceOf& distanceOf_;
     std::map<int, Trial> trials_;
@@ -137,6 +143,16 @@ private:
 };
 
 } // namespace
+
+std::span<const QualityDistance> TypicalDistances(std::string_view format) {
+    if (format == "webp") {
+        return kWebpDistances;
+    }
+    if (format == "avif") {
+        return kAvifDistances;
+    }
+    return kJpegDistances;
+}
 
 FoundQuality SearchQuality(const QualityTargets& targets, int lowestQuality, int maxQuality,
                            const QualityEncoder& encode, const DistanceOf& distanceOf) {
@@ -151,7 +167,8 @@ FoundQuality SearchQuality(const QualityTargets& targets, int lowestQuality, int
     if (targets.maxDistance <= 0) {
         return {highestBytes.empty() ? encode(highest) : std::move(highestBytes), highest, -1};
     }
-    DistanceSearch search(targets.maxDistance, encode, distanceOf);
+    DistanceSearch search(targets.maxDistance, targets.typical.empty() ? kJpegDistances : targets.typical,
+                          encode, distanceOf);
     const std::vector<std::uint8_t> fitted = highestBytes;
     const std::optional<int> quality = search.Lowest(std::min(lowestQuality, highest), highest);
     // Sizes nearly always grow with the quality; where one does not, the budget still holds.

@@ -9,22 +9,36 @@
 // With both targets the stricter wins: the budget first gives the highest quality that fits (at
 // most `maxQuality`), then the distance picks the lowest quality up to that one that looks close
 // enough; when none does, the budget's. Distances fall as the quality rises, and on a logarithmic
-// scale nearly in a straight line, so the search interpolates there rather than halving: about
-// four comparisons, each needing the encoding below and above the quality it settles on.
+// scale nearly in a straight line, so the search starts where the format's typical photo reaches
+// the distance and interpolates there rather than halving: two to four comparisons, the last two
+// the qualities on either side of the answer.
 
 #include "SizeBudget.h"
 
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace varnelio {
 
+// A point of the curve of distance against quality a typical photo follows in a format.
+struct QualityDistance {
+    int quality;
+    double distance;
+};
+
+// The typical curve of the output format so named (JPEG's for a name it does not know): where the
+// search starts, and how it reads its first comparison.
+std::span<const QualityDistance> TypicalDistances(std::string_view format);
+
 struct QualityTargets {
-    std::uint64_t maxBytes = 0;   // 0: no budget
-    double maxDistance = 0;       // 0: no distance
-    std::uint64_t atLeast = 0;    // the size no encoding goes under (EncodeWithinBudget)
-    std::uint64_t cameraData = 0; // of the bytes, the camera data's, for the budget's message
+    std::uint64_t maxBytes = 0;               // 0: no budget
+    double maxDistance = 0;                   // 0: no distance
+    std::uint64_t atLeast = 0;                // the size no encoding goes under (EncodeWithinBudget)
+    std::uint64_t cameraData = 0;             // of the bytes, the camera data's, for the budget's message
+    std::span<const QualityDistance> typical; // of the output format; empty: JPEG's
 };
 
 struct FoundQuality {

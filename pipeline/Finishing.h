@@ -9,6 +9,8 @@
 #include "TBitmap.h"
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,13 @@ public:
     // Memory the finishing holds beyond the resampled picture and one encoding of it (a turned
     // copy, encodings kept during a search), for a version of this size.
     virtual std::int64_t ExtraBytes(TSize version, const EncodeRequest& request) const = 0;
+    // Work the finishing can do beside the reading of a photo whose versions have these sizes, on
+    // a core the reading leaves free; it is over once the returned object is destroyed, before
+    // the first Finish. Null: nothing to do.
+    virtual std::shared_ptr<void> PrepareWhileReading(std::span<const TSize> /*versions*/,
+                                                      const EncodeRequest& /*request*/) const {
+        return nullptr;
+    }
     virtual FinishedVersion Finish(TBitmap picture, const PhotoMetadata& metadata,
                                    const EncodeRequest& request) const = 0;
 };

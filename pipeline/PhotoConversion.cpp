@@ -54,8 +54,20 @@ FinishedVersion EncodeAsItIs(const TBitmap& picture, const EncodeRequest& reques
     return version;
 }
 
+EncodeRequest RequestOf(const ConversionSettings& settings) {
+    return {settings.output, settings.quality, settings.encoding};
+}
+
+std::vector<TSize> VersionSizes(TSize stored, const ConversionSettings& settings) {
+    std::vector<TSize> sizes;
+    for (const int longSide : settings.longSides) {
+        sizes.push_back(OutputSize(stored.Width, stored.Height, longSide));
+    }
+    return sizes;
+}
+
 ConvertedVersion Finish(TBitmap picture, const PhotoMetadata& metadata, const ConversionSettings& settings) {
-    const EncodeRequest request{settings.output, settings.quality, settings.encoding};
+    const EncodeRequest request = RequestOf(settings);
     ConvertedVersion version;
     try {
         static_cast<FinishedVersion&>(version) =
@@ -84,7 +96,14 @@ ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const Co
     if (photo.before.Width == 0 || photo.before.Height == 0) {
         throw EInvalidGraphic::EmptyPicture();
     }
-    std::vector<TBitmap> pictures = Resample(*reader, settings);
+    std::vector<TBitmap> pictures;
+    {
+        const std::shared_ptr<void> prepared =
+            settings.finishing != nullptr ? settings.finishing->PrepareWhileReading(
+                                                VersionSizes(photo.before, settings), RequestOf(settings))
+                                          : nullptr;
+        pictures = Resample(*reader, settings);
+    }
     for (TBitmap& picture : pictures) {
         photo.versions.push_back(Finish(std::move(picture), reader->Metadata(), settings));
     }
