@@ -5,6 +5,7 @@
 #include "ExitStatus.h"
 #include "FailureText.h"
 #include "FileList.h"
+#include "FullTransfer.h"
 #include "OutputChannel.h"
 #include "PhotoImport.h"
 #include "PrintableText.h"
@@ -13,14 +14,30 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <iostream>
 #include <iterator>
 #include <new>
+#include <ostream>
+#include <span>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// Standard error, written out after each message as std::cerr is, but set up when first used:
+// <iostream>'s standard streams, and the locale that any stream sets up first, take a tenth of a
+// bare start, which --version and --help do without.
+struct ErrorOutput {
+    varnelio::OutputChannel channel{STDERR_FILENO};
+    std::ostream stream{&channel};
+    ErrorOutput() { stream.setf(std::ios::unitbuf); }
+};
+
+std::ostream& Errors() {
+    static ErrorOutput errors;
+    return errors.stream;
+}
 
 // A standard descriptor left closed would go to the first file the batch opens, and results or
 // errors would be written into an output photo: each closed one is held by /dev/null instead.
@@ -49,22 +66,31 @@ void AllowAllOpenFiles() {
 
 // A reader that went away (a closed pipe) ends the run quietly; any other failure to write the
 // results is said on standard error.
-int Finish(std::ostream& out, const varnelio::OutputChannel& channel, int status) {
-    out.flush();
-    if (channel.Error() == 0) {
+int AfterWriting(int error, int status) {
+    if (error == 0) {
         return status;
     }
-    if (channel.Error() != EPIPE) {
-        std::cerr << "varnelio-batch : impossible d'écrire la sortie standard : "
-                  << varnelio::SystemErrorText(std::error_code(channel.Error(), std::generic_category()))
-                  << "\n";
+    if (error != EPIPE) {
+        Errors() << "varnelio-batch : impossible d'écrire la sortie standard : "
+                 << varnelio::SystemErrorText(std::error_code(error, std::generic_category())) << "\n";
     }
     return varnelio::kExitSomeFailed;
 }
 
+int Finish(std::ostream& out, const varnelio::OutputChannel& channel, int status) {
+    out.flush();
+    return AfterWriting(channel.Error(), status);
+}
+
+// --version and --help, written straight to standard output.
+int Print(const std::string& text) {
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    return AfterWriting(varnelio::WriteFull(STDOUT_FILENO, bytes).error, varnelio::kExitSuccess);
+}
+
 int UsageFailure(const varnelio::UsageError& e) {
-    std::cerr << "varnelio-batch : " << varnelio::PrintableText(e.what())
-              << "\nPour en savoir plus : varnelio-batch --help\n";
+    Errors() << "varnelio-batch : " << varnelio::PrintableText(e.what())
+             << "\nPour en savoir plus : varnelio-batch --help\n";
     return varnelio::kExitUsage;
 }
 
@@ -99,12 +125,10 @@ int main(int argc, char** argv) {
     // output file.
     std::signal(SIGPIPE, SIG_IGN);
     if (HoldClosedStandardDescriptors()) {
-        std::cerr << "varnelio-batch : impossible d'écrire la sortie standard : elle est fermée\n";
+        Errors() << "varnelio-batch : impossible d'écrire la sortie standard : elle est fermée\n";
         return kExitSomeFailed;
     }
     AllowAllOpenFiles();
-    OutputChannel channel(STDOUT_FILENO);
-    std::ostream out(&channel);
     BatchOptions options;
     try {
         options = ParseBatchOptions(argc, argv);
@@ -112,13 +136,13 @@ int main(int argc, char** argv) {
         return UsageFailure(e);
     }
     if (options.help) {
-        out << BatchHelpText();
-        return Finish(out, channel, kExitSuccess);
+        return Print(BatchHelpText());
     }
     if (options.version) {
-        out << BatchVersionText();
-        return Finish(out, channel, kExitSuccess);
+        return Print(BatchVersionText());
     }
+    OutputChannel channel(STDOUT_FILENO);
+    std::ostream out(&channel);
     InstallTemporaryFileCleanup();
     // Each photo's own failures are on its line; what is left is the lists, the walk and the plan
     // outgrowing the memory there is.
@@ -131,12 +155,12 @@ int main(int argc, char** argv) {
         }
         RegisterPhotoFormats();
         const bool progress = !options.quiet && isatty(STDERR_FILENO) != 0;
-        const BatchCounts counts = RunBatch(options, std::move(inputs), out, std::cerr, progress);
+        const BatchCounts counts = RunBatch(options, std::move(inputs), out, Errors(), progress);
         return Finish(out, channel, counts.failed > 0 ? kExitSomeFailed : kExitSuccess);
     } catch (const std::bad_alloc&) {
         out.flush();
-        std::cerr << "varnelio-batch : mémoire insuffisante pour la liste des photos à convertir ; "
-                     "donnez-les en plusieurs fois\n";
+        Errors() << "varnelio-batch : mémoire insuffisante pour la liste des photos à convertir ; "
+                    "donnez-les en plusieurs fois\n";
         return kExitSomeFailed;
     }
 }
