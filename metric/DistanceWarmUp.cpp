@@ -1,15 +1,11 @@
 #include "DistanceWarmUp.h"
 
 #include "FreedMemory.h"
+#include "HugePages.h"
 #include "PerceptualDistance.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include <system_error>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace varnelio {
 
@@ -25,15 +21,7 @@ std::size_t TouchedBytes(TSize picture) {
 
 void Touch(void* memory, std::size_t bytes) {
     auto* first = static_cast<unsigned char*>(memory);
-#if defined(__linux__)
-    // Huge pages where the system gives them when asked: one fault for 512 pages.
-    constexpr std::uintptr_t kHugePage = 2 << 20;
-    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(first) + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(first) + bytes) & ~(kHugePage - 1);
-    if (end > start) {
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
-#endif
+    AskForHugePages(memory, bytes);
     for (std::size_t offset = 0; offset < bytes; offset += kPage) {
         static_cast<volatile unsigned char*>(first)[offset] = 0;
     }

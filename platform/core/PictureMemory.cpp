@@ -3,10 +3,6 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace varnelio {
 
 PictureMemory::PictureMemory(std::size_t bytes) : size_(bytes) {
@@ -18,8 +14,7 @@ PictureMemory::PictureMemory(std::size_t bytes) : size_(bytes) {
         if (!block_) {
             throw std::bad_alloc();
         }
-        // Only a wish: without huge pages the block works the same.
-        madvise(block_.get(), whole, MADV_HUGEPAGE);
+        AskForHugePages(block_.get(), whole);
         return;
     }
 #endif

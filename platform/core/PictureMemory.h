@@ -6,6 +6,8 @@
 //   PictureMemory pixels(stride * height);   // std::bad_alloc
 //   decode(pixels.Data(), pixels.Size());
 
+#include "HugePages.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,7 +15,7 @@
 namespace varnelio {
 
 // What a block may take beyond its size: huge pages are whole.
-inline constexpr std::size_t kPictureMemoryRounding = std::size_t{2} << 20;
+inline constexpr std::size_t kPictureMemoryRounding = kHugePageBytes;
 
 class PictureMemory {
 public:
