@@ -1,9 +1,10 @@
 // The floor of a folder's conversion: every file decoded by libjpeg-turbo in this one process, as
 // the batch decodes it (rows as blue, green, red, a few at a time, from the file), on N threads
 // taking the files in turn, and the pixels thrown away. bench/compare times it beside
-// varnelio-batch -j N on the same files.
+// varnelio-batch -j N on the same files. Like the batch, it offers huge pages for the coefficients
+// of a photo of several scans (the library clears them all), unless --plain-memory is given.
 //
-//   varnelio_decode_floor [-j N] FILE...
+//   varnelio_decode_floor [-j N] [--plain-memory] FILE...
 //
 // A file that fails to decode is passed over (the batch reports it and goes on too).
 
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+
+#include "FreedMemory.h"
 
 namespace {
 
@@ -33,6 +36,25 @@ void Silent(j_common_ptr) {}
 
 constexpr int kRowBatch = 16;
 
+bool plainMemory = false;
+
+// The same threshold and size as the batch's reader.
+void OfferHugePages(j_decompress_ptr cinfo) {
+    if (plainMemory || !jpeg_has_multiple_scans(cinfo)) {
+        return;
+    }
+    std::size_t bytes = 0;
+    for (int c = 0; c < cinfo->num_components; ++c) {
+        const jpeg_component_info& component = cinfo->comp_info[c];
+        const auto roundUp = [](std::size_t n, std::size_t step) { return (n + step - 1) / step * step; };
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                 roundUp(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
+    }
+    if (bytes >= std::size_t{8} << 20) {
+        varnelio::OfferHugePagesToNextBlocks(bytes);
+    }
+}
+
 // No object with a destructor lives below setjmp.
 void DecodeInto(jpeg_decompress_struct* cinfo, std::FILE* file, JSAMPLE* buffer, std::size_t capacity) {
     jpeg_stdio_src(cinfo, file);
@@ -40,6 +62,7 @@ void DecodeInto(jpeg_decompress_struct* cinfo, std::FILE* file, JSAMPLE* buffer,
     if (cinfo->out_color_space == JCS_RGB) {
         cinfo->out_color_space = JCS_EXT_BGR;
     }
+    OfferHugePages(cinfo);
     jpeg_start_decompress(cinfo);
     const std::size_t stride = static_cast<std::size_t>(cinfo->output_width) * cinfo->output_components;
     const int rows = stride * kRowBatch <= capacity ? kRowBatch : 0;
@@ -82,6 +105,10 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "-j") {
         threads = std::max(1, std::atoi(argv[2]));
         first = 3;
+    }
+    if (first < argc && std::string(argv[first]) == "--plain-memory") {
+        plainMemory = true;
+        ++first;
     }
     std::atomic<int> next{first};
     std::atomic<int> failed{0};

@@ -1,6 +1,7 @@
 #include "JpegRowReader.h"
 
 #include "Exceptions.h"
+#include "FreedMemory.h"
 #include "JpegMetadataMarkers.h"
 #include "JpegSources.h"
 #include "PixelLimits.h"
@@ -159,7 +160,14 @@ bool RunHeader(JpegRowReader::State* s, const std::uint8_t* data, std::size_t si
     return true;
 }
 
+// A photo of several scans whose coefficients take at least this much: libjpeg-turbo clears them
+// all, and in 4 KiB pages the faults took a quarter of an 18-megapixel photo's decoding.
+constexpr std::int64_t kHugeCoefficientBytes = std::int64_t{8} << 20;
+
 bool RunStartDecompress(JpegRowReader::State* s) {
+    if (s->coefficientBytes >= kHugeCoefficientBytes) {
+        OfferHugePagesToNextBlocks(static_cast<std::size_t>(s->coefficientBytes));
+    }
     if (setjmp(s->errors.escape)) {
         s->code = s->cinfo.err->msg_code;
         return false;

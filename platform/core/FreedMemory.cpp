@@ -1,5 +1,8 @@
 #include "FreedMemory.h"
 
+#include "HugePages.h"
+
+#include <cstdlib>
 #include <mutex>
 
 #if defined(__GLIBC__)
@@ -18,6 +21,19 @@ void KeepFreedMemoryForReuse() {
         mallopt(M_TRIM_THRESHOLD, 1 << 30);
 #endif
     });
+}
+
+void OfferHugePagesToNextBlocks([[maybe_unused]] std::size_t bytes) {
+#if defined(__GLIBC__) && defined(__linux__)
+    KeepFreedMemoryForReuse();
+    // Taken and given back untouched: the block returns to the heap's top, with the advice on its
+    // pages, and the next blocks of that thread's heap are cut from it.
+    const std::size_t whole = bytes + kHugePageBytes;
+    if (void* block = std::malloc(whole)) {
+        AskForHugePages(block, whole);
+        std::free(block);
+    }
+#endif
 }
 
 } // namespace varnelio

@@ -4,10 +4,19 @@
 // the system's clearing of fresh pages would otherwise cost as much as the work.
 //
 //   KeepFreedMemoryForReuse();   // once; the peak is unchanged, only the pages are reused
+//   OfferHugePagesToNextBlocks(bytes);   // before a library allocates and clears that much
+
+#include <cstddef>
 
 namespace varnelio {
 
 // Where the C library has no such setting, nothing changes.
 void KeepFreedMemoryForReuse();
+
+// Makes the heap's next `bytes` (the top the next large blocks are carved from) huge pages where the
+// system gives them, for blocks allocated by code that cannot be asked to (a library clearing a
+// whole picture's worth of memory it took with malloc): their first use then takes one fault per
+// 2 MiB. Keeps freed memory for reuse as above. Only a wish, like AskForHugePages.
+void OfferHugePagesToNextBlocks(std::size_t bytes);
 
 } // namespace varnelio
