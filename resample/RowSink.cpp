@@ -1,6 +1,6 @@
 #include "RowSink.h"
 
-#include "TapLists.h"
+#include "AxisPlanCache.h"
 #include "VerticalPass.h"
 
 #include <algorithm>
@@ -9,11 +9,9 @@ namespace varnelio {
 
 RowSink::RowSink(RowsSize source, RowsSize destination, const TKernelEntry& kernel, int batchesInFlight,
                  SimdLevel level)
-    : columns_(BuildTapLists(destination.width, source.width, AxisScale(destination.width, source.width),
-                             kernel.Kernel, kernel.Radius)),
-      rows_(BuildTapLists(destination.height, source.height, AxisScale(destination.height, source.height),
-                          kernel.Kernel, kernel.Radius)),
-      sourceWidth_(source.width), level_(level) {
+    : columns_(SharedAxisPlan(destination.width, source.width, kernel)),
+      rows_(SharedAxisPlan(destination.height, source.height, kernel)), sourceWidth_(source.width),
+      level_(level) {
     // Destination row i may be filtered once source rows below needed_[i] are in; rows below
     // firstNeeded_[i] are of no use to it or to any row after it.
     const std::size_t height = static_cast<std::size_t>(destination.height);
@@ -21,7 +19,7 @@ RowSink::RowSink(RowsSize source, RowsSize destination, const TKernelEntry& kern
     firstNeeded_.assign(height + 1, source.height);
     int most = 0;
     for (int i = 0; i < destination.height; ++i) {
-        const TTapList& list = rows_.List(i);
+        const TTapList& list = rows_->List(i);
         for (int t = 0; t < list.Count; ++t) {
             most = std::max(most, list.Taps[static_cast<std::size_t>(t)].SourceIndex + 1);
         }
@@ -29,7 +27,7 @@ RowSink::RowSink(RowsSize source, RowsSize destination, const TKernelEntry& kern
     }
     for (int i = destination.height - 1; i >= 0; --i) {
         int least = firstNeeded_[static_cast<std::size_t>(i) + 1];
-        const TTapList& list = rows_.List(i);
+        const TTapList& list = rows_->List(i);
         for (int t = 0; t < list.Count; ++t) {
             least = std::min(least, list.Taps[static_cast<std::size_t>(t)].SourceIndex);
         }
@@ -63,7 +61,7 @@ void RowSink::Vertical(int complete) {
         ++ready;
     }
     if (ready > filtered_) {
-        RunVerticalPass(rows_, table_.data(), destination_.Width(), out_.data(), filtered_, ready, level_);
+        RunVerticalPass(*rows_, table_.data(), destination_.Width(), out_.data(), filtered_, ready, level_);
         filtered_ = ready;
     }
 }

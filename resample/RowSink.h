@@ -14,6 +14,7 @@
 #include "RowResampler.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace varnelio {
@@ -25,7 +26,7 @@ public:
     RowSink(RowsSize source, RowsSize destination, const TKernelEntry& kernel, int batchesInFlight,
             SimdLevel level);
 
-    HorizontalPass MakePass() const { return HorizontalPass(columns_, sourceWidth_, level_); }
+    HorizontalPass MakePass() const { return HorizontalPass(*columns_, sourceWidth_, level_); }
     // Any thread, each with its own pass: source rows [first, first + count), count <= kRowBatch,
     // once SlotsFree says their ring rows are no longer needed.
     void Horizontal(HorizontalPass& pass, const std::uint8_t* const* rows, int first, int count);
@@ -40,8 +41,8 @@ public:
     TBitmap TakeDestination() { return std::move(destination_); }
 
 private:
-    AxisPlan columns_;
-    AxisPlan rows_;
+    std::shared_ptr<const AxisPlan> columns_;
+    std::shared_ptr<const AxisPlan> rows_;
     int sourceWidth_;
     SimdLevel level_;
     int ringRows_ = 0;

@@ -84,12 +84,16 @@ TTapList BuildList(float centre, const AxisGeometry& axis, int source, TKernelFu
 
 } // namespace
 
-std::vector<TTapList> BuildTapLists(int destination, int source, float scale, TKernelFunc kernel,
-                                    float radius) {
+void RequireExactArithmetic() {
     if (!ExactArithmeticInForce()) {
         throw std::runtime_error("the floating-point modes were changed: the resampler needs rounding to "
                                  "nearest and 64-bit extended precision");
     }
+}
+
+std::vector<TTapList> BuildTapLists(int destination, int source, float scale, TKernelFunc kernel,
+                                    float radius) {
+    RequireExactArithmetic();
     std::vector<TTapList> lists;
     if (destination <= 0 || source <= 0) {
         return lists;

@@ -45,4 +45,7 @@ int TapCapacity(float scale, float radius);
 std::vector<TTapList> BuildTapLists(int destination, int source, float scale, TKernelFunc kernel,
                                     float radius);
 
+// Throws BuildTapLists' error where the floating-point modes are not the ones it needs.
+void RequireExactArithmetic();
+
 } // namespace varnelio

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -97,6 +98,43 @@ TEST(ResampleRows, SeveralSizesFromOneReadingGiveEachSizesOwnBytes) {
                                  " threads");
         }
     }
+}
+
+// Plans are kept from one picture to the next: a picture of the same sizes with another kernel (of
+// the same radius too), or with its sides swapped, must not be given a plan made for the other;
+// and a plan already made does not let the resampler run under modes its arithmetic cannot take.
+TEST(ResampleRows, PicturesOfTheSameSizesInTurnEachGetTheirOwnKernelsBytes) {
+    const TBitmap wide = test::NoiseBitmap(97, 41, 7);
+    const TBitmap tall = test::NoiseBitmap(41, 97, 8);
+    for (int round = 0; round < 2; ++round) {
+        for (const char* name : {"Mitchell", "B-Spline", "Lanczos3", "Triangle", "Hermite"}) {
+            const TKernelEntry& kernel = *FindKernel(name);
+            for (const TBitmap* source : {&wide, &tall}) {
+                const int width = source->Width() / 3;
+                const int height = source->Height() / 3;
+                RowFeeder feeder(*source);
+                const TBitmap streamed =
+                    ResampleRows({source->Width(), source->Height()}, {width, height}, kernel, 1,
+                                 [&](std::uint8_t* const* rows, int count) { feeder(rows, count); });
+                TBitmap copy = *source;
+                TBitmap expected;
+                expected.SetSize(width, height);
+                ResampleBitmap(copy, expected, kernel.Kernel, kernel.Radius, ResampleOptions{1});
+                ExpectSamePixels(streamed, expected,
+                                 std::string(name) + " " + std::to_string(source->Width()) + " wide, round " +
+                                     std::to_string(round));
+            }
+        }
+    }
+    ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+    volatile bool refused = false;
+    try {
+        Streamed(wide, 32, 13, 1);
+    } catch (const std::runtime_error&) {
+        refused = true;
+    }
+    std::fesetround(FE_TONEAREST);
+    EXPECT_TRUE(refused);
 }
 
 TEST(ResampleRows, AReadingFailureReachesTheCaller) {
