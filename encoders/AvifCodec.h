@@ -19,7 +19,7 @@
 namespace varnelio {
 
 // The quantiser a quality 0 to 100 is encoded at: straight lines between 0 → 63, 10 → 48,
-// 25 → 36, 50 → 28, 75 → 20, 90 → 11 and 100 → 0, rounded to the nearest.
+// 25 → 35, 50 → 26, 75 → 13, 90 → 5 and 100 → 0, rounded to the nearest.
 int AvifQuantizer(int quality);
 
 // The aom speed setting: the fastest, whose files are within a few per cent of the slower ones'

@@ -44,8 +44,8 @@ AvifInfo InfoOf(const std::vector<std::uint8_t>& bytes) {
 
 TEST(AvifCodec, QualitiesMapOntoQuantisersFromTheCoarsestToTheFinest) {
     EXPECT_EQ(AvifQuantizer(0), 63);
-    EXPECT_EQ(AvifQuantizer(25), 36);
-    EXPECT_EQ(AvifQuantizer(50), 28);
+    EXPECT_EQ(AvifQuantizer(25), 35);
+    EXPECT_EQ(AvifQuantizer(50), 26);
     EXPECT_EQ(AvifQuantizer(100), 0);
     EXPECT_EQ(AvifQuantizer(5), 56); // halfway between 63 and 48, rounded
     for (int q = 1; q <= 100; ++q) {
