@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <thread>
+#include <vector>
 
 namespace varnelio {
 
@@ -29,8 +30,7 @@ public:
     DistanceWarmUp& operator=(const DistanceWarmUp&) = delete;
 
 private:
-    void* memory_ = nullptr;
-    std::size_t bytes_ = 0;
+    std::vector<void*> pieces_; // of the calling thread's heap, each kPiece bytes
     std::thread thread_;
 };
 
