@@ -66,7 +66,7 @@ PerceptualDistance::PerceptualDistance(const TBitmap& reference, int threads)
       reference_(RgbOf(reference)) {
     // Each comparison allocates and frees the same planes, tens of megabytes (with malloc, not
     // through the library's memory manager); reusing their pages halves its time.
-    KeepFreedMemoryForReuse();
+    KeepHeapReady(static_cast<std::size_t>(PerceptualDistanceBytes({width_, height_})));
     library_->api = Jxl().JxlButteraugliApiCreate(nullptr);
     if (library_->api == nullptr) {
         throw Exception("Erreur Butteraugli : mémoire insuffisante");

@@ -3,7 +3,9 @@
 #include "HugePages.h"
 
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -21,6 +23,39 @@ void KeepFreedMemoryForReuse() {
         mallopt(M_TRIM_THRESHOLD, 1 << 30);
 #endif
     });
+}
+
+void KeepHeapReady([[maybe_unused]] std::size_t bytes) {
+#if defined(__GLIBC__)
+    KeepFreedMemoryForReuse();
+    static thread_local std::size_t ready = 0;
+    if (bytes <= ready) {
+        return;
+    }
+    // Pieces well under the size from which blocks get mappings of their own.
+    constexpr std::size_t kPiece = 32 << 20;
+    std::vector<void*> pieces;
+    for (std::size_t taken = 0; taken < bytes; taken += kPiece) {
+        void* piece = std::malloc(kPiece);
+        if (piece == nullptr) {
+            break;
+        }
+        AskForHugePages(piece, kPiece);
+        pieces.push_back(piece);
+    }
+    // Taken after the pieces, so at the top of the last extension, and kept for the thread's life.
+    struct Free {
+        void operator()(void* block) const { std::free(block); }
+    };
+    static thread_local std::unique_ptr<void, Free> pin;
+    pin.reset(std::malloc(1));
+    if (pin != nullptr) {
+        ready = bytes;
+    }
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        std::free(*piece);
+    }
+#endif
 }
 
 void OfferHugePagesToNextBlocks([[maybe_unused]] std::size_t bytes) {

@@ -13,6 +13,13 @@ namespace varnelio {
 // Where the C library has no such setting, nothing changes.
 void KeepFreedMemoryForReuse();
 
+// Makes the calling thread's heap hold `bytes` (or more, from an earlier call) that stay its own
+// once freed: a thread's heap other than the first gives a whole 64 MB extension back to the system
+// as soon as nothing in it is in use, so work that takes and frees more than that again and again
+// (a comparison of pictures) would fault every page of it in again each time. A small block taken
+// last and never freed keeps the extensions. Keeps freed memory for reuse as above; touches nothing.
+void KeepHeapReady(std::size_t bytes);
+
 // Makes the heap's next `bytes` (the top the next large blocks are carved from) huge pages where the
 // system gives them, for blocks allocated by code that cannot be asked to (a library clearing a
 // whole picture's worth of memory it took with malloc): their first use then takes one fault per
