@@ -13,9 +13,7 @@ namespace varnelio {
 namespace {
 
 constexpr std::size_t kPage = 4096;
-// Pieces well under the size from which the heap maps blocks of their own (KeepFreedMemoryForReuse),
-// which would go back to the system when freed, and no more of them than the heap keeps at its top.
-constexpr std::size_t kPiece = 32 << 20;
+// No more than the heap keeps at its top (KeepFreedMemoryForReuse).
 constexpr std::size_t kMostTouched = 768 << 20;
 
 // The pages one comparison touches, measured (page faults) at 600 x 450: 280 bytes a pixel; with
@@ -36,20 +34,13 @@ void Touch(void* memory, std::size_t bytes) {
 } // namespace
 
 DistanceWarmUp::DistanceWarmUp(TSize picture) {
-    // What is freed must stay in the heap for the comparisons to find.
-    KeepFreedMemoryForReuse();
-    for (std::size_t taken = 0; taken < TouchedBytes(picture); taken += kPiece) {
-        void* piece = std::malloc(kPiece);
-        if (piece == nullptr) {
-            break;
-        }
-        pieces_.push_back(piece);
-    }
+    // Handed back to the heap at the end, for the comparisons to find.
+    pieces_ = TakeHeapPieces(TouchedBytes(picture));
     try {
         thread_ = std::thread([this] {
             WarmUpPerceptualDistance();
             for (void* piece : pieces_) {
-                Touch(piece, kPiece);
+                Touch(piece, kHeapPieceBytes);
             }
         });
     } catch (const std::system_error&) {
@@ -61,10 +52,7 @@ DistanceWarmUp::~DistanceWarmUp() {
     if (thread_.joinable()) {
         thread_.join();
     }
-    // Last first, so that they join the heap's top as one block again.
-    for (auto piece = pieces_.rbegin(); piece != pieces_.rend(); ++piece) {
-        std::free(*piece);
-    }
+    GiveBackHeapPieces(pieces_);
 }
 
 } // namespace varnelio

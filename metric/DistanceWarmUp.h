@@ -30,7 +30,7 @@ public:
     DistanceWarmUp& operator=(const DistanceWarmUp&) = delete;
 
 private:
-    std::vector<void*> pieces_; // of the calling thread's heap, each kPiece bytes
+    std::vector<void*> pieces_; // of the calling thread's heap (TakeHeapPieces)
     std::thread thread_;
 };
 

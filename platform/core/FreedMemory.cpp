@@ -25,23 +25,35 @@ void KeepFreedMemoryForReuse() {
     });
 }
 
+std::vector<void*> TakeHeapPieces(std::size_t bytes) {
+    KeepFreedMemoryForReuse();
+    std::vector<void*> pieces;
+    for (std::size_t taken = 0; taken < bytes; taken += kHeapPieceBytes) {
+        void* piece = std::malloc(kHeapPieceBytes);
+        if (piece == nullptr) {
+            break;
+        }
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+void GiveBackHeapPieces(std::vector<void*>& pieces) {
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        std::free(*piece);
+    }
+    pieces.clear();
+}
+
 void KeepHeapReady([[maybe_unused]] std::size_t bytes) {
 #if defined(__GLIBC__)
-    KeepFreedMemoryForReuse();
     static thread_local std::size_t ready = 0;
     if (bytes <= ready) {
         return;
     }
-    // Pieces well under the size from which blocks get mappings of their own.
-    constexpr std::size_t kPiece = 32 << 20;
-    std::vector<void*> pieces;
-    for (std::size_t taken = 0; taken < bytes; taken += kPiece) {
-        void* piece = std::malloc(kPiece);
-        if (piece == nullptr) {
-            break;
-        }
-        AskForHugePages(piece, kPiece);
-        pieces.push_back(piece);
+    std::vector<void*> pieces = TakeHeapPieces(bytes);
+    for (void* piece : pieces) {
+        AskForHugePages(piece, kHeapPieceBytes);
     }
     // Taken after the pieces, so at the top of the last extension, and kept for the thread's life.
     struct Free {
@@ -52,9 +64,7 @@ void KeepHeapReady([[maybe_unused]] std::size_t bytes) {
     if (pin != nullptr) {
         ready = bytes;
     }
-    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
-        std::free(*piece);
-    }
+    GiveBackHeapPieces(pieces);
 #endif
 }
 

@@ -7,11 +7,21 @@
 //   OfferHugePagesToNextBlocks(bytes);   // before a library allocates and clears that much
 
 #include <cstddef>
+#include <vector>
 
 namespace varnelio {
 
 // Where the C library has no such setting, nothing changes.
 void KeepFreedMemoryForReuse();
+
+// `bytes` or so of the calling thread's heap, taken in pieces of kHeapPieceBytes, well under the
+// size from which blocks get mappings of their own (which would go back to the system once freed):
+// memory to prepare (advise, touch) and hand back to the heap, which then keeps it for the next
+// blocks. Fewer pieces where the heap runs out. Keeps freed memory for reuse as above.
+inline constexpr std::size_t kHeapPieceBytes = 32 << 20;
+std::vector<void*> TakeHeapPieces(std::size_t bytes);
+// Frees them last first, so that they join into one free block again.
+void GiveBackHeapPieces(std::vector<void*>& pieces);
 
 // Makes the calling thread's heap hold `bytes` (or more, from an earlier call) that stay its own
 // once freed: a thread's heap other than the first gives a whole 64 MB extension back to the system
