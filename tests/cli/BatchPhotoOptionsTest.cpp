@@ -40,12 +40,9 @@ class BatchPhotoOptions : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterPhotoFormats(); }
 
-    // A phone photo stored 80 x 60, to be shown turned a quarter clockwise, with its position.
     std::string PhonePhoto(const std::string& name) {
         const std::string path = dir_.File(name);
-        WriteFileReplacing(path, test::MakePhoto(test::NoiseBitmap(80, 60, 9),
-                                                 test::MakeExifBlock({.orientation = 6, .gps = true}), {}));
-        fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(24 * 400));
+        test::WritePhonePhoto(path);
         return path;
     }
 

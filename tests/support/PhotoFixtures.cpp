@@ -1,14 +1,18 @@
 #include "PhotoFixtures.h"
 
+#include "FileBytes.h"
 #include "JpegFixtures.h"
+#include "SyntheticImages.h"
 
 #include <jpeglib.h>
 #include <lcms2.h>
 #include <libexif/exif-data.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace varnelio::test {
@@ -184,6 +188,15 @@ std::vector<std::uint8_t> MakePhoto(const TBitmap& bitmap, const std::vector<std
                                  exif.empty() ? std::vector<std::vector<std::uint8_t>>{}
                                               : std::vector<std::vector<std::uint8_t>>{exif},
                                  {}, iccProfile);
+}
+
+void WritePhonePhoto(const std::string& path) {
+    WriteFileReplacing(
+        path,
+        MakePhoto(NoiseBitmap(80, 60, 9),
+                  MakeExifBlock({.orientation = 6, .gps = true, .pixelWidth = 80, .pixelHeight = 60}), {}));
+    std::filesystem::last_write_time(path,
+                                     std::filesystem::last_write_time(path) - std::chrono::hours(24 * 400));
 }
 
 ReadBackExif ReadExifOf(const std::vector<std::uint8_t>& jpeg) {

@@ -41,6 +41,10 @@ std::vector<std::uint8_t> MakePhotoWithSegments(const TBitmap& bitmap,
                                                 const std::vector<std::vector<std::uint8_t>>& app2,
                                                 const std::vector<std::uint8_t>& iccProfile = {});
 
+// A phone photo written at the path: stored 80 x 60 (noise), to be shown turned a quarter clockwise
+// (orientation 6), with its position and its pixel size tags, last changed 400 days ago.
+void WritePhonePhoto(const std::string& path);
+
 // What libexif reads back from a JPEG's first EXIF segment.
 struct ReadBackExif {
     bool present = false;
