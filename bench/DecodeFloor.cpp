@@ -19,7 +19,7 @@
 
 #include <jpeglib.h>
 
-#include "FreedMemory.h"
+#include "JpegCoefficients.h"
 
 namespace {
 
@@ -38,20 +38,10 @@ constexpr int kRowBatch = 16;
 
 bool plainMemory = false;
 
-// The same threshold and size as the batch's reader.
+// As the batch's reader does.
 void OfferHugePages(j_decompress_ptr cinfo) {
-    if (plainMemory || !jpeg_has_multiple_scans(cinfo)) {
-        return;
-    }
-    std::size_t bytes = 0;
-    for (int c = 0; c < cinfo->num_components; ++c) {
-        const jpeg_component_info& component = cinfo->comp_info[c];
-        const auto roundUp = [](std::size_t n, std::size_t step) { return (n + step - 1) / step * step; };
-        bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
-                 roundUp(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
-    }
-    if (bytes >= std::size_t{8} << 20) {
-        varnelio::OfferHugePagesToNextBlocks(bytes);
+    if (!plainMemory) {
+        varnelio::OfferHugePagesToCoefficients(varnelio::DecoderCoefficientBytes(cinfo));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "JpegRowReader.h"
 
 #include "Exceptions.h"
-#include "FreedMemory.h"
+#include "JpegCoefficients.h"
 #include "JpegMetadataMarkers.h"
 #include "JpegSources.h"
 #include "PixelLimits.h"
@@ -58,22 +58,6 @@ int MaxScans(std::int64_t coefficientBytes) {
     }
     return static_cast<int>(
         std::clamp<std::int64_t>(kScanWorkBudget / coefficientBytes, kScansAlwaysAllowed, kMaxScans));
-}
-
-// The whole-picture coefficient buffers of a file of several scans, as the library lays them out.
-std::int64_t CoefficientBytes(j_decompress_ptr cinfo) {
-    if (!jpeg_has_multiple_scans(cinfo)) {
-        return 0;
-    }
-    std::int64_t bytes = 0;
-    for (int c = 0; c < cinfo->num_components; ++c) {
-        const jpeg_component_info& component = cinfo->comp_info[c];
-        const auto roundUp = [](std::int64_t n, std::int64_t step) { return (n + step - 1) / step * step; };
-        bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
-                 roundUp(component.height_in_blocks, component.v_samp_factor) *
-                 static_cast<std::int64_t>(sizeof(JBLOCK));
-    }
-    return bytes;
 }
 
 // The decoder's rows: a few block rows of every component at full width, the output rows, and
@@ -155,19 +139,13 @@ bool RunHeader(JpegRowReader::State* s, const std::uint8_t* data, std::size_t si
         s->cinfo.scale_denom = 8;
     }
     s->cinfo.do_block_smoothing = TRUE;
-    s->coefficientBytes = CoefficientBytes(&s->cinfo);
+    s->coefficientBytes = DecoderCoefficientBytes(&s->cinfo);
     s->progress.maxScans = MaxScans(s->coefficientBytes);
     return true;
 }
 
-// A photo of several scans whose coefficients take at least this much: libjpeg-turbo clears them
-// all, and in 4 KiB pages the faults took a quarter of an 18-megapixel photo's decoding.
-constexpr std::int64_t kHugeCoefficientBytes = std::int64_t{8} << 20;
-
 bool RunStartDecompress(JpegRowReader::State* s) {
-    if (s->coefficientBytes >= kHugeCoefficientBytes) {
-        OfferHugePagesToNextBlocks(static_cast<std::size_t>(s->coefficientBytes));
-    }
+    OfferHugePagesToCoefficients(s->coefficientBytes);
     if (setjmp(s->errors.escape)) {
         s->code = s->cinfo.err->msg_code;
         return false;
