@@ -5,6 +5,21 @@
 
 namespace varnelio {
 
+namespace {
+
+// Measured every 5 from 30 to 95; below 30 and at 100, JPEG's older figures scaled to meet them.
+constexpr QualityDistance kWebpDistances[] = {{0, 16.9},   {10, 6.43},  {25, 3.27},  {30, 2.94}, {35, 2.76},
+                                              {40, 2.55},  {45, 2.41},  {50, 2.28},  {55, 2.14}, {60, 2.04},
+                                              {65, 1.91},  {70, 1.81},  {75, 1.71},  {80, 1.43}, {85, 1.19},
+                                              {90, 0.921}, {95, 0.694}, {100, 0.488}};
+// Measured at every quality listed.
+constexpr QualityDistance kAvifDistances[] = {{0, 14.4},   {10, 5.34},  {25, 2.77},  {30, 2.52}, {35, 2.33},
+                                              {40, 2.19},  {45, 2.05},  {50, 1.88},  {55, 1.71}, {60, 1.64},
+                                              {65, 1.5},   {70, 1.41},  {75, 1.32},  {80, 1.17}, {85, 1.07},
+                                              {90, 0.932}, {95, 0.793}, {100, 0.467}};
+
+} // namespace
+
 const OutputFormat& WebpOutputFormat() {
     static const OutputFormat format{
         .name = "webp",
@@ -12,6 +27,7 @@ const OutputFormat& WebpOutputFormat() {
         .extension = ".webp",
         .hasLossless = true,
         .maxSide = kWebpMaxSide,
+        .typicalDistances = kWebpDistances,
         .encode = EncodeWebp,
         .decode = DecodeWebp,
         .encoderBytes = WebpEncoderBytes,
@@ -24,6 +40,7 @@ const OutputFormat& AvifOutputFormat() {
         .name = "avif",
         .title = "AVIF",
         .extension = ".avif",
+        .typicalDistances = kAvifDistances,
         .encode = EncodeAvif,
         .decode = DecodeAvif,
         .encoderBytes = AvifEncoderBytes,

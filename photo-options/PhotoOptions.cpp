@@ -107,7 +107,7 @@ FinishedVersion PhotoFinishing::Finish(TBitmap picture, const PhotoMetadata& met
     QualityTargets targets;
     targets.maxBytes = options_.maxBytes;
     targets.maxDistance = options_.maxDistance;
-    targets.typical = TypicalDistances(request.format->name);
+    targets.typical = request.format->typicalDistances;
     if (options_.maxBytes > 0) {
         targets.atLeast =
             request.format->smallestBytes != nullptr

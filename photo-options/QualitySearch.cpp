@@ -10,24 +10,6 @@ namespace varnelio {
 
 namespace {
 
-// The distance a quality typically gives, per format: geometric means over the corpus's seven
-// large photos at 600 pixels (bench/QualityCurve.cpp), measured every 5 from 30 to 95 (JPEG and
-// WebP below 30 and at 100: JPEG's older figures scaled to meet them). A photo's own curve is about
-// its format's times a factor, which the first comparison tells; each format's first guess lands
-// within a few qualities of the answer.
-constexpr QualityDistance kJpegDistances[] = {{0, 14.6},   {10, 5.53},  {25, 2.82},  {30, 2.53}, {35, 2.28},
-                                              {40, 2.13},  {45, 1.97},  {50, 1.87},  {55, 1.77}, {60, 1.67},
-                                              {65, 1.55},  {70, 1.44},  {75, 1.33},  {80, 1.19}, {85, 1.04},
-                                              {90, 0.865}, {95, 0.635}, {100, 0.447}};
-constexpr QualityDistance kWebpDistances[] = {{0, 16.9},   {10, 6.43},  {25, 3.27},  {30, 2.94}, {35, 2.76},
-                                              {40, 2.55},  {45, 2.41},  {50, 2.28},  {55, 2.14}, {60, 2.04},
-                                              {65, 1.91},  {70, 1.81},  {75, 1.71},  {80, 1.43}, {85, 1.19},
-                                              {90, 0.921}, {95, 0.694}, {100, 0.488}};
-constexpr QualityDistance kAvifDistances[] = {{0, 14.4},   {10, 5.34},  {25, 2.77},  {30, 2.52}, {35, 2.33},
-                                              {40, 2.19},  {45, 2.05},  {50, 1.88},  {55, 1.71}, {60, 1.64},
-                                              {65, 1.5},   {70, 1.41},  {75, 1.32},  {80, 1.17}, {85, 1.07},
-                                              {90, 0.932}, {95, 0.793}, {100, 0.467}};
-
 double TypicalDistance(std::span<const QualityDistance> typical, int quality) {
     for (std::size_t i = 1; i < typical.size(); ++i) {
         const auto [q1, d1] = typical[i];
@@ -145,16 +127,6 @@ private:
 
 } // namespace
 
-std::span<const QualityDistance> TypicalDistances(std::string_view format) {
-    if (format == "webp") {
-        return kWebpDistances;
-    }
-    if (format == "avif") {
-        return kAvifDistances;
-    }
-    return kJpegDistances;
-}
-
 FoundQuality SearchQuality(const QualityTargets& targets, int lowestQuality, int maxQuality,
                            const QualityEncoder& encode, const DistanceOf& distanceOf) {
     int highest = maxQuality;
@@ -168,7 +140,8 @@ FoundQuality SearchQuality(const QualityTargets& targets, int lowestQuality, int
     if (targets.maxDistance <= 0) {
         return {highestBytes.empty() ? encode(highest) : std::move(highestBytes), highest, -1};
     }
-    DistanceSearch search(targets.maxDistance, targets.typical.empty() ? kJpegDistances : targets.typical,
+    DistanceSearch search(targets.maxDistance,
+                          targets.typical.empty() ? JpegOutputFormat().typicalDistances : targets.typical,
                           encode, distanceOf);
     const std::vector<std::uint8_t> fitted = highestBytes;
     const std::optional<int> quality = search.Lowest(std::min(lowestQuality, highest), highest);

@@ -13,32 +13,22 @@
 // the distance and interpolates there rather than halving: two to four comparisons, the last two
 // the qualities on either side of the answer.
 
+#include "OutputFormat.h"
 #include "SizeBudget.h"
 
 #include <cstdint>
 #include <functional>
 #include <span>
-#include <string_view>
 #include <vector>
 
 namespace varnelio {
-
-// A point of the curve of distance against quality a typical photo follows in a format.
-struct QualityDistance {
-    int quality;
-    double distance;
-};
-
-// The typical curve of the output format so named (JPEG's for a name it does not know): where the
-// search starts, and how it reads its first comparison.
-std::span<const QualityDistance> TypicalDistances(std::string_view format);
 
 struct QualityTargets {
     std::uint64_t maxBytes = 0;               // 0: no budget
     double maxDistance = 0;                   // 0: no distance
     std::uint64_t atLeast = 0;                // the size no encoding goes under (EncodeWithinBudget)
     std::uint64_t cameraData = 0;             // of the bytes, the camera data's, for the budget's message
-    std::span<const QualityDistance> typical; // of the output format; empty: JPEG's
+    std::span<const QualityDistance> typical; // the output format's typicalDistances; empty: JPEG's
 };
 
 struct FoundQuality {

@@ -7,6 +7,12 @@ namespace varnelio {
 
 namespace {
 
+// Measured every 5 from 30 to 95; below 30 and at 100, older figures.
+constexpr QualityDistance kJpegDistances[] = {{0, 14.6},   {10, 5.53},  {25, 2.82},  {30, 2.53}, {35, 2.28},
+                                              {40, 2.13},  {45, 1.97},  {50, 1.87},  {55, 1.77}, {60, 1.67},
+                                              {65, 1.55},  {70, 1.44},  {75, 1.33},  {80, 1.19}, {85, 1.04},
+                                              {90, 0.865}, {95, 0.635}, {100, 0.447}};
+
 // The markers every file has (start and end, one frame header, one scan header, one quantisation
 // table), the camera data's segment, and one bit per block of the brightness channel: its DC
 // coefficient has a code of at least one bit in every scan that carries it.
@@ -25,6 +31,7 @@ const OutputFormat& JpegOutputFormat() {
         .title = "JPEG",
         .extension = ".jpg",
         .lowestQuality = 1,
+        .typicalDistances = kJpegDistances,
         .encode = EncodeJpeg,
         .decode = DecodeJpeg,
         .encoderBytes =

@@ -26,6 +26,12 @@ struct EncodeOptions {
     int threads = 1;                    // encoders that can share the work; the bytes never depend on it
 };
 
+// A point of the curve of distance against quality a typical photo follows in a format.
+struct QualityDistance {
+    int quality;
+    double distance;
+};
+
 struct OutputFormat {
     std::string_view name;      // as --format names it: "jpeg"
     std::string_view title;     // as people write it: "JPEG"
@@ -33,6 +39,11 @@ struct OutputFormat {
     bool hasLossless = false;   // whether EncodeOptions::lossless applies
     int lowestQuality = 0;      // below it the encoder gives the same file as at it
     int maxSide = 0;            // the longest side the format holds; 0 for no limit of its own
+    // The distance a typical photo's encoding shows at each quality, qualities rising: where the
+    // quality search starts, and how it reads its first comparison. Geometric means over the
+    // corpus's seven large photos at 600 pixels (bench/QualityCurve.cpp); a photo's own curve is
+    // about its format's times a factor.
+    std::span<const QualityDistance> typicalDistances;
     // The picture (pf24bit) encoded at the quality, 0 to 100 on the encoder's own scale.
     std::vector<std::uint8_t> (*encode)(const TBitmap& picture, int quality, const EncodeOptions& options);
     // The pf24bit picture a decoder gives of an encoding.

@@ -76,5 +76,20 @@ TEST(OutputFormats, FoundByTheirNamesWithTheirExtensions) {
     EXPECT_EQ(FindBatchOutputFormat("png"), nullptr);
 }
 
+// The quality search reads a row's curve both ways (distance at a quality, quality at a distance):
+// each row has its own, from quality 0 to 100, its distances falling as the quality rises.
+TEST(OutputFormats, EachHasATypicalCurveFallingFromQuality0To100) {
+    for (const OutputFormat* format : BatchOutputFormats()) {
+        const std::span<const QualityDistance> curve = format->typicalDistances;
+        ASSERT_GE(curve.size(), 2u) << format->name;
+        EXPECT_EQ(curve.front().quality, 0) << format->name;
+        EXPECT_EQ(curve.back().quality, 100) << format->name;
+        for (std::size_t i = 1; i < curve.size(); ++i) {
+            EXPECT_GT(curve[i].quality, curve[i - 1].quality) << format->name << " at " << i;
+            EXPECT_LT(curve[i].distance, curve[i - 1].distance) << format->name << " at " << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace varnelio
