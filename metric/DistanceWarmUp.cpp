@@ -16,11 +16,8 @@ constexpr std::size_t kPage = 4096;
 // No more than the heap keeps at its top (KeepFreedMemoryForReuse).
 constexpr std::size_t kMostTouched = 768 << 20;
 
-// The pages one comparison touches, measured (page faults) at 600 x 450: 280 bytes a pixel; with
-// fewer, the first comparison took 2,500 faults of its own and half as long again as the next.
 std::size_t TouchedBytes(TSize picture) {
-    return std::min(static_cast<std::size_t>(picture.Width) * static_cast<std::size_t>(picture.Height) * 300,
-                    kMostTouched);
+    return std::min(static_cast<std::size_t>(PerceptualDistanceTouchedBytes(picture)), kMostTouched);
 }
 
 void Touch(void* memory, std::size_t bytes) {

@@ -113,11 +113,18 @@ void WarmUpPerceptualDistance() noexcept {
     }
 }
 
+std::int64_t PerceptualDistanceTouchedBytes(TSize picture) {
+    // Butteraugli's planes at several scales for both pictures, kept for the next comparison, and
+    // the two pictures as RGB: 280 bytes a pixel measured (page faults) at 600 x 450, 300 counted.
+    // With fewer made ready, the first comparison took 2,500 faults of its own and half as long
+    // again as the next.
+    return 300 * static_cast<std::int64_t>(picture.Width) * picture.Height;
+}
+
 std::int64_t PerceptualDistanceBytes(TSize picture) {
-    const std::int64_t pixels = static_cast<std::int64_t>(picture.Width) * picture.Height;
-    // Measured peak with room: Butteraugli's planes at several scales for both pictures, kept for
-    // the next comparison, and the two pictures as RGB.
-    return 400 * pixels + 8 * (1 << 20);
+    // A third more than is touched, and 8 MiB whatever the size.
+    const std::int64_t touched = PerceptualDistanceTouchedBytes(picture);
+    return touched + touched / 3 + 8 * (1 << 20);
 }
 
 } // namespace varnelio

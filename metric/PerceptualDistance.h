@@ -39,7 +39,12 @@ private:
 // library ready; nothing happens where the library cannot be opened (the comparison says why).
 void WarmUpPerceptualDistance() noexcept;
 
-// The memory one comparison of pictures of this size holds at its peak.
+// The memory one comparison of pictures of this size touches, as counted by its page faults: what
+// is worth making ready before the first one.
+std::int64_t PerceptualDistanceTouchedBytes(TSize picture);
+
+// The memory one comparison of pictures of this size holds at its peak, with room: what the
+// estimates count and what a comparer keeps ready.
 std::int64_t PerceptualDistanceBytes(TSize picture);
 
 } // namespace varnelio
