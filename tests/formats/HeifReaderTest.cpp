@@ -16,7 +16,8 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <tuple>
+#include <stdexcept>
+#include <string_view>
 
 namespace varnelio {
 namespace {
@@ -255,108 +256,132 @@ TEST(HeifReader, DamagedSequencesAndHugeFilesAreRefusedBeforeDecoding) {
     EXPECT_GE(seen, std::int64_t{15000} * 15000 * 6);
 }
 
-void Append(std::vector<std::uint8_t>& to, std::uint64_t value, int size) {
-    for (int i = size - 1; i >= 0; --i) {
-        to.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+// No encoder here writes identity images, overlays or broken grids (libavif writes sound grids
+// only): they are made from libavif's 2 x 1 grid (item 1, tiles 2 and 3) by changing a few of its
+// bytes, knowing its layout.
+
+std::uint32_t Read32(const std::vector<std::uint8_t>& file, std::size_t at) {
+    return static_cast<std::uint32_t>(file.at(at) << 24 | file.at(at + 1) << 16 | file.at(at + 2) << 8 |
+                                      file.at(at + 3));
+}
+
+void Write32(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        file.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (24 - 8 * i));
     }
 }
 
-std::vector<std::uint8_t> Box(std::string_view type, const std::vector<std::uint8_t>& body,
-                              int version = -1) {
-    std::vector<std::uint8_t> box;
-    Append(box, 8 + (version >= 0 ? 4 : 0) + body.size(), 4);
-    box.insert(box.end(), type.begin(), type.end());
-    if (version >= 0) {
-        Append(box, static_cast<std::uint64_t>(version) << 24, 4);
-    }
-    box.insert(box.end(), body.begin(), body.end());
-    return box;
+std::size_t Find(const std::vector<std::uint8_t>& file, std::string_view type, std::size_t from = 0) {
+    const auto at =
+        std::search(file.begin() + static_cast<std::ptrdiff_t>(from), file.end(), type.begin(), type.end());
+    return at == file.end() ? std::string_view::npos : static_cast<std::size_t>(at - file.begin());
 }
 
-std::vector<std::uint8_t> Joined(std::initializer_list<std::vector<std::uint8_t>> parts) {
-    std::vector<std::uint8_t> all;
-    for (const auto& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
-
-std::vector<std::uint8_t> Text(std::string_view text) {
-    return {text.begin(), text.end()};
-}
-
-// An AVIF whose primary image, item 2 of type `derived` stated 2 x 2 with `description` as its
-// data, is made from item 1 of type `source`, whose coded data is 16 zero bytes.
-std::vector<std::uint8_t> DerivedAvif(std::string_view derived, std::string_view source,
-                                      const std::vector<std::uint8_t>& description = {}) {
-    const auto infe = [](int id, std::string_view type) {
-        std::vector<std::uint8_t> body;
-        Append(body, static_cast<std::uint64_t>(id), 2);
-        Append(body, 0, 2);
-        return Box("infe", Joined({body, Text(type), {0}}), 2);
-    };
-    std::vector<std::uint8_t> iinfBody;
-    Append(iinfBody, 2, 2);
-    std::vector<std::uint8_t> dimg;
-    Append(dimg, 2, 2);
-    Append(dimg, 1, 2);
-    Append(dimg, 1, 2);
-    std::vector<std::uint8_t> ispe;
-    Append(ispe, 2, 4);
-    Append(ispe, 2, 4);
-    // Item 1 has the size and an AV1 configuration, item 2 the size.
-    const std::vector<std::uint8_t> ipma{0, 0, 0, 2, 0, 1, 2, 0x81, 0x82, 0, 2, 1, 0x81};
-    const auto meta = [&](std::uint32_t dataAt) {
-        std::vector<std::uint8_t> iloc{0x44, 0x00};
-        Append(iloc, 2, 2);
-        const auto describedAt = static_cast<std::uint32_t>(dataAt + 16);
-        for (const auto& [id, at, length] :
-             {std::tuple{1u, dataAt, 16u}, std::tuple{2u, describedAt, std::uint32_t(description.size())}}) {
-            Append(iloc, id, 2);
-            Append(iloc, 0, 2);
-            Append(iloc, 1, 2);
-            Append(iloc, at, 4);
-            Append(iloc, length, 4);
+// Every item of type `from` made of type `to` (in its "infe" entry, version 2: the type follows
+// the version, the item ID and the protection index).
+std::vector<std::uint8_t> WithItemType(std::vector<std::uint8_t> file, std::string_view from,
+                                       std::string_view to) {
+    for (std::size_t at = Find(file, "infe"); at != std::string_view::npos; at = Find(file, "infe", at + 4)) {
+        if (file.at(at + 4) == 2 && std::equal(from.begin(), from.end(), file.begin() + at + 12)) {
+            std::copy(to.begin(), to.end(), file.begin() + at + 12);
         }
-        return Box(
-            "meta",
-            Joined(
-                {Box("hdlr",
-                     Joined({std::vector<std::uint8_t>(4), Text("pict"), std::vector<std::uint8_t>(13)}), 0),
-                 Box("pitm", {0, 2}, 0), Box("iloc", iloc, 0),
-                 Box("iinf", Joined({iinfBody, infe(1, source), infe(2, derived)}), 0),
-                 Box("iref", Box("dimg", dimg), 0),
-                 Box("iprp",
-                     Joined({Box("ipco", Joined({Box("ispe", ispe, 0), Box("av1C", {0x81, 0x20, 0, 0})})),
-                             Box("ipma", ipma, 0)}))}),
-            0);
-    };
-    const auto ftyp = Box("ftyp", Text(std::string_view("avif\0\0\0\0avifmif1miaf", 20)));
-    const std::uint32_t dataAt = static_cast<std::uint32_t>(ftyp.size() + meta(0).size() + 8);
-    return Joined({ftyp, meta(dataAt), Box("mdat", Joined({std::vector<std::uint8_t>(16), description}))});
+    }
+    return file;
+}
+
+// Where an item's data lies: the place of its offset in the file's "iloc" box, as libavif lays it
+// out (version 0, offsets and lengths on 4 bytes, no base offset, one extent per item).
+std::size_t ItemOffsetField(const std::vector<std::uint8_t>& file, std::uint16_t id) {
+    const std::size_t iloc = Find(file, "iloc");
+    const std::size_t count = static_cast<std::size_t>(file.at(iloc + 10) << 8 | file.at(iloc + 11));
+    for (std::size_t entry = iloc + 12, i = 0; i < count; ++i, entry += 14) {
+        if ((file.at(entry) << 8 | file.at(entry + 1)) == id) {
+            return entry + 6;
+        }
+    }
+    throw std::runtime_error("no such item");
+}
+
+// The derived image made from its first source alone: its "dimg" reference cut to one item, the
+// boxes around it and the offsets of the data after it two bytes shorter.
+std::vector<std::uint8_t> WithFirstSourceOnly(std::vector<std::uint8_t> file) {
+    const std::size_t dimg = Find(file, "dimg");
+    file.at(dimg + 7) = 1;
+    file.erase(file.begin() + static_cast<std::ptrdiff_t>(dimg) + 10,
+               file.begin() + static_cast<std::ptrdiff_t>(dimg) + 12);
+    for (const std::string_view box : {"meta", "iref", "dimg"}) {
+        const std::size_t size = Find(file, box) - 4;
+        Write32(file, size, Read32(file, size) - 2);
+    }
+    for (std::uint16_t id = 1; id <= 3; ++id) {
+        const std::size_t field = ItemOffsetField(file, id);
+        Write32(file, field, Read32(file, field) - 2);
+    }
+    return file;
+}
+
+// The grid's description (item 1's data) replaced by one appended to the media data, the last box.
+std::vector<std::uint8_t> WithGridDescription(std::vector<std::uint8_t> file,
+                                              const std::vector<std::uint8_t>& description) {
+    const std::size_t mdat = Find(file, "mdat") - 4;
+    if (mdat + Read32(file, mdat) != file.size()) {
+        throw std::runtime_error("media data not last");
+    }
+    const std::size_t field = ItemOffsetField(file, 1);
+    Write32(file, field, static_cast<std::uint32_t>(file.size()));
+    Write32(file, field + 4, static_cast<std::uint32_t>(description.size()));
+    Write32(file, mdat, static_cast<std::uint32_t>(file.size() - mdat + description.size()));
+    file.insert(file.end(), description.begin(), description.end());
+    return file;
+}
+
+// The tiles' coded data (items 2 onwards) all zeros: the file stays whole, its images broken.
+std::vector<std::uint8_t> WithTilesZeroed(std::vector<std::uint8_t> file, std::uint16_t tiles) {
+    for (std::uint16_t id = 2; id < 2 + tiles; ++id) {
+        const std::size_t field = ItemOffsetField(file, id);
+        const auto at = file.begin() + Read32(file, field);
+        std::fill(at, at + Read32(file, field + 4), 0);
+    }
+    return file;
+}
+
+TEST(HeifReader, DerivedImagesOfImagesReadAsTheirSources) {
+    const std::vector<std::uint8_t> grid = test::MakeAvifGrid(2, 1, 60);
+    const test::ReadBack back = test::ReadThrough(AvifPhotoFormat(), grid);
+    ASSERT_EQ(back.stored, (TSize{128, 64}));
+    EXPECT_NEAR(back.At(32, 32)[1], 60, 4);
+    EXPECT_NEAR(back.At(96, 32)[1], 100, 4);
+    // An identity image of the first tile, stated at its size (the first "ispe", the grid's).
+    std::vector<std::uint8_t> iden = WithFirstSourceOnly(WithItemType(grid, "grid", "iden"));
+    Write32(iden, Find(iden, "ispe") + 8, 64);
+    const test::ReadBack first = test::ReadThrough(AvifPhotoFormat(), iden);
+    ASSERT_EQ(first.stored, (TSize{64, 64}));
+    EXPECT_NEAR(first.At(32, 32)[1], 60, 4);
 }
 
 TEST(HeifReader, DerivedImagesLibheifCannotComposeSafelyAreRefusedBeforeDecoding) {
+    const std::vector<std::uint8_t> grid = test::MakeAvifGrid(2, 1, 60); // 128 x 64
     const struct {
         std::vector<std::uint8_t> bytes;
         std::string message;
     } cases[] = {
         // libheif 1.15 aborts the process on these two.
-        {DerivedAvif("iden", "av02"),
+        {WithFirstSourceOnly(WithItemType(WithItemType(grid, "grid", "iden"), "av01", "av02")),
          "Image AVIF incorrecte (image dérivée d'un élément qui n'est pas une image)"},
-        {DerivedAvif("iden", "jpeg"),
+        {WithFirstSourceOnly(WithItemType(WithItemType(grid, "grid", "iden"), "av01", "jpeg")),
          "Image AVIF incorrecte (image dérivée d'un élément qui n'est pas une image)"},
-        {DerivedAvif("iovl", "av01"),
+        {WithItemType(grid, "grid", "iovl"),
          "Image AVIF non prise en charge : image composée par superposition (iovl)"},
-        // A grid of one tile composed at 24576 x 24576: libheif would take tens of gigabytes.
-        {DerivedAvif("grid", "av01", {0, 0, 0, 0, 0x60, 0, 0x60, 0}),
+        // Two tiles composed at 24576 x 24576: libheif would take tens of gigabytes. Then the
+        // same with the sizes on 32 bits, at 24576 x 64.
+        {WithGridDescription(grid, {0, 0, 0, 1, 0x60, 0, 0x60, 0}),
          "Image AVIF incorrecte (grille plus grande que l'image)"},
-        {DerivedAvif("grid", "av01", {0, 1, 0, 0, 0, 0, 0x60, 0, 0, 0, 0, 2}),
+        {WithGridDescription(grid, {0, 1, 0, 1, 0, 0, 0x60, 0, 0, 0, 0, 64}),
          "Image AVIF incorrecte (grille plus grande que l'image)"},
-        // Made from an image, though a broken one: libheif's own refusal.
-        {DerivedAvif("iden", "av01"), "Image AVIF incorrecte (données incorrectes)"},
-        {DerivedAvif("grid", "av01", {0, 0, 0, 0, 0, 2, 0, 2}),
+        // Made from images, though broken ones: libheif's own refusal.
+        {WithTilesZeroed(WithFirstSourceOnly(WithItemType(grid, "grid", "iden")), 2),
          "Image AVIF incorrecte (données incorrectes)"},
+        {WithTilesZeroed(grid, 2), "Image AVIF incorrecte (données incorrectes)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(test::ReadFailure(AvifPhotoFormat(), c.bytes), c.message);

@@ -1,9 +1,11 @@
 #include "HeifFiles.h"
 
+#include <avif/avif.h>
 #include <libheif/heif.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -111,6 +113,42 @@ std::vector<std::uint8_t> HeifPhoto(const TBitmap& bitmap, const std::vector<std
     p.exif = exif;
     p.iccProfile = iccProfile;
     return MakeHeif(p);
+}
+
+std::vector<std::uint8_t> MakeAvifGrid(int columns, int rows, int first) {
+    struct Release {
+        void operator()(avifImage* image) const { avifImageDestroy(image); }
+        void operator()(avifEncoder* encoder) const { avifEncoderDestroy(encoder); }
+    };
+    std::vector<std::unique_ptr<avifImage, Release>> tiles;
+    std::vector<const avifImage*> cells;
+    for (int i = 0; i < columns * rows; ++i) {
+        tiles.emplace_back(avifImageCreate(64, 64, 8, AVIF_PIXEL_FORMAT_YUV444));
+        avifImage& tile = *tiles.back();
+        tile.yuvRange = AVIF_RANGE_FULL;
+        avifImageAllocatePlanes(&tile, AVIF_PLANES_YUV);
+        const int brightness = std::min(first + 40 * i, 255);
+        for (int plane = 0; plane < 3; ++plane) {
+            for (std::uint32_t y = 0; y < tile.height; ++y) {
+                std::memset(tile.yuvPlanes[plane] + y * tile.yuvRowBytes[plane],
+                            plane == 0 ? brightness : 128, tile.width);
+            }
+        }
+        cells.push_back(&tile);
+    }
+    const std::unique_ptr<avifEncoder, Release> encoder(avifEncoderCreate());
+    encoder->speed = AVIF_SPEED_FASTEST;
+    avifRWData output = AVIF_DATA_EMPTY;
+    if (avifEncoderAddImageGrid(encoder.get(), static_cast<std::uint32_t>(columns),
+                                static_cast<std::uint32_t>(rows), cells.data(),
+                                AVIF_ADD_IMAGE_FLAG_SINGLE) != AVIF_RESULT_OK ||
+        avifEncoderFinish(encoder.get(), &output) != AVIF_RESULT_OK) {
+        avifRWDataFree(&output);
+        throw std::runtime_error("libavif: no grid");
+    }
+    std::vector<std::uint8_t> file(output.data, output.data + output.size);
+    avifRWDataFree(&output);
+    return file;
 }
 
 std::vector<std::uint8_t> WithHeifSize(std::vector<std::uint8_t> heif, std::uint32_t width,

@@ -1,6 +1,6 @@
 #pragma once
 // HEIC and AVIF files made in the test with libheif's encoders (x265, aom): 8 or 10 bits, alpha,
-// colours described by numbers (nclx) or by a profile, camera data.
+// colours described by numbers (nclx) or by a profile, camera data; AVIF grids with libavif's.
 //
 //   HeifPicture p{.width = 64, .height = 48, .samples = rgb};
 //   std::vector<uint8_t> file = MakeHeif(p);
@@ -37,6 +37,11 @@ std::vector<std::uint8_t> MakeHeif(const HeifPicture& picture);
 // A photo of the bitmap (pf24bit) at a high quality, with its camera data and colour profile.
 std::vector<std::uint8_t> HeifPhoto(const TBitmap& bitmap, const std::vector<std::uint8_t>& exif,
                                     const std::vector<std::uint8_t>& iccProfile);
+
+// An AVIF whose primary image is a grid of `columns` x `rows` tiles of 64 x 64 pixels, made with
+// libavif's encoder: grey tiles, the first at brightness `first`, each next one 40 levels lighter.
+// libavif numbers the grid item 1 and its tiles from 2, row by row.
+std::vector<std::uint8_t> MakeAvifGrid(int columns, int rows, int first);
 
 // The file with the size every image spatial extent ("ispe": of a grid and of its tiles) claims
 // changed.
