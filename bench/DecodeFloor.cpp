@@ -1,5 +1,6 @@
 // The floor of a folder's conversion: every file decoded by libjpeg-turbo in this one process, as
-// the batch decodes it (rows as blue, green, red, a few at a time, from the file), on N threads
+// the batch decodes it (rows as blue, green, red, a few at a time, from the file in the batch's
+// blocks), on N threads
 // taking the files in turn, and the pixels thrown away. bench/compare times it beside
 // varnelio-batch -j N on the same files. Like the batch, it offers huge pages for the coefficients
 // of a photo of several scans (the library clears them all), unless --plain-memory is given.
@@ -20,6 +21,7 @@
 #include <jpeglib.h>
 
 #include "JpegCoefficients.h"
+#include "JpegSources.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ void OfferHugePages(j_decompress_ptr cinfo) {
 
 // No object with a destructor lives below setjmp.
 void DecodeInto(jpeg_decompress_struct* cinfo, std::FILE* file, JSAMPLE* buffer, std::size_t capacity) {
-    jpeg_stdio_src(cinfo, file);
+    varnelio::SetJpegFileSource(cinfo, file);
     jpeg_read_header(cinfo, TRUE);
     if (cinfo->out_color_space == JCS_RGB) {
         cinfo->out_color_space = JCS_EXT_BGR;
