@@ -1,9 +1,9 @@
 // The floor of a folder's conversion: every file decoded by libjpeg-turbo in this one process, as
 // the batch decodes it (rows as blue, green, red, a few at a time, from the file in the batch's
-// blocks), on N threads
-// taking the files in turn, and the pixels thrown away. bench/compare times it beside
-// varnelio-batch -j N on the same files. Like the batch, it offers huge pages for the coefficients
-// of a photo of several scans (the library clears them all), unless --plain-memory is given.
+// 64 KB blocks), on N threads taking the files in turn, and the pixels thrown away. bench/compare
+// times it beside varnelio-batch -j N on the same files. Like the batch, it offers huge pages for
+// the coefficients of a photo of several scans (the library clears them all), unless
+// --plain-memory is given.
 //
 //   varnelio_decode_floor [-j N] [--plain-memory] FILE...
 //
