@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "LoadedLibrary.h"
 #include "TrueColourView.h"
+#include "WebpLibrary.h"
 
 #include <memory>
 #include <string>
@@ -14,32 +15,20 @@ namespace varnelio {
 
 namespace {
 
-// libwebp and its container library, opened by the first WebP version written or read back. The
-// headers' inline WebPConfigInit, WebPPictureInit and WebPMuxCreate call the *Internal functions
-// with the headers' ABI version; they are called here the same way.
-struct WebpLibraries {
-    LoadedLibrary webp{VARNELIO_LIBWEBP};
-    LoadedLibrary mux{VARNELIO_LIBWEBPMUX};
-    VARNELIO_LOADED_FUNCTION(webp, WebPConfigInitInternal)
-    VARNELIO_LOADED_FUNCTION(webp, WebPDecodeBGRInto)
-    VARNELIO_LOADED_FUNCTION(webp, WebPEncode)
-    VARNELIO_LOADED_FUNCTION(webp, WebPFree)
-    VARNELIO_LOADED_FUNCTION(webp, WebPGetInfo)
-    VARNELIO_LOADED_FUNCTION(webp, WebPMemoryWrite)
-    VARNELIO_LOADED_FUNCTION(webp, WebPMemoryWriterClear)
-    VARNELIO_LOADED_FUNCTION(webp, WebPMemoryWriterInit)
-    VARNELIO_LOADED_FUNCTION(webp, WebPPictureFree)
-    VARNELIO_LOADED_FUNCTION(webp, WebPPictureImportBGR)
-    VARNELIO_LOADED_FUNCTION(webp, WebPPictureInitInternal)
-    VARNELIO_LOADED_FUNCTION(mux, WebPMuxAssemble)
-    VARNELIO_LOADED_FUNCTION(mux, WebPMuxCreateInternal)
-    VARNELIO_LOADED_FUNCTION(mux, WebPMuxDelete)
-    VARNELIO_LOADED_FUNCTION(mux, WebPMuxSetChunk)
+// libwebp's container library, opened by the first WebP version written. The header's inline
+// WebPMuxCreate calls WebPMuxCreateInternal with the header's ABI version; it is called here the
+// same way.
+struct WebpMux {
+    LoadedLibrary library{VARNELIO_LIBWEBPMUX};
+    VARNELIO_LOADED_FUNCTION(library, WebPMuxAssemble)
+    VARNELIO_LOADED_FUNCTION(library, WebPMuxCreateInternal)
+    VARNELIO_LOADED_FUNCTION(library, WebPMuxDelete)
+    VARNELIO_LOADED_FUNCTION(library, WebPMuxSetChunk)
 };
 
-const WebpLibraries& Webp() {
-    static const WebpLibraries libraries;
-    return libraries;
+const WebpMux& Mux() {
+    static const WebpMux library;
+    return library;
 }
 
 // libwebp's reasons, in the words the batch prints.
@@ -59,13 +48,13 @@ std::string EncodingErrorText(WebPEncodingError error) {
 }
 
 struct PictureFree {
-    void operator()(WebPPicture* picture) const { Webp().WebPPictureFree(picture); }
+    void operator()(WebPPicture* picture) const { Libwebp().WebPPictureFree(picture); }
 };
 struct MemoryWriterClear {
-    void operator()(WebPMemoryWriter* writer) const { Webp().WebPMemoryWriterClear(writer); }
+    void operator()(WebPMemoryWriter* writer) const { Libwebp().WebPMemoryWriterClear(writer); }
 };
 struct MuxDelete {
-    void operator()(WebPMux* mux) const { Webp().WebPMuxDelete(mux); }
+    void operator()(WebPMux* mux) const { Mux().WebPMuxDelete(mux); }
 };
 
 void RequireWebpSize(const TBitmap& picture) {
@@ -78,7 +67,7 @@ void RequireWebpSize(const TBitmap& picture) {
 
 std::vector<std::uint8_t> EncodePicture(const TBitmap& picture, int quality, const EncodeOptions& options) {
     WebPConfig config;
-    if (!Webp().WebPConfigInitInternal(&config, WEBP_PRESET_DEFAULT, 75.f, WEBP_ENCODER_ABI_VERSION)) {
+    if (!Libwebp().WebPConfigInitInternal(&config, WEBP_PRESET_DEFAULT, 75.f, WEBP_ENCODER_ABI_VERSION)) {
         throw Exception("Erreur WebP : version de libwebp incompatible");
     }
     config.quality = static_cast<float>(quality);
@@ -90,21 +79,22 @@ std::vector<std::uint8_t> EncodePicture(const TBitmap& picture, int quality, con
     config.thread_level = options.threads > 1 ? 1 : 0;
 
     WebPPicture webp;
-    Webp().WebPPictureInitInternal(&webp, WEBP_ENCODER_ABI_VERSION);
+    Libwebp().WebPPictureInitInternal(&webp, WEBP_ENCODER_ABI_VERSION);
     const std::unique_ptr<WebPPicture, PictureFree> owned(&webp);
     webp.width = picture.Width();
     webp.height = picture.Height();
     // Lossless keeps the picture's colours as they are; lossy takes them to YUV on import.
     webp.use_argb = options.lossless ? 1 : 0;
-    if (!Webp().WebPPictureImportBGR(&webp, picture.ScanLine(0), static_cast<int>(picture.RowDistance()))) {
+    if (!Libwebp().WebPPictureImportBGR(&webp, picture.ScanLine(0),
+                                        static_cast<int>(picture.RowDistance()))) {
         throw Exception("Erreur WebP : mémoire insuffisante");
     }
     WebPMemoryWriter writer;
-    Webp().WebPMemoryWriterInit(&writer);
+    Libwebp().WebPMemoryWriterInit(&writer);
     const std::unique_ptr<WebPMemoryWriter, MemoryWriterClear> written(&writer);
-    webp.writer = Webp().WebPMemoryWrite;
+    webp.writer = Libwebp().WebPMemoryWrite;
     webp.custom_ptr = &writer;
-    if (!Webp().WebPEncode(&config, &webp)) {
+    if (!Libwebp().WebPEncode(&config, &webp)) {
         throw Exception("Erreur WebP : " + EncodingErrorText(webp.error_code));
     }
     return {writer.mem, writer.mem + writer.size};
@@ -118,15 +108,15 @@ std::vector<std::uint8_t> WithExif(std::vector<std::uint8_t> image, std::span<co
     }
     const WebPData imageData{image.data(), image.size()};
     const std::unique_ptr<WebPMux, MuxDelete> mux(
-        Webp().WebPMuxCreateInternal(&imageData, 0, WEBP_MUX_ABI_VERSION));
+        Mux().WebPMuxCreateInternal(&imageData, 0, WEBP_MUX_ABI_VERSION));
     const WebPData exifData{exif.data() + kExifHeader, exif.size() - kExifHeader};
     WebPData assembled{nullptr, 0};
-    if (mux == nullptr || Webp().WebPMuxSetChunk(mux.get(), "EXIF", &exifData, 0) != WEBP_MUX_OK ||
-        Webp().WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) {
+    if (mux == nullptr || Mux().WebPMuxSetChunk(mux.get(), "EXIF", &exifData, 0) != WEBP_MUX_OK ||
+        Mux().WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) {
         throw Exception("Erreur WebP : impossible d'ajouter les données de l'appareil");
     }
     std::vector<std::uint8_t> bytes(assembled.bytes, assembled.bytes + assembled.size);
-    Webp().WebPFree(const_cast<std::uint8_t*>(assembled.bytes));
+    Libwebp().WebPFree(const_cast<std::uint8_t*>(assembled.bytes));
     return bytes;
 }
 
@@ -144,7 +134,7 @@ std::vector<std::uint8_t> EncodeWebp(const TBitmap& picture, int quality, const 
 TBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
     int width = 0;
     int height = 0;
-    if (!Webp().WebPGetInfo(bytes.data(), bytes.size(), &width, &height)) {
+    if (!Libwebp().WebPGetInfo(bytes.data(), bytes.size(), &width, &height)) {
         throw Exception("Erreur WebP : fichier illisible");
     }
     TBitmap picture;
@@ -152,8 +142,8 @@ TBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
     picture.SetSize(width, height);
     const std::size_t size =
         static_cast<std::size_t>(picture.RowDistance()) * static_cast<std::size_t>(height);
-    if (Webp().WebPDecodeBGRInto(bytes.data(), bytes.size(), picture.ScanLine(0), size,
-                                 static_cast<int>(picture.RowDistance())) == nullptr) {
+    if (Libwebp().WebPDecodeBGRInto(bytes.data(), bytes.size(), picture.ScanLine(0), size,
+                                    static_cast<int>(picture.RowDistance())) == nullptr) {
         throw Exception("Erreur WebP : fichier illisible");
     }
     return picture;

@@ -6,6 +6,7 @@
 #include "LoadedLibrary.h"
 #include "PictureMemory.h"
 #include "SampleRows.h"
+#include "WebpLibrary.h"
 
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -17,28 +18,24 @@ namespace varnelio {
 
 namespace {
 
-// libwebp and its container library, opened by the first WebP photo read. The headers' inline
-// WebPGetFeatures, WebPInitDecoderConfig, WebPDemux and WebPAnimDecoder* functions call the
-// *Internal ones with the headers' ABI version; they are called here the same way.
-struct WebpLibraries {
-    LoadedLibrary webp{VARNELIO_LIBWEBP};
-    LoadedLibrary demux{VARNELIO_LIBWEBPDEMUX};
-    VARNELIO_LOADED_FUNCTION(webp, WebPDecode)
-    VARNELIO_LOADED_FUNCTION(webp, WebPGetFeaturesInternal)
-    VARNELIO_LOADED_FUNCTION(webp, WebPInitDecoderConfigInternal)
-    VARNELIO_LOADED_FUNCTION(demux, WebPAnimDecoderDelete)
-    VARNELIO_LOADED_FUNCTION(demux, WebPAnimDecoderGetNext)
-    VARNELIO_LOADED_FUNCTION(demux, WebPAnimDecoderNewInternal)
-    VARNELIO_LOADED_FUNCTION(demux, WebPAnimDecoderOptionsInitInternal)
-    VARNELIO_LOADED_FUNCTION(demux, WebPDemuxDelete)
-    VARNELIO_LOADED_FUNCTION(demux, WebPDemuxGetChunk)
-    VARNELIO_LOADED_FUNCTION(demux, WebPDemuxInternal)
-    VARNELIO_LOADED_FUNCTION(demux, WebPDemuxReleaseChunkIterator)
+// libwebp's container library, opened by the first WebP photo read. The headers' inline WebPDemux
+// and WebPAnimDecoder* functions call the *Internal ones with the headers' ABI version; they are
+// called here the same way.
+struct WebpDemux {
+    LoadedLibrary library{VARNELIO_LIBWEBPDEMUX};
+    VARNELIO_LOADED_FUNCTION(library, WebPAnimDecoderDelete)
+    VARNELIO_LOADED_FUNCTION(library, WebPAnimDecoderGetNext)
+    VARNELIO_LOADED_FUNCTION(library, WebPAnimDecoderNewInternal)
+    VARNELIO_LOADED_FUNCTION(library, WebPAnimDecoderOptionsInitInternal)
+    VARNELIO_LOADED_FUNCTION(library, WebPDemuxDelete)
+    VARNELIO_LOADED_FUNCTION(library, WebPDemuxGetChunk)
+    VARNELIO_LOADED_FUNCTION(library, WebPDemuxInternal)
+    VARNELIO_LOADED_FUNCTION(library, WebPDemuxReleaseChunkIterator)
 };
 
-const WebpLibraries& Webp() {
-    static const WebpLibraries libraries;
-    return libraries;
+const WebpDemux& Demux() {
+    static const WebpDemux library;
+    return library;
 }
 
 // The first bytes read for the headers alone; files whose headers go further are read whole.
@@ -66,7 +63,7 @@ std::string Reason(VP8StatusCode status) {
 WebPBitstreamFeatures Features(std::span<const std::uint8_t> bytes) {
     WebPBitstreamFeatures features{};
     const VP8StatusCode status =
-        Webp().WebPGetFeaturesInternal(bytes.data(), bytes.size(), &features, WEBP_DECODER_ABI_VERSION);
+        Libwebp().WebPGetFeaturesInternal(bytes.data(), bytes.size(), &features, WEBP_DECODER_ABI_VERSION);
     if (status != VP8_STATUS_OK) {
         throw InvalidPicture("WebP", Reason(status));
     }
@@ -77,8 +74,8 @@ WebPBitstreamFeatures Features(std::span<const std::uint8_t> bytes) {
 // The features from the file's first bytes, or from the whole file when its headers go further.
 WebPBitstreamFeatures HeadFeatures(std::FILE* file, const FileHead& head) {
     WebPBitstreamFeatures features{};
-    if (Webp().WebPGetFeaturesInternal(head.bytes.data(), head.bytes.size(), &features,
-                                       WEBP_DECODER_ABI_VERSION) == VP8_STATUS_NOT_ENOUGH_DATA &&
+    if (Libwebp().WebPGetFeaturesInternal(head.bytes.data(), head.bytes.size(), &features,
+                                          WEBP_DECODER_ABI_VERSION) == VP8_STATUS_NOT_ENOUGH_DATA &&
         head.bytes.size() < static_cast<std::size_t>(head.size)) {
         return Features(ReadWholeStream(file));
     }
@@ -117,19 +114,19 @@ TSize RowsFor(const WebPBitstreamFeatures& f, int reducedForLongSide) {
 }
 
 struct AnimationDeleter {
-    void operator()(WebPAnimDecoder* decoder) const noexcept { Webp().WebPAnimDecoderDelete(decoder); }
+    void operator()(WebPAnimDecoder* decoder) const noexcept { Demux().WebPAnimDecoderDelete(decoder); }
 };
 struct DemuxDeleter {
-    void operator()(WebPDemuxer* demuxer) const noexcept { Webp().WebPDemuxDelete(demuxer); }
+    void operator()(WebPDemuxer* demuxer) const noexcept { Demux().WebPDemuxDelete(demuxer); }
 };
 
 std::vector<std::uint8_t> Chunk(WebPDemuxer* demuxer, const char* fourcc) {
     WebPChunkIterator chunk{};
     std::vector<std::uint8_t> bytes;
-    if (Webp().WebPDemuxGetChunk(demuxer, fourcc, 1, &chunk) != 0) {
+    if (Demux().WebPDemuxGetChunk(demuxer, fourcc, 1, &chunk) != 0) {
         bytes.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
     }
-    Webp().WebPDemuxReleaseChunkIterator(&chunk);
+    Demux().WebPDemuxReleaseChunkIterator(&chunk);
     return bytes;
 }
 
@@ -162,7 +159,7 @@ struct WebpReader::State {
     // photo converted in 270 ms this way, 345 ms decoded a little at a time on one thread.
     void DecodeStill() {
         WebPDecoderConfig config;
-        Webp().WebPInitDecoderConfigInternal(&config, WEBP_DECODER_ABI_VERSION);
+        Libwebp().WebPInitDecoderConfigInternal(&config, WEBP_DECODER_ABI_VERSION);
         config.options.use_threads = useThreads ? 1 : 0;
         config.output.colorspace = features.has_alpha != 0 ? MODE_RGBA : MODE_BGR;
         config.output.is_external_memory = 1;
@@ -174,7 +171,7 @@ struct WebpReader::State {
             config.options.scaled_width = rows.Width;
             config.options.scaled_height = rows.Height;
         }
-        const VP8StatusCode status = Webp().WebPDecode(file.data(), file.size(), &config);
+        const VP8StatusCode status = Libwebp().WebPDecode(file.data(), file.size(), &config);
         if (status != VP8_STATUS_OK) {
             throw InvalidPicture("WebP", Reason(status));
         }
@@ -183,14 +180,14 @@ struct WebpReader::State {
 
     void StartAnimation() {
         WebPAnimDecoderOptions options;
-        Webp().WebPAnimDecoderOptionsInitInternal(&options, WEBP_DEMUX_ABI_VERSION);
+        Demux().WebPAnimDecoderOptionsInitInternal(&options, WEBP_DEMUX_ABI_VERSION);
         options.color_mode = MODE_RGBA;
         options.use_threads = 0;
         const WebPData data{file.data(), file.size()};
-        animation.reset(Webp().WebPAnimDecoderNewInternal(&data, &options, WEBP_DEMUX_ABI_VERSION));
+        animation.reset(Demux().WebPAnimDecoderNewInternal(&data, &options, WEBP_DEMUX_ABI_VERSION));
         std::uint8_t* frame = nullptr;
         int timestamp = 0;
-        if (!animation || Webp().WebPAnimDecoderGetNext(animation.get(), &frame, &timestamp) == 0) {
+        if (!animation || Demux().WebPAnimDecoderGetNext(animation.get(), &frame, &timestamp) == 0) {
             throw InvalidPicture("WebP", "animation incorrecte");
         }
         canvas = frame;
@@ -215,7 +212,7 @@ WebpReader::WebpReader(std::FILE* file, const PhotoReadOptions& options) : state
     if (options.keepMetadata) {
         const WebPData data{s.file.data(), s.file.size()};
         const std::unique_ptr<WebPDemuxer, DemuxDeleter> demuxer(
-            Webp().WebPDemuxInternal(&data, 0, nullptr, WEBP_DEMUX_ABI_VERSION));
+            Demux().WebPDemuxInternal(&data, 0, nullptr, WEBP_DEMUX_ABI_VERSION));
         if (demuxer) {
             metadata_.exif = ExifBlockOf(Chunk(demuxer.get(), "EXIF"));
             metadata_.iccProfile = Chunk(demuxer.get(), "ICCP");
