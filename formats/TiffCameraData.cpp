@@ -1,10 +1,12 @@
 #include "TiffCameraData.h"
 
+#include "ExifLibrary.h"
 #include "FileStreams.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace varnelio {
@@ -93,11 +95,6 @@ public:
         }
         return value;
     }
-    void Put(std::uint8_t* p, std::uint32_t value, int bytes) const {
-        for (int i = 0; i < bytes; ++i) {
-            p[big_ ? bytes - 1 - i : i] = static_cast<std::uint8_t>(value >> (8 * i));
-        }
-    }
 
 private:
     bool big_;
@@ -138,91 +135,53 @@ std::vector<Entry> ReadDirectory(const FileReader& file, const ByteOrder& order,
     return entries;
 }
 
-// Lays out directories one after the other, each followed by its values (at even offsets).
-class Writer {
-public:
-    Writer(const ByteOrder& order, bool big) : order_(order) {
-        const std::uint8_t header[8] = {big ? std::uint8_t{'M'} : std::uint8_t{'I'},
-                                        big ? std::uint8_t{'M'} : std::uint8_t{'I'}};
-        bytes_.assign(header, header + 8);
-        order_.Put(bytes_.data() + 2, 42, 2);
-        order_.Put(bytes_.data() + 4, 8, 4);
+// The first directory and, when there is one, the EXIF directory, laid out by libexif (which adds
+// the pointer from one to the other); empty when the result would not fit in a segment or there is
+// nothing to say.
+std::vector<std::uint8_t> Laid(bool big, const std::vector<Entry>& first, const std::vector<Entry>& exif) {
+    if (first.empty() && exif.empty()) {
+        return {};
     }
-
-    // Where the next directory will start.
-    std::uint32_t Next(const std::vector<Entry>& entries) const {
-        std::size_t size = bytes_.size();
-        for (const Entry& e : entries) {
-            size += e.value.size() > 4 ? (e.value.size() + 1) & ~std::size_t{1} : 0;
-        }
-        return static_cast<std::uint32_t>(size + 2 + 12 * entries.size() + 4);
+    const ExifLibrary& library = Libexif();
+    struct Release {
+        void operator()(ExifMem* memory) const { Libexif().exif_mem_unref(memory); }
+        void operator()(ExifData* data) const { Libexif().exif_data_unref(data); }
+    };
+    const std::unique_ptr<ExifMem, Release> memory(library.exif_mem_new_default());
+    const std::unique_ptr<ExifData, Release> data(memory ? library.exif_data_new_mem(memory.get()) : nullptr);
+    if (!data) {
+        return {};
     }
-
-    void Add(const std::vector<Entry>& entries) {
-        const std::size_t start = bytes_.size();
-        std::size_t values = start + 2 + 12 * entries.size() + 4;
-        bytes_.resize(values);
-        order_.Put(bytes_.data() + start, static_cast<std::uint32_t>(entries.size()), 2);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const Entry& e = entries[i];
-            std::uint8_t* raw = bytes_.data() + start + 2 + 12 * i;
-            order_.Put(raw, e.tag, 2);
-            order_.Put(raw + 2, e.type, 2);
-            order_.Put(raw + 4, e.count, 4);
-            if (e.value.size() <= 4) {
-                std::memcpy(raw + 8, e.value.data(), e.value.size());
-            } else {
-                order_.Put(raw + 8, static_cast<std::uint32_t>(bytes_.size()), 4);
-                bytes_.insert(bytes_.end(), e.value.begin(), e.value.end());
-                if (bytes_.size() % 2 == 1) {
-                    bytes_.push_back(0);
-                }
+    library.exif_data_set_byte_order(data.get(), big ? EXIF_BYTE_ORDER_MOTOROLA : EXIF_BYTE_ORDER_INTEL);
+    for (const auto& [directory, entries] :
+         {std::pair{EXIF_IFD_0, &first}, std::pair{EXIF_IFD_EXIF, &exif}}) {
+        for (const Entry& e : *entries) {
+            ExifEntry* entry = library.exif_entry_new_mem(memory.get());
+            void* value = entry != nullptr ? library.exif_mem_alloc(memory.get(), e.value.size()) : nullptr;
+            if (value != nullptr) {
+                std::memcpy(value, e.value.data(), e.value.size());
+                entry->tag = static_cast<ExifTag>(e.tag);
+                entry->format = static_cast<ExifFormat>(e.type);
+                entry->components = e.count;
+                entry->data = static_cast<unsigned char*>(value);
+                entry->size = static_cast<unsigned int>(e.value.size());
+                library.exif_content_add_entry(data->ifd[directory], entry);
+            }
+            if (entry != nullptr) {
+                library.exif_entry_unref(entry);
+            }
+            if (value == nullptr) {
+                return {};
             }
         }
     }
-
-    std::vector<std::uint8_t> Block() const {
-        std::vector<std::uint8_t> block{'E', 'x', 'i', 'f', 0, 0};
-        block.insert(block.end(), bytes_.begin(), bytes_.end());
-        return block;
-    }
-    std::size_t Size() const { return bytes_.size(); }
-
-private:
-    ByteOrder order_;
-    std::vector<std::uint8_t> bytes_;
-};
-
-// The first directory and, when there is one, the EXIF directory it points to; empty when the
-// result would not fit in a segment or there is nothing to say.
-std::vector<std::uint8_t> Laid(const ByteOrder& order, bool big, std::vector<Entry> first,
-                               const std::vector<Entry>& exif) {
-    if (!exif.empty()) {
-        Entry pointer{kExifDirectoryTag, 4, 1, std::vector<std::uint8_t>(4)};
-        first.insert(std::upper_bound(first.begin(), first.end(), pointer,
-                                      [](const Entry& a, const Entry& b) { return a.tag < b.tag; }),
-                     pointer);
-    }
-    if (first.empty()) {
-        return {};
-    }
-    Writer writer(order, big);
-    if (!exif.empty()) {
-        const std::uint32_t exifAt = writer.Next(first);
-        for (Entry& e : first) {
-            if (e.tag == kExifDirectoryTag) {
-                order.Put(e.value.data(), exifAt, 4);
-            }
-        }
-    }
-    writer.Add(first);
-    if (!exif.empty()) {
-        writer.Add(exif);
-    }
-    if (writer.Size() > kMaxBlock) {
-        return {};
-    }
-    return writer.Block();
+    unsigned char* saved = nullptr;
+    unsigned int size = 0;
+    library.exif_data_save_data(data.get(), &saved, &size);
+    std::vector<std::uint8_t> block(saved, saved + (saved != nullptr ? size : 0));
+    library.exif_mem_free(memory.get(), saved);
+    // "Exif\0\0" and the structure.
+    return block.size() > 6 + kMaxBlock ? std::vector<std::uint8_t>() : block;
 }
 
 } // namespace
@@ -260,9 +219,9 @@ std::vector<std::uint8_t> TiffCameraData(std::FILE* file) {
     const auto byTag = [](const Entry& a, const Entry& b) { return a.tag < b.tag; };
     std::sort(first.begin(), first.end(), byTag);
     std::sort(exif.begin(), exif.end(), byTag);
-    std::vector<std::uint8_t> block = Laid(order, big, first, exif);
+    std::vector<std::uint8_t> block = Laid(big, first, exif);
     // Too large for a segment: the descriptive tags alone still give the orientation.
-    return !block.empty() || exif.empty() ? block : Laid(order, big, first, {});
+    return !block.empty() || exif.empty() ? block : Laid(big, first, {});
 }
 
 } // namespace varnelio

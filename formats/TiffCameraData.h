@@ -2,7 +2,8 @@
 // The camera data of a TIFF photo, which keeps it in the file's own directories, as the block a
 // JPEG's APP1 segment holds ("Exif\0\0" then a TIFF structure): the first directory's descriptive
 // tags (orientation, make, model, dates, author, resolution) and its EXIF directory, copied with
-// their values and laid out anew, so that --auto-orient and --keep-exif work as for a JPEG.
+// their values and laid out anew by libexif, so that --auto-orient and --keep-exif work as for a
+// JPEG.
 //
 //   metadata.exif = TiffCameraData(file);   // empty when the file has none of those tags
 //

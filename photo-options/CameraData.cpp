@@ -1,9 +1,7 @@
 #include "CameraData.h"
 
+#include "ExifLibrary.h"
 #include "ExifStructure.h"
-#include "LoadedLibrary.h"
-
-#include <libexif/exif-data.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -12,32 +10,6 @@
 namespace varnelio {
 
 namespace {
-
-struct ExifLibrary {
-    LoadedLibrary library{VARNELIO_LIBEXIF};
-    VARNELIO_LOADED_FUNCTION(library, exif_content_get_entry)
-    VARNELIO_LOADED_FUNCTION(library, exif_content_remove_entry)
-    VARNELIO_LOADED_FUNCTION(library, exif_data_get_byte_order)
-    VARNELIO_LOADED_FUNCTION(library, exif_data_load_data)
-    VARNELIO_LOADED_FUNCTION(library, exif_data_new_mem)
-    VARNELIO_LOADED_FUNCTION(library, exif_data_save_data)
-    VARNELIO_LOADED_FUNCTION(library, exif_data_set_option)
-    VARNELIO_LOADED_FUNCTION(library, exif_data_unref)
-    VARNELIO_LOADED_FUNCTION(library, exif_data_unset_option)
-    VARNELIO_LOADED_FUNCTION(library, exif_get_long)
-    VARNELIO_LOADED_FUNCTION(library, exif_get_short)
-    VARNELIO_LOADED_FUNCTION(library, exif_mem_free)
-    VARNELIO_LOADED_FUNCTION(library, exif_mem_new)
-    VARNELIO_LOADED_FUNCTION(library, exif_mem_unref)
-    VARNELIO_LOADED_FUNCTION(library, exif_set_long)
-    VARNELIO_LOADED_FUNCTION(library, exif_set_short)
-};
-
-// libexif, opened by the first photo whose camera data is read.
-const ExifLibrary& Exif() {
-    static const ExifLibrary library;
-    return library;
-}
 
 constexpr unsigned char kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
 
@@ -113,7 +85,7 @@ void Release(void* block) {
 }
 
 ExifEntry* FindEntry(ExifData* data, ExifIfd ifd, ExifTag tag) {
-    return Exif().exif_content_get_entry(data->ifd[ifd], tag);
+    return Libexif().exif_content_get_entry(data->ifd[ifd], tag);
 }
 
 bool HoldsOne(const ExifEntry* entry, ExifFormat format) {
@@ -125,29 +97,29 @@ bool HoldsOne(const ExifEntry* entry, ExifFormat format) {
 // A number tag stored as SHORT, as it should be, or as LONG, as some writers store it.
 std::optional<unsigned> ReadNumber(ExifData* data, ExifIfd ifd, ExifTag tag) {
     const ExifEntry* entry = FindEntry(data, ifd, tag);
-    const ExifByteOrder order = Exif().exif_data_get_byte_order(data);
+    const ExifByteOrder order = Libexif().exif_data_get_byte_order(data);
     if (HoldsOne(entry, EXIF_FORMAT_SHORT)) {
-        return Exif().exif_get_short(entry->data, order);
+        return Libexif().exif_get_short(entry->data, order);
     }
     if (HoldsOne(entry, EXIF_FORMAT_LONG)) {
-        return Exif().exif_get_long(entry->data, order);
+        return Libexif().exif_get_long(entry->data, order);
     }
     return std::nullopt;
 }
 
 void SetNumber(ExifData* data, ExifIfd ifd, ExifTag tag, unsigned value) {
     ExifEntry* entry = FindEntry(data, ifd, tag);
-    const ExifByteOrder order = Exif().exif_data_get_byte_order(data);
+    const ExifByteOrder order = Libexif().exif_data_get_byte_order(data);
     if (HoldsOne(entry, EXIF_FORMAT_SHORT) && value <= 0xFFFF) {
-        Exif().exif_set_short(entry->data, order, static_cast<ExifShort>(value));
+        Libexif().exif_set_short(entry->data, order, static_cast<ExifShort>(value));
     } else if (HoldsOne(entry, EXIF_FORMAT_LONG)) {
-        Exif().exif_set_long(entry->data, order, value);
+        Libexif().exif_set_long(entry->data, order, value);
     }
 }
 
 void RemoveAll(ExifContent* content) {
     while (content->count > 0) {
-        Exif().exif_content_remove_entry(content, content->entries[content->count - 1]);
+        Libexif().exif_content_remove_entry(content, content->entries[content->count - 1]);
     }
 }
 
@@ -156,12 +128,12 @@ struct SavedBlock {
     unsigned int size = 0;
     ExifMem* memory;
     explicit SavedBlock(ExifMem* m) : memory(m) {}
-    ~SavedBlock() { Exif().exif_mem_free(memory, bytes); }
+    ~SavedBlock() { Libexif().exif_mem_free(memory, bytes); }
 };
 
 std::vector<std::uint8_t> Save(ExifData* data, ExifMem* memory) {
     SavedBlock saved(memory);
-    Exif().exif_data_save_data(data, &saved.bytes, &saved.size);
+    Libexif().exif_data_save_data(data, &saved.bytes, &saved.size);
     if (saved.bytes == nullptr) {
         return {};
     }
@@ -185,18 +157,18 @@ CameraData::CameraData(std::span<const std::uint8_t> app1) {
         return;
     }
     const BudgetScope scope(budget_);
-    memory_ = Exif().exif_mem_new(Allocate, Reallocate, Release);
-    data_ = memory_ != nullptr ? Exif().exif_data_new_mem(memory_) : nullptr;
+    memory_ = Libexif().exif_mem_new(Allocate, Reallocate, Release);
+    data_ = memory_ != nullptr ? Libexif().exif_data_new_mem(memory_) : nullptr;
     if (data_ == nullptr) {
         Drop("mémoire insuffisante pour les lire");
         return;
     }
     // Copy what is there as it is: no tag dropped for being unknown, none added or "fixed", the
     // maker's notes kept as their bytes.
-    Exif().exif_data_unset_option(data_, EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
-    Exif().exif_data_unset_option(data_, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    Exif().exif_data_set_option(data_, EXIF_DATA_OPTION_DONT_CHANGE_MAKER_NOTE);
-    Exif().exif_data_load_data(data_, app1.data(), static_cast<unsigned>(app1.size()));
+    Libexif().exif_data_unset_option(data_, EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+    Libexif().exif_data_unset_option(data_, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    Libexif().exif_data_set_option(data_, EXIF_DATA_OPTION_DONT_CHANGE_MAKER_NOTE);
+    Libexif().exif_data_load_data(data_, app1.data(), static_cast<unsigned>(app1.size()));
     if (budget_.exceeded) {
         Drop("elles demanderaient plus de " + std::to_string(kCameraDataMemory >> 20) + " Mo de mémoire");
         return;
@@ -207,23 +179,23 @@ CameraData::CameraData(std::span<const std::uint8_t> app1) {
     }
     if (entries == 0) {
         // Nothing readable: no empty block is written for it.
-        Exif().exif_data_unref(data_);
+        Libexif().exif_data_unref(data_);
         data_ = nullptr;
     }
 }
 
 CameraData::~CameraData() {
     if (data_ != nullptr) {
-        Exif().exif_data_unref(data_);
+        Libexif().exif_data_unref(data_);
     }
     if (memory_ != nullptr) {
-        Exif().exif_mem_unref(memory_);
+        Libexif().exif_mem_unref(memory_);
     }
 }
 
 void CameraData::Drop(std::string reason) {
     if (data_ != nullptr) {
-        Exif().exif_data_unref(data_);
+        Libexif().exif_data_unref(data_);
         data_ = nullptr;
     }
     dropReason_ = std::move(reason);
@@ -244,7 +216,7 @@ std::vector<std::uint8_t> CameraData::ForWebVersion(const WebCameraChanges& chan
     const BudgetScope scope(budget_);
     RemoveAll(data_->ifd[EXIF_IFD_GPS]);
     RemoveAll(data_->ifd[EXIF_IFD_1]); // describes the thumbnail only
-    Exif().exif_mem_free(memory_, data_->data);
+    Libexif().exif_mem_free(memory_, data_->data);
     data_->data = nullptr;
     data_->size = 0;
     if (changes.upright) {
@@ -258,7 +230,7 @@ std::vector<std::uint8_t> CameraData::ForWebVersion(const WebCameraChanges& chan
     std::vector<std::uint8_t> block = Save(data_, memory_);
     if (block.size() > kMaxSegmentData) {
         if (ExifEntry* notes = FindEntry(data_, EXIF_IFD_EXIF, EXIF_TAG_MAKER_NOTE)) {
-            Exif().exif_content_remove_entry(data_->ifd[EXIF_IFD_EXIF], notes);
+            Libexif().exif_content_remove_entry(data_->ifd[EXIF_IFD_EXIF], notes);
             block = Save(data_, memory_);
         }
     }
