@@ -4,6 +4,7 @@
 #include "BatchReporter.h"
 #include "BatchShard.h"
 #include "Exceptions.h"
+#include "FreedMemory.h"
 #include "JobRunner.h"
 #include "Leftovers.h"
 
@@ -106,6 +107,11 @@ BatchCounts RunBatch(const BatchOptions& options, std::vector<BatchInput> inputs
         result.milliseconds = MillisecondsSince(begin);
         return result;
     };
+    if (!options.dryRun) {
+        // Each photo takes and frees blocks of the same sizes as the one before: fresh pages for
+        // them cost a fifth of a folder of camera photos' time.
+        KeepFreedMemoryForReuse();
+    }
     RunPlan(plan, settings, options.dryRun ? 1 : options.jobs, record, stopped, convert);
 
     if (showProgress) {
