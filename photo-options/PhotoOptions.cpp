@@ -64,6 +64,10 @@ std::shared_ptr<void> PhotoFinishing::PrepareWhileReading(std::span<const TSize>
     return std::make_shared<DistanceWarmUp>(largest);
 }
 
+bool PhotoFinishing::EncodesAsItIs() const {
+    return !NeedsMetadata() && options_.maxBytes == 0 && options_.maxDistance <= 0;
+}
+
 FinishedVersion PhotoFinishing::Finish(TBitmap picture, const PhotoMetadata& metadata,
                                        const EncodeRequest& request) const {
     CameraData camera(options_.autoOrient || options_.keepExif ? std::span<const std::uint8_t>(metadata.exif)

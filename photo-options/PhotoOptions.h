@@ -38,6 +38,7 @@ public:
     // With --target-quality, the metric made ready beside the reading of a process's first photo.
     std::shared_ptr<void> PrepareWhileReading(std::span<const TSize> versions,
                                               const EncodeRequest& request) const override;
+    bool EncodesAsItIs() const override;
     FinishedVersion Finish(TBitmap picture, const PhotoMetadata& metadata,
                            const EncodeRequest& request) const override;
 

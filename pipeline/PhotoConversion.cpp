@@ -2,9 +2,12 @@
 
 #include "FileOpening.h"
 #include "FileStreams.h"
+#include "JpegEncoder.h"
 #include "RowResampler.h"
 
 #include <algorithm>
+#include <memory>
+#include <span>
 
 namespace varnelio {
 
@@ -29,9 +32,10 @@ PhotoReadOptions ReadOptionsFor(const ConversionSettings& settings) {
     return read;
 }
 
-// The rows resampled to every size as they leave the reader; the proportions are those of the
-// stored size at any reading scale.
-std::vector<TBitmap> Resample(PhotoReader& reader, const ConversionSettings& settings) {
+// The rows resampled to every size as they leave the reader, each size's to its taker where it has
+// one; the proportions are those of the stored size at any reading scale.
+std::vector<TBitmap> Resample(PhotoReader& reader, const ConversionSettings& settings,
+                              std::span<const TakeRows> takers) {
     const TSize stored = reader.StoredSize();
     std::vector<RowsSize> sizes;
     for (const int longSide : settings.longSides) {
@@ -40,7 +44,7 @@ std::vector<TBitmap> Resample(PhotoReader& reader, const ConversionSettings& set
     }
     const TSize rows = reader.RowSize();
     std::vector<TBitmap> pictures = ResampleRowsToSizes(
-        {rows.Width, rows.Height}, sizes, *settings.kernel, settings.threads,
+        {rows.Width, rows.Height}, sizes, takers, *settings.kernel, settings.threads,
         [&reader](std::uint8_t* const* batch, int count) { reader.ReadRows(batch, count); });
     reader.Finish();
     return pictures;
@@ -79,6 +83,54 @@ ConvertedVersion Finish(TBitmap picture, const PhotoMetadata& metadata, const Co
     return version;
 }
 
+// A version encoded to JPEG as it is, whose encoder takes the rows as they are made: the picture is
+// never held whole. Its failure is its own, as in Finish.
+class StreamedVersion {
+public:
+    StreamedVersion(TSize size, const ConversionSettings& settings) {
+        version_.size = size;
+        version_.quality = settings.quality;
+        try {
+            encoder_ = std::make_unique<JpegRowEncoder>(size, settings.quality, settings.encoding);
+        } catch (...) {
+            version_.failure = std::current_exception();
+        }
+    }
+
+    TakeRows Taker() {
+        return [this](const std::uint8_t* const* rows, int count) {
+            if (version_.failure) {
+                return;
+            }
+            try {
+                encoder_->Write(rows, count);
+            } catch (...) {
+                version_.failure = std::current_exception();
+            }
+        };
+    }
+
+    ConvertedVersion Finish() {
+        if (!version_.failure) {
+            try {
+                version_.bytes = encoder_->Finish();
+            } catch (...) {
+                version_.failure = std::current_exception();
+            }
+        }
+        return std::move(version_);
+    }
+
+private:
+    ConvertedVersion version_;
+    std::unique_ptr<JpegRowEncoder> encoder_;
+};
+
+bool EncodedAsItIs(const ConversionSettings& settings) {
+    return settings.output == &JpegOutputFormat() &&
+           (settings.finishing == nullptr || settings.finishing->EncodesAsItIs());
+}
+
 } // namespace
 
 const FinishedVersion& Succeeded(const ConvertedVersion& version) {
@@ -96,16 +148,27 @@ ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const Co
     if (photo.before.Width == 0 || photo.before.Height == 0) {
         throw EInvalidGraphic::EmptyPicture();
     }
+    const std::vector<TSize> sizes = VersionSizes(photo.before, settings);
+    std::vector<std::unique_ptr<StreamedVersion>> streamed(sizes.size());
+    std::vector<TakeRows> takers(sizes.size());
+    if (EncodedAsItIs(settings)) {
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            streamed[i] = std::make_unique<StreamedVersion>(sizes[i], settings);
+            takers[i] = streamed[i]->Taker();
+        }
+    }
     std::vector<TBitmap> pictures;
     {
         const std::shared_ptr<void> prepared =
-            settings.finishing != nullptr ? settings.finishing->PrepareWhileReading(
-                                                VersionSizes(photo.before, settings), RequestOf(settings))
-                                          : nullptr;
-        pictures = Resample(*reader, settings);
+            settings.finishing != nullptr
+                ? settings.finishing->PrepareWhileReading(sizes, RequestOf(settings))
+                : nullptr;
+        pictures = Resample(*reader, settings, takers);
     }
-    for (TBitmap& picture : pictures) {
-        photo.versions.push_back(Finish(std::move(picture), reader->Metadata(), settings));
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        photo.versions.push_back(streamed[i] != nullptr
+                                     ? streamed[i]->Finish()
+                                     : Finish(std::move(pictures[i]), reader->Metadata(), settings));
     }
     // A file cut short meanwhile is described as it was read.
     photo.photoBytes = StreamSize(file);

@@ -35,11 +35,12 @@ void AllocateBatch(RowBatch& batch, int width) {
 
 using Sinks = std::vector<std::unique_ptr<RowSink>>;
 
-Sinks MakeSinks(RowsSize source, std::span<const RowsSize> destinations, const TKernelEntry& kernel,
-                SimdLevel level) {
+Sinks MakeSinks(RowsSize source, std::span<const RowsSize> destinations, std::span<const TakeRows> takers,
+                const TKernelEntry& kernel, SimdLevel level) {
     Sinks sinks;
-    for (const RowsSize destination : destinations) {
-        sinks.push_back(std::make_unique<RowSink>(source, destination, kernel, kBatches, level));
+    for (std::size_t i = 0; i < destinations.size(); ++i) {
+        sinks.push_back(std::make_unique<RowSink>(source, destinations[i], kernel, kBatches, level,
+                                                  i < takers.size() ? takers[i] : TakeRows()));
     }
     return sinks;
 }
@@ -78,10 +79,10 @@ void ReadAndResampleOnOneThread(RowsSize source, const ReadRows& read, Sinks& si
 // Reading starts first: the caller makes the passes' plans meanwhile.
 class TwoThreadRun {
 public:
-    TwoThreadRun(RowsSize source, std::span<const RowsSize> destinations, const TKernelEntry& kernel,
-                 const ReadRows& read, SimdLevel level)
-        : source_(source), destinations_(destinations), kernel_(kernel), level_(level), read_(read),
-          total_((source.height + kRowBatch - 1) / kRowBatch) {
+    TwoThreadRun(RowsSize source, std::span<const RowsSize> destinations, std::span<const TakeRows> takers,
+                 const TKernelEntry& kernel, const ReadRows& read, SimdLevel level)
+        : source_(source), destinations_(destinations), takers_(takers), kernel_(kernel), level_(level),
+          read_(read), total_((source.height + kRowBatch - 1) / kRowBatch) {
         done_.assign(static_cast<std::size_t>(total_), false);
     }
 
@@ -94,7 +95,7 @@ public:
             return false;
         }
         try {
-            Sinks sinks = MakeSinks(source_, destinations_, kernel_, level_);
+            Sinks sinks = MakeSinks(source_, destinations_, takers_, kernel_, level_);
             {
                 const std::lock_guard lock(mutex_);
                 sinks_ = std::move(sinks);
@@ -261,6 +262,7 @@ private:
 
     const RowsSize source_;
     const std::span<const RowsSize> destinations_;
+    const std::span<const TakeRows> takers_;
     const TKernelEntry& kernel_;
     const SimdLevel level_;
     const ReadRows& read_;
@@ -281,17 +283,23 @@ private:
 } // namespace
 
 std::vector<TBitmap> ResampleRowsToSizes(RowsSize source, std::span<const RowsSize> destinations,
-                                         const TKernelEntry& kernel, int threads, const ReadRows& read,
-                                         SimdLevel level) {
+                                         std::span<const TakeRows> takers, const TKernelEntry& kernel,
+                                         int threads, const ReadRows& read, SimdLevel level) {
     if (threads >= 2) {
-        TwoThreadRun run(source, destinations, kernel, read, level);
+        TwoThreadRun run(source, destinations, takers, kernel, read, level);
         if (run.Run()) {
             return run.TakeDestinations();
         }
     }
-    Sinks sinks = MakeSinks(source, destinations, kernel, level);
+    Sinks sinks = MakeSinks(source, destinations, takers, kernel, level);
     ReadAndResampleOnOneThread(source, read, sinks);
     return TakeDestinations(sinks);
+}
+
+std::vector<TBitmap> ResampleRowsToSizes(RowsSize source, std::span<const RowsSize> destinations,
+                                         const TKernelEntry& kernel, int threads, const ReadRows& read,
+                                         SimdLevel level) {
+    return ResampleRowsToSizes(source, destinations, {}, kernel, threads, read, level);
 }
 
 TBitmap ResampleRows(RowsSize source, RowsSize destination, const TKernelEntry& kernel, int threads,

@@ -8,10 +8,10 @@
 namespace varnelio {
 
 RowSink::RowSink(RowsSize source, RowsSize destination, const TKernelEntry& kernel, int batchesInFlight,
-                 SimdLevel level)
+                 SimdLevel level, const TakeRows& take)
     : columns_(SharedAxisPlan(destination.width, source.width, kernel)),
       rows_(SharedAxisPlan(destination.height, source.height, kernel)), sourceWidth_(source.width),
-      level_(level) {
+      level_(level), height_(destination.height), take_(take) {
     // Destination row i may be filtered once source rows below needed_[i] are in; rows below
     // firstNeeded_[i] are of no use to it or to any row after it.
     const std::size_t height = static_cast<std::size_t>(destination.height);
@@ -40,9 +40,11 @@ RowSink::RowSink(RowsSize source, RowsSize destination, const TKernelEntry& kern
     ringRows_ = std::min(source.height, window + (batchesInFlight + 2) * kRowBatch);
     ring_.SetSize(destination.width, ringRows_);
     table_.assign(static_cast<std::size_t>(source.height), nullptr);
-    destination_.SetSize(destination.width, destination.height);
-    for (int y = 0; y < destination_.Height(); ++y) {
-        out_.push_back(destination_.ScanLine(y));
+    // Handed out, row y is written in row y % kRowBatch of a batch's worth.
+    const int kept = take_ ? std::min(destination.height, kRowBatch) : destination.height;
+    destination_.SetSize(destination.width, kept);
+    for (int y = 0; y < destination.height; ++y) {
+        out_.push_back(destination_.ScanLine(y % std::max(kept, 1)));
     }
 }
 
@@ -57,12 +59,25 @@ void RowSink::Horizontal(HorizontalPass& pass, const std::uint8_t* const* rows, 
 
 void RowSink::Vertical(int complete) {
     int ready = filtered_;
-    while (ready < destination_.Height() && needed_[static_cast<std::size_t>(ready)] <= complete) {
+    while (ready < height_ && needed_[static_cast<std::size_t>(ready)] <= complete) {
         ++ready;
     }
-    if (ready > filtered_) {
-        RunVerticalPass(*rows_, table_.data(), destination_.Width(), out_.data(), filtered_, ready, level_);
-        filtered_ = ready;
+    if (!take_) {
+        if (ready > filtered_) {
+            RunVerticalPass(*rows_, table_.data(), destination_.Width(), out_.data(), filtered_, ready,
+                            level_);
+            filtered_ = ready;
+        }
+        return;
+    }
+    while (filtered_ < ready) {
+        const int end = std::min(ready, (filtered_ / kRowBatch + 1) * kRowBatch);
+        RunVerticalPass(*rows_, table_.data(), destination_.Width(), out_.data(), filtered_, end, level_);
+        take_(out_.data() + filtered_, end - filtered_);
+        filtered_ = end;
+    }
+    if (filtered_ == height_) {
+        destination_ = TBitmap();
     }
 }
 

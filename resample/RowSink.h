@@ -2,7 +2,8 @@
 // The two passes of a picture that arrives a batch of rows at a time: the horizontal pass of each
 // batch into a ring of intermediate rows, and each destination row's vertical pass once the rows
 // it reads are all in. The ring holds only the rows some destination row still needs, plus room
-// for the batches in flight.
+// for the batches in flight. The destination rows are kept in a bitmap, or handed out a few at a
+// time, in order, to whoever takes them (an encoder), which never holds the picture whole.
 //
 //   RowSink sink({4032, 3024}, {600, 450}, mitchell, level);
 //   HorizontalPass pass = sink.MakePass();          // one per thread
@@ -23,8 +24,9 @@ class RowSink {
 public:
     // `batchesInFlight` batches of kRowBatch rows may wait for their pass while the vertical pass
     // still reads the rows before them.
+    // With `take`, the destination rows go to it instead of a bitmap.
     RowSink(RowsSize source, RowsSize destination, const TKernelEntry& kernel, int batchesInFlight,
-            SimdLevel level);
+            SimdLevel level, const TakeRows& take = {});
 
     HorizontalPass MakePass() const { return HorizontalPass(*columns_, sourceWidth_, level_); }
     // Any thread, each with its own pass: source rows [first, first + count), count <= kRowBatch,
@@ -38,6 +40,7 @@ public:
     // The first source row that a destination row not yet filtered still reads.
     int FirstNeeded() const { return firstNeeded_[static_cast<std::size_t>(filtered_)]; }
 
+    // Empty when the rows were handed out.
     TBitmap TakeDestination() { return std::move(destination_); }
 
 private:
@@ -45,6 +48,7 @@ private:
     std::shared_ptr<const AxisPlan> rows_;
     int sourceWidth_;
     SimdLevel level_;
+    int height_;
     int ringRows_ = 0;
     TBitmap ring_;
     std::vector<const std::uint8_t*> table_;
@@ -52,6 +56,7 @@ private:
     std::vector<int> needed_;
     std::vector<int> firstNeeded_;
     std::vector<std::uint8_t*> out_;
+    TakeRows take_;
     int filtered_ = 0;
 };
 

@@ -32,6 +32,9 @@ struct RowsSize {
 };
 
 using ReadRows = std::function<void(std::uint8_t* const* rows, int count)>;
+// Takes the next `count` destination rows (at most kRowBatch), in order; they are overwritten
+// after it returns.
+using TakeRows = std::function<void(const std::uint8_t* const* rows, int count)>;
 
 // A 24-bit bitmap of the destination size.
 TBitmap ResampleRows(RowsSize source, RowsSize destination, const TKernelEntry& kernel, int threads,
@@ -41,6 +44,13 @@ TBitmap ResampleRows(RowsSize source, RowsSize destination, const TKernelEntry& 
 // passes as it arrives, and each bitmap has the bytes ResampleRows gives for its size alone.
 std::vector<TBitmap> ResampleRowsToSizes(RowsSize source, std::span<const RowsSize> destinations,
                                          const TKernelEntry& kernel, int threads, const ReadRows& read,
+                                         SimdLevel level = DefaultSimdLevel());
+
+// The same, with each size's rows handed to its taker as they are made (one thread at a time)
+// where it has one, and an empty bitmap for it; a taker's exception ends the resampling.
+std::vector<TBitmap> ResampleRowsToSizes(RowsSize source, std::span<const RowsSize> destinations,
+                                         std::span<const TakeRows> takers, const TKernelEntry& kernel,
+                                         int threads, const ReadRows& read,
                                          SimdLevel level = DefaultSimdLevel());
 
 } // namespace varnelio

@@ -100,6 +100,45 @@ TEST(ResampleRows, SeveralSizesFromOneReadingGiveEachSizesOwnBytes) {
     }
 }
 
+// Rows handed to a taker as they are made come in order, a batch at most at a time, with the
+// bytes the bitmap would hold; a size without a taker still gets its bitmap, and a taken size an
+// empty one. Heights under a batch, and a last batch cut short, included.
+TEST(ResampleRows, RowsHandedOutAsTheyAreMadeAreTheBitmapsRows) {
+    const TBitmap source = test::NoiseBitmap(301, 977, 12);
+    const RowsSize sizes[] = {{150, 488}, {31, 100}, {600, 1947}, {5, 3}};
+    for (int threads : {1, 2}) {
+        std::vector<TBitmap> taken(std::size(sizes));
+        std::vector<TakeRows> takers(std::size(sizes));
+        for (std::size_t i : {0, 2, 3}) {
+            taken[i].SetSize(sizes[i].width, sizes[i].height);
+            takers[i] = [&picture = taken[i], next = 0](const std::uint8_t* const* rows, int count) mutable {
+                ASSERT_LE(count, kRowBatch);
+                for (int r = 0; r < count; ++r, ++next) {
+                    ASSERT_LT(next, picture.Height());
+                    std::memcpy(picture.ScanLine(next), rows[r],
+                                static_cast<std::size_t>(picture.Width()) * 3);
+                }
+            };
+        }
+        RowFeeder feeder(source);
+        std::vector<TBitmap> kept =
+            ResampleRowsToSizes({source.Width(), source.Height()}, sizes, takers, *FindKernel("Mitchell"),
+                                threads, [&](std::uint8_t* const* rows, int count) { feeder(rows, count); });
+        ASSERT_EQ(kept.size(), std::size(sizes));
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const std::string what =
+                std::to_string(sizes[i].width) + " wide, " + std::to_string(threads) + " threads";
+            const TBitmap expected = Streamed(source, sizes[i].width, sizes[i].height, 1);
+            if (takers[i]) {
+                EXPECT_EQ(kept[i].Width() * kept[i].Height(), 0) << what;
+                ExpectSamePixels(taken[i], expected, what);
+            } else {
+                ExpectSamePixels(kept[i], expected, what);
+            }
+        }
+    }
+}
+
 // Plans are kept from one picture to the next: a picture of the same sizes with another kernel (of
 // the same radius too), or with its sides swapped, must not be given a plan made for the other;
 // and a plan already made does not let the resampler run under modes its arithmetic cannot take.
