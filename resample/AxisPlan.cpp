@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace varnelio {
 
@@ -32,16 +33,23 @@ SumRoute RouteFor(const TTapList& list) {
     return top - lowest <= 64 ? SumRoute::Float : SumRoute::Double;
 }
 
-AxisPlan::AxisPlan(const std::vector<TTapList>& lists)
-    : lists_(lists), size_(static_cast<int>(lists.size())) {
-    for (const TTapList& list : lists_) {
+// The lists are kept as given (moved in, as every photo's plans are: a copy costs its pages).
+AxisPlan::AxisPlan(std::vector<TTapList> lists)
+    : lists_(std::move(lists)), size_(static_cast<int>(lists_.size())) {
+    routes_.resize(static_cast<std::size_t>(size_));
+    bool anyDouble = false;
+    for (int i = 0; i < size_; ++i) {
+        const TTapList& list = lists_[static_cast<std::size_t>(i)];
         stride_ = std::max(stride_, list.Count);
+        routes_[static_cast<std::size_t>(i)] = RouteFor(list);
+        anyDouble = anyDouble || routes_[static_cast<std::size_t>(i)] == SumRoute::Double;
     }
     const std::size_t cells = static_cast<std::size_t>(size_) * static_cast<std::size_t>(stride_);
     indices_.assign(cells, 0);
-    weights_.assign(cells, 0.0);
+    if (anyDouble) {
+        weights_.assign(cells, 0.0);
+    }
     floatWeights_.assign(cells, 0.0f);
-    routes_.resize(static_cast<std::size_t>(size_));
     contiguous_.assign(static_cast<std::size_t>(size_), 0);
     for (int i = 0; i < size_; ++i) {
         const TTapList& list = lists_[static_cast<std::size_t>(i)];
@@ -50,7 +58,9 @@ AxisPlan::AxisPlan(const std::vector<TTapList>& lists)
         for (int t = 0; t < list.Count; ++t) {
             const TTap& tap = list.Taps[static_cast<std::size_t>(t)];
             indices[t] = tap.SourceIndex;
-            weights_[Offset(i) + static_cast<std::size_t>(t)] = tap.Weight;
+            if (anyDouble) {
+                weights_[Offset(i) + static_cast<std::size_t>(t)] = tap.Weight;
+            }
             floatWeights_[Offset(i) + static_cast<std::size_t>(t)] = tap.Weight;
             contiguous = contiguous && tap.SourceIndex == indices[0] + t;
         }
@@ -58,7 +68,6 @@ AxisPlan::AxisPlan(const std::vector<TTapList>& lists)
         for (int t = list.Count; t < stride_; ++t) {
             indices[t] = list.Count > 0 ? indices[list.Count - 1] : 0;
         }
-        routes_[static_cast<std::size_t>(i)] = RouteFor(list);
         contiguous_[static_cast<std::size_t>(i)] = contiguous ? 1 : 0;
     }
 

@@ -10,7 +10,8 @@
 // tap side by side, and the groups in chunks whose source pixels fit a small window.
 //
 //   AxisPlan plan(BuildTapLists(600, 4032, AxisScale(600, 4032), MitchellKernel, 2.0f));
-//   plan.Indices(i)[t], plan.Weights(i)[t], plan.FloatWeights(i)[t]   for t < plan.Stride()
+//   plan.Indices(i)[t], plan.FloatWeights(i)[t]   for t < plan.Stride()
+//   plan.Weights(i)[t]                            for lists on the double route only
 
 #include "TapLists.h"
 
@@ -33,12 +34,13 @@ public:
         int end = 0;
     };
 
-    explicit AxisPlan(const std::vector<TTapList>& lists);
+    explicit AxisPlan(std::vector<TTapList> lists);
 
     int Size() const { return size_; }
     int Stride() const { return stride_; }
     const TTapList& List(int i) const { return lists_[static_cast<std::size_t>(i)]; }
     const std::int32_t* Indices(int i) const { return indices_.data() + Offset(i); }
+    // Laid out only where some list takes the double route.
     const double* Weights(int i) const { return weights_.data() + Offset(i); }
     const float* FloatWeights(int i) const { return floatWeights_.data() + Offset(i); }
     SumRoute Route(int i) const { return routes_[static_cast<std::size_t>(i)]; }
