@@ -27,16 +27,16 @@ std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, const E
 
 // For a picture that is never held whole: rows of blue, green, red bytes as they are made. The
 // camera data is written by the constructor and need not outlive it. EJPEG on a library error.
-class JpegRowEncoder {
+class JpegRowEncoder final : public RowEncoder {
 public:
     JpegRowEncoder(TSize size, int quality, const EncodeOptions& options);
-    ~JpegRowEncoder();
+    ~JpegRowEncoder() override;
     JpegRowEncoder(const JpegRowEncoder&) = delete;
     JpegRowEncoder& operator=(const JpegRowEncoder&) = delete;
 
-    void Write(const std::uint8_t* const* rows, int count);
-    // Once every row is written: the stream (empty for a zero side).
-    std::vector<std::uint8_t> Finish();
+    void Write(const std::uint8_t* const* rows, int count) override;
+    // The stream; empty for a zero side.
+    std::vector<std::uint8_t> Finish() override;
 
     struct State;
 

@@ -3,6 +3,8 @@
 #include "JpegEncoder.h"
 #include "OutputFormat.h"
 
+#include <memory>
+
 namespace varnelio {
 
 namespace {
@@ -40,6 +42,10 @@ const OutputFormat& JpegOutputFormat() {
                        (options.optimize || options.progressive ? JpegCoefficientBytes(picture) : 0);
             },
         .smallestBytes = SmallestJpegBytes,
+        .encodeRows = [](TSize picture, int quality,
+                         const EncodeOptions& options) -> std::unique_ptr<RowEncoder> {
+            return std::make_unique<JpegRowEncoder>(picture, quality, options);
+        },
     };
     return format;
 }

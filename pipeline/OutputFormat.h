@@ -11,6 +11,7 @@
 #include "WebExport.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,16 @@ struct EncodeOptions {
 struct QualityDistance {
     int quality;
     double distance;
+};
+
+// An encoding fed a few rows at a time, top row first (24-bit rows, blue, green, red), for a
+// picture that is never held whole; the bytes are those `encode` gives for the same picture.
+class RowEncoder {
+public:
+    virtual ~RowEncoder() = default;
+    virtual void Write(const std::uint8_t* const* rows, int count) = 0;
+    // Once every row is written.
+    virtual std::vector<std::uint8_t> Finish() = 0;
 };
 
 struct OutputFormat {
@@ -54,6 +65,9 @@ struct OutputFormat {
     // A size no file of a picture of this size, carrying camera data of this size, can go below
     // at any quality: a size budget under it fails without encoding. Null: not known (0).
     std::int64_t (*smallestBytes)(TSize picture, std::size_t exifBytes) = nullptr;
+    // The row by row form of `encode`; null where the encoder needs the picture whole.
+    std::unique_ptr<RowEncoder> (*encodeRows)(TSize picture, int quality,
+                                              const EncodeOptions& options) = nullptr;
 };
 
 const OutputFormat& JpegOutputFormat();

@@ -2,7 +2,6 @@
 
 #include "FileOpening.h"
 #include "FileStreams.h"
-#include "JpegEncoder.h"
 #include "RowResampler.h"
 
 #include <algorithm>
@@ -83,7 +82,7 @@ ConvertedVersion Finish(TBitmap picture, const PhotoMetadata& metadata, const Co
     return version;
 }
 
-// A version encoded to JPEG as it is, whose encoder takes the rows as they are made: the picture is
+// A version encoded as it is by an encoder that takes the rows as they are made: the picture is
 // never held whole. Its failure is its own, as in Finish.
 class StreamedVersion {
 public:
@@ -91,7 +90,7 @@ public:
         version_.size = size;
         version_.quality = settings.quality;
         try {
-            encoder_ = std::make_unique<JpegRowEncoder>(size, settings.quality, settings.encoding);
+            encoder_ = settings.output->encodeRows(size, settings.quality, settings.encoding);
         } catch (...) {
             version_.failure = std::current_exception();
         }
@@ -123,11 +122,11 @@ public:
 
 private:
     ConvertedVersion version_;
-    std::unique_ptr<JpegRowEncoder> encoder_;
+    std::unique_ptr<RowEncoder> encoder_;
 };
 
 bool EncodedAsItIs(const ConversionSettings& settings) {
-    return settings.output == &JpegOutputFormat() &&
+    return settings.output->encodeRows != nullptr &&
            (settings.finishing == nullptr || settings.finishing->EncodesAsItIs());
 }
 

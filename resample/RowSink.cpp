@@ -62,23 +62,19 @@ void RowSink::Vertical(int complete) {
     while (ready < height_ && needed_[static_cast<std::size_t>(ready)] <= complete) {
         ++ready;
     }
-    if (!take_) {
-        if (ready > filtered_) {
-            RunVerticalPass(*rows_, table_.data(), destination_.Width(), out_.data(), filtered_, ready,
-                            level_);
-            filtered_ = ready;
-        }
-        return;
-    }
     while (filtered_ < ready) {
-        const int end = std::min(ready, (filtered_ / kRowBatch + 1) * kRowBatch);
+        // Rows handed out go a batch's worth at a time, through the batch's rows.
+        const int end = take_ ? std::min(ready, (filtered_ / kRowBatch + 1) * kRowBatch) : ready;
         RunVerticalPass(*rows_, table_.data(), destination_.Width(), out_.data(), filtered_, end, level_);
-        take_(out_.data() + filtered_, end - filtered_);
+        if (take_) {
+            take_(out_.data() + filtered_, end - filtered_);
+        }
         filtered_ = end;
     }
-    if (filtered_ == height_) {
-        destination_ = TBitmap();
-    }
+}
+
+TBitmap RowSink::TakeDestination() {
+    return take_ ? TBitmap() : std::move(destination_);
 }
 
 } // namespace varnelio

@@ -41,7 +41,7 @@ public:
     int FirstNeeded() const { return firstNeeded_[static_cast<std::size_t>(filtered_)]; }
 
     // Empty when the rows were handed out.
-    TBitmap TakeDestination() { return std::move(destination_); }
+    TBitmap TakeDestination();
 
 private:
     std::shared_ptr<const AxisPlan> columns_;

@@ -39,6 +39,8 @@ const OutputFormat& KeepingJpegFormat() {
     static OutputFormat format = [] {
         OutputFormat row = JpegOutputFormat();
         row.encode = KeepAndEncodeJpeg;
+        // Only the whole picture can be kept: no rows are taken as they are made.
+        row.encodeRows = nullptr;
         return row;
     }();
     return format;
