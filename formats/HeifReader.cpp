@@ -95,6 +95,7 @@ struct HeifReader::State {
     std::unique_ptr<heif_image, ImageFreer> image;
     int width = 0;
     int height = 0;
+    std::int64_t statedPixels = 0; // the larger of the stated and the coded sizes
     int bits = 8;
     bool alpha = false;
     bool premultiplied = false;
@@ -159,6 +160,9 @@ std::unique_ptr<State> OpenHeif(std::FILE* file, std::string_view formatName) {
     s.format = formatName;
     s.bytes = ReadWholeStream(file);
     const HeifItems items = ReadHeifItems(s.bytes);
+    if (IsSequence(s.bytes) && items.types.empty()) {
+        throw UnsupportedPicture(s.format, "suite d'images sans image principale");
+    }
     // libheif 1.15 reads past its buffers composing an overlay whose images reach outside its
     // canvas, and aborts on a derived image made from an item that is not an image.
     if (items.Has("iovl")) {
@@ -184,10 +188,13 @@ std::unique_ptr<State> OpenHeif(std::FILE* file, std::string_view formatName) {
         throw InvalidPicture(s.format, "données incorrectes");
     }
     RequirePictureSize(s.width, s.height);
-    // Every size check and the memory estimate rest on the stated size, which a grid must match.
-    const std::int64_t stated = std::int64_t{Heif().heif_image_handle_get_ispe_width(handle)} *
-                                Heif().heif_image_handle_get_ispe_height(handle);
-    if (items.LargestGridOfPrimary() > std::max(stated, std::int64_t{s.width} * s.height)) {
+    // Every size check and the memory estimate also rest on the size the file states, which a grid
+    // must match: libheif gives the coded picture's size where the two differ.
+    const int statedWidth = Heif().heif_image_handle_get_ispe_width(handle);
+    const int statedHeight = Heif().heif_image_handle_get_ispe_height(handle);
+    RequirePictureSize(statedWidth, statedHeight);
+    s.statedPixels = std::max(std::int64_t{statedWidth} * statedHeight, std::int64_t{s.width} * s.height);
+    if (items.LargestGridOfPrimary() > s.statedPixels) {
         throw InvalidPicture(s.format, "grille plus grande que l'image");
     }
     s.bits = std::clamp(Heif().heif_image_handle_get_luma_bits_per_pixel(handle), 1, 16);
@@ -200,7 +207,7 @@ std::unique_ptr<State> OpenHeif(std::FILE* file, std::string_view formatName) {
 // red, green, blue, and a copy made while the file's rotation or crop is applied, at their
 // samples' width; the file itself; the decoders' state.
 PhotoFrame FrameOf(const State& s) {
-    const std::int64_t pixels = std::int64_t{s.width} * s.height;
+    const std::int64_t pixels = s.statedPixels;
     const std::int64_t sampleBytes = s.bits > 8 ? 2 : 1;
     const std::int64_t planes = 3 + (s.alpha ? 1 : 0);
     const std::int64_t pictures = pixels * sampleBytes * (planes + planes + planes);

@@ -15,10 +15,11 @@ make package
 deb=$(ls build-package/varnelio_*.deb)
 lintian --fail-on error "$deb"
 # The batch's format libraries: named by the build for those it opens when a photo needs them,
-# through the linked libraries' shlibs for the others, decoders with libheif1.
+# through the linked libraries' shlibs for the others; libheif 1.19 (from bookworm-backports) with
+# its HEVC and AV1 decoders' plugins.
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libpng16-16 libwebp7 libwebpdemux2 libtiff6 libheif1; do
-    if ! grep -q "$library" <<< "$depends"; then
+for library in libpng16-16 libwebp7 libwebpdemux2 libtiff6 "libheif1 (>= 1.19" libheif-plugin-libde265 libheif-plugin-dav1d; do
+    if ! grep -qF "$library" <<< "$depends"; then
         echo "the package does not depend on $library: $depends"
         exit 1
     fi

@@ -8,7 +8,7 @@ packages=(
     libjpeg62-turbo-dev libjpeg-turbo-progs
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     libgtest-dev libbenchmark-dev libpng-dev libxcb1-dev nlohmann-json3-dev parallel
-    liblcms2-dev libexif-dev libwebp-dev libavif-dev libjxl-dev libtiff-dev libheif-dev
+    liblcms2-dev libexif-dev libwebp-dev libavif-dev libjxl-dev libtiff-dev
     xvfb xauth x11-apps x11-utils imagemagick xdotool fonts-liberation2
     libglib2.0-dev libglib2.0-bin desktop-file-utils clang-format
     dpkg-dev appstream lintian
@@ -18,21 +18,50 @@ if [ "${1:-}" = "--extra" ]; then
     packages+=("$@")
 fi
 
+# libheif 1.19 and its decoders, from Debian's backports suite: Debian 12's 1.15 refuses current
+# iPhone photos (an HDR gain map's many auxiliary images) and many bursts and sequences' stills.
+# The encoders (x265, aom) make the tests' HEIC and AVIF files.
+backports=(libheif1 libheif-dev libheif-plugin-libde265 libheif-plugin-dav1d libheif-plugin-x265 libheif-plugin-aomenc)
+backports_version=1.19
+backports_list=/etc/apt/sources.list.d/bookworm-backports.list
+
+installed_version() {
+    local status
+    status=$(dpkg-query -W -f='${Status} ${Version}' "$1" 2>/dev/null || true)
+    case "$status" in
+        *"install ok installed "*) echo "${status##* }" ;;
+    esac
+}
+
 missing=()
 for p in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-    case "$status" in
-        *"install ok installed"*) ;;
-        *) missing+=("$p") ;;
-    esac
+    [ -n "$(installed_version "$p")" ] || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing_backports=()
+for p in "${backports[@]}"; do
+    version=$(installed_version "$p")
+    if [ -z "$version" ] || ! dpkg --compare-versions "$version" ge "$backports_version"; then
+        missing_backports+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_backports[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
+if [ ${#missing_backports[@]} -gt 0 ] &&
+    ! grep -rqs --include='*.list' --include='*.sources' 'bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d; then
+    echo "Enabling Debian's bookworm-backports suite in $backports_list"
+    echo "deb http://deb.debian.org/debian bookworm-backports main" | $sudo tee "$backports_list" > /dev/null
+fi
 $sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ ${#missing_backports[@]} -gt 0 ]; then
+    echo "Installing from bookworm-backports: ${missing_backports[*]}"
+    $sudo apt-get install -y -qq --no-install-recommends -t bookworm-backports "${missing_backports[@]}"
+fi
