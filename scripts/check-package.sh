@@ -114,6 +114,14 @@ for format in webp avif; do
     cmp "$work/installed/photo_web.$format" "$work/built/photo_web.$format"
 done
 
+# A HEIC and an AVIF photo of the corpus, when it is there: libheif's decoders are plugins that
+# only the package's dependencies bring.
+for photo in ../shared/corpus/heif/iphone_landscape_4032x3024.heic ../shared/corpus/avif/kodim03_yuv420_8bpc.avif; do
+    if [ -f "$photo" ]; then
+        varnelio-batch -o "$work/installed" "$photo" > /dev/null
+    fi
+done
+
 run_installed_window
 
 # Docks pair the window with its launcher by the window's class.
