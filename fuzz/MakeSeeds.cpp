@@ -5,11 +5,13 @@
 
 #include "BmpBuilder.h"
 #include "HeifFiles.h"
+#include "JpegEncoder.h"
 #include "JpegFixtures.h"
 #include "PhotoFixtures.h"
 #include "PngFiles.h"
 #include "SyntheticImages.h"
 #include "TiffFiles.h"
+#include "UltraHdrWriter.h"
 #include "WebpFiles.h"
 
 #include <cstdio>
@@ -284,13 +286,30 @@ void WriteHeifSeeds(const fs::path& heif, const fs::path& avif) {
              {.width = 16, .height = 16, .alpha = true, .avif = true, .samples = samples(16, 16, 4, 255)}));
 }
 
+// Ultra HDR files of one and of three channels, and one whose gain map has lost its values.
+void WriteUltraHdrSeeds(const fs::path& dir) {
+    const std::vector<std::uint8_t> primary = varnelio::EncodeJpeg(GradientBitmap(16, 12), 75);
+    const std::vector<std::uint8_t> map = varnelio::EncodeJpeg(GradientBitmap(4, 3), 75);
+    varnelio::GainMapValues values;
+    values.gainMapMax = {2, 2, 2};
+    values.hdrCapacityMax = 2;
+    Save(dir / "ultrahdr-grey.jpg", varnelio::WriteUltraHdr(primary, map, values));
+    values.channels = 3;
+    values.gainMapMin = {0.1, 0.2, 0.3};
+    Save(dir / "ultrahdr-colour.jpg", varnelio::WriteUltraHdr(primary, map, values));
+    std::vector<std::uint8_t> noValues = varnelio::WriteUltraHdr(primary, map, values);
+    noValues.resize(noValues.size() - map.size() + 2);
+    Save(dir / "ultrahdr-cut-short.jpg", noValues);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds CORPUS_FOLDER\n");
         return 2;
     }
     const fs::path root = argv[1];
-    for (const char* name : {"bmp", "jpeg", "export", "photodata", "png", "webp", "tiff", "heif", "avif"}) {
+    for (const char* name :
+         {"bmp", "jpeg", "export", "photodata", "png", "webp", "tiff", "heif", "avif", "ultrahdr"}) {
         fs::create_directories(root / name);
     }
     WriteBmpSeeds(root / "bmp");
@@ -302,5 +321,6 @@ int main(int argc, char** argv) {
     WriteWebpSeeds(root / "webp");
     WriteTiffSeeds(root / "tiff");
     WriteHeifSeeds(root / "heif", root / "avif");
+    WriteUltraHdrSeeds(root / "ultrahdr");
     return 0;
 }

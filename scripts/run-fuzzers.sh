@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 shared="$root/../shared/corpus"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 status=0
-for target in bmp jpeg export photodata png webp tiff heif avif; do
+for target in bmp jpeg export photodata ultrahdr png webp tiff heif avif; do
     work="$build/corpus-$target"
     mkdir -p "$work"
     extra=()
@@ -18,6 +18,7 @@ for target in bmp jpeg export photodata png webp tiff heif avif; do
         bmp) [ -d "$shared/bmp" ] && extra+=("$shared/bmp") ;;
         jpeg) [ -d "$shared/jpeg" ] && extra+=("$shared/jpeg") ;;
         export) [ -d "$shared/bmp" ] && extra+=("$shared/bmp"); [ -d "$shared/jpeg" ] && extra+=("$shared/jpeg") ;;
+        ultrahdr) [ -d "$shared/gainmap" ] && extra+=("$shared/gainmap") ;;
         png) [ -d "$shared/png" ] && extra+=("$shared/png") ;;
         webp) [ -d "$shared/webp" ] && extra+=("$shared/webp") ;;
         tiff | heif | avif) [ -d "$shared/$target" ] && extra+=("$shared/$target") ;;
