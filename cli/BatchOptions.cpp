@@ -306,8 +306,10 @@ constexpr OptionRow kOptionRows[] = {
      [](BatchOptions& o, std::string_view) { o.dryRun = true; }},
 
     {"jobs", 'j', "N", OptionGroup::Other,
-     "utilise N fils d'exécution en tout (par défaut, un par cœur du "
-     "processeur) : les photos sont converties côte à côte, et une photo qui "
+     "utilise N fils d'exécution en tout (par défaut, un par processeur que le "
+     "processus peut utiliser : ceux de son masque d'affinité, au plus le quota "
+     "de son groupe de contrôle arrondi au-dessus) : les photos sont converties côte à côte, et une photo "
+     "qui "
      "dispose d'un fil de plus décode sur l'un et rééchantillonne sur l'autre ; "
      "les octets produits n'en dépendent jamais",
      [](BatchOptions& o, std::string_view v) { o.jobs = ParseInteger("--jobs", v, 1, kMaxJobs); }},

@@ -126,6 +126,22 @@ std::string SrcsetText(const BatchResult& result) {
     return value.empty() ? "" : "srcset=\"" + value + "\"\n";
 }
 
+void BatchCounts::Add(const BatchResult& result) {
+    converted += result.status == BatchStatus::Converted;
+    skipped += result.status == BatchStatus::Skipped;
+    failed += result.status == BatchStatus::Failed;
+    planned += result.status == BatchStatus::Planned;
+    if (result.status != BatchStatus::Converted) {
+        return;
+    }
+    bytesBefore += result.beforeBytes;
+    for (const VersionResult& version : result.versions) {
+        if (version.status == BatchStatus::Converted) {
+            bytesAfter += version.afterBytes;
+        }
+    }
+}
+
 std::string SummaryText(const BatchCounts& counts, bool dryRun) {
     const std::string done =
         dryRun ? std::to_string(counts.planned) + " à convertir" : Counted(counts.converted, "convertie");

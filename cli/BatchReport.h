@@ -17,6 +17,12 @@ struct BatchCounts {
     int skipped = 0;
     int failed = 0;
     int planned = 0; // a dry run's photos to convert
+    // The converted photos' files, and the web versions written from them.
+    std::int64_t bytesBefore = 0;
+    std::int64_t bytesAfter = 0;
+
+    // Counts one photo's result.
+    void Add(const BatchResult& result);
 };
 
 std::string ResultText(const BatchJob& job, const BatchResult& result);

@@ -22,9 +22,9 @@ void BatchReporter::Photo(const BatchJob& job, const BatchResult& result) {
     }
 }
 
-void BatchReporter::Summary(const BatchCounts& counts, double milliseconds) {
+void BatchReporter::Summary(const BatchCounts& counts, int jobs, double milliseconds) {
     if (options_.json) {
-        out_ << SummaryJson(counts, options_, milliseconds);
+        out_ << SummaryJson(counts, options_, jobs, milliseconds);
     }
     if (human_ != nullptr && !failuresOnly_) {
         *human_ << SummaryText(counts, options_.dryRun);

@@ -21,7 +21,8 @@ public:
     BatchReporter(const BatchOptions& options, std::ostream& out, std::ostream& err);
 
     void Photo(const BatchJob& job, const BatchResult& result);
-    void Summary(const BatchCounts& counts, double milliseconds);
+    // `jobs`: the threads the conversions had in all.
+    void Summary(const BatchCounts& counts, int jobs, double milliseconds);
     // Whether standard output still takes what is written to it.
     bool Flush();
 

@@ -7,6 +7,7 @@
 #include "FreedMemory.h"
 #include "JobRunner.h"
 #include "Leftovers.h"
+#include "UsableCpus.h"
 
 #include <atomic>
 #include <chrono>
@@ -84,10 +85,7 @@ BatchCounts RunBatch(const BatchOptions& options, std::vector<BatchInput> inputs
              next = waiting.find(static_cast<std::size_t>(printed))) {
             const BatchResult& r = next->second;
             reporter.Photo(jobs[static_cast<std::size_t>(printed)], r);
-            counts.converted += r.status == BatchStatus::Converted;
-            counts.skipped += r.status == BatchStatus::Skipped;
-            counts.failed += r.status == BatchStatus::Failed;
-            counts.planned += r.status == BatchStatus::Planned;
+            counts.Add(r);
             waiting.erase(next);
             ++printed;
         }
@@ -112,12 +110,15 @@ BatchCounts RunBatch(const BatchOptions& options, std::vector<BatchInput> inputs
         // them cost a fifth of a folder of camera photos' time.
         KeepFreedMemoryForReuse();
     }
-    RunPlan(plan, settings, options.dryRun ? 1 : options.jobs, record, stopped, convert);
+    // A dry run opens no photo: one thread says what the others would convert.
+    const int threads = options.jobs > 0 ? options.jobs : UsableCpuCount();
+    RunPlan(plan, settings, options.dryRun ? 1 : threads, record, stopped, convert,
+            options.dryRun ? PlanRun::DryRun : PlanRun::Convert);
 
     if (showProgress) {
         err << "\r\033[K" << std::flush;
     }
-    reporter.Summary(counts, MillisecondsSince(start));
+    reporter.Summary(counts, threads, MillisecondsSince(start));
     reporter.Flush();
     return counts;
 }

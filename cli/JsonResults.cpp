@@ -152,7 +152,8 @@ std::string PhotoJson(const BatchJob& job, const BatchResult& result, const Batc
     return Line(object);
 }
 
-std::string SummaryJson(const BatchCounts& counts, const BatchOptions& options, double milliseconds) {
+std::string SummaryJson(const BatchCounts& counts, const BatchOptions& options, int jobs,
+                        double milliseconds) {
     Json object{{"type", "summary"}};
     if (options.dryRun) {
         object["planned"] = counts.planned;
@@ -163,6 +164,10 @@ std::string SummaryJson(const BatchCounts& counts, const BatchOptions& options, 
     object["failed"] = counts.failed;
     object["dry_run"] = options.dryRun;
     object["shard"] = Json{{"index", options.shard.index}, {"count", options.shard.count}};
+    object["before"] = Json{{"bytes", counts.bytesBefore}};
+    object["after"] = Json{{"bytes", counts.bytesAfter}};
+    object["jobs"] = jobs;
+    object["seconds"] = std::round(milliseconds * 1000) / 1e6;
     object["milliseconds"] = Milliseconds(milliseconds);
     return Line(object);
 }

@@ -25,8 +25,11 @@ namespace varnelio {
 // --srcset, "srcset" is the value the photo's line gives.
 std::string PhotoJson(const BatchJob& job, const BatchResult& result, const BatchOptions& options);
 
-// {"type":"summary","converted":N,"skipped":N,"failed":N,...} and a line feed.
-std::string SummaryJson(const BatchCounts& counts, const BatchOptions& options, double milliseconds);
+// {"type":"summary","converted":N,"skipped":N,"failed":N,...,"before":{"bytes":N},"after":{"bytes":N},
+// "jobs":N,"seconds":S,"milliseconds":M} and a line feed: the bytes of the photos converted and of
+// the web versions written from them, the threads the conversions had, the wall time.
+std::string SummaryJson(const BatchCounts& counts, const BatchOptions& options, int jobs,
+                        double milliseconds);
 
 bool IsValidUtf8(std::string_view text);
 

@@ -1,8 +1,9 @@
 #include "JobRunner.h"
 
-#include "ConversionMemory.h"
+#include "MemoryBudget.h"
 #include "MemoryGate.h"
 #include "PhotoMemory.h"
+#include "UsableCpus.h"
 
 #include <algorithm>
 #include <mutex>
@@ -36,23 +37,31 @@ std::vector<std::size_t> LargestFirst(const BatchPlan& plan) {
 } // namespace
 
 void RunPlan(const BatchPlan& plan, const JobSettings& settings, int threads, const JobRecorder& record,
-             const std::atomic<bool>& stop, const JobConverter& convert) {
+             const std::atomic<bool>& stop, const JobConverter& convert, PlanRun run) {
     if (threads <= 0) {
-        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        threads = UsableCpuCount();
     }
     const int workers = std::min(threads, std::max(static_cast<int>(plan.groups.size()), 1));
     const int threadsPerPhoto = std::max(1, threads / workers);
-    MemoryGate gate(kConversionMemoryLimit);
+    const MemoryBudget budget = ConversionMemoryBudget();
+    MemoryGate gate(budget.bytes);
     std::mutex recording;
 
     const auto result = [&](const BatchJob& job) {
         return convert ? convert(job, threadsPerPhoto) : ConvertPhoto(job, settings, threadsPerPhoto);
     };
     const auto resultWithinMemory = [&](const BatchJob& job) {
-        if (workers == 1 || !job.skipReason.empty() || !job.failure.empty()) {
+        if (run == PlanRun::DryRun || (workers == 1 && !budget.grantedLimit) || !job.skipReason.empty() ||
+            !job.failure.empty()) {
             return result(job);
         }
-        const MemoryGate::Lease lease = gate.Acquire(EstimatePhotoMemory(job, settings));
+        const std::int64_t estimate = EstimatePhotoMemory(job, settings);
+        if (budget.Refuses(estimate)) {
+            BatchResult refused;
+            refused.message = budget.RefusalText(estimate);
+            return refused;
+        }
+        const MemoryGate::Lease lease = gate.Acquire(estimate);
         return result(job);
     };
     const auto runGroup = [&](const std::vector<int>& group) {

@@ -25,9 +25,13 @@ using JobRecorder = std::function<void(std::size_t job, BatchResult result)>;
 // Makes a job's result; by default ConvertPhoto with the settings.
 using JobConverter = std::function<BatchResult(const BatchJob& job, int threads)>;
 
-// `threads`: how many in all, 0 for one per core. Once `stop` is set no further photo is started;
-// those under way end and are recorded, the others are not.
+// A dry run opens no photo, so it has no estimate to gate.
+enum class PlanRun { Convert, DryRun };
+
+// `threads`: how many in all, 0 for one per processor the process may use (UsableCpus.h). Once
+// `stop` is set no further photo is started; those under way end and are recorded, the others are
+// not. A photo whose estimate exceeds the memory the process is granted fails (MemoryBudget.h).
 void RunPlan(const BatchPlan& plan, const JobSettings& settings, int threads, const JobRecorder& record,
-             const std::atomic<bool>& stop, const JobConverter& convert = {});
+             const std::atomic<bool>& stop, const JobConverter& convert = {}, PlanRun run = PlanRun::Convert);
 
 } // namespace varnelio

@@ -34,8 +34,16 @@ fs::path FreshCaptureFolder() {
 
 BatchProcess::BatchProcess(const std::vector<std::string>& arguments, const fs::path& folder,
                            const std::string& input)
+    : BatchProcess({}, arguments, folder, input) {}
+
+BatchProcess::BatchProcess(const std::vector<std::string>& wrapper, const std::vector<std::string>& arguments,
+                           const fs::path& folder, const std::string& input)
     : captures_(FreshCaptureFolder()) {
-    std::vector<char*> argv{const_cast<char*>(VARNELIO_BATCH_EXE)};
+    std::vector<char*> argv;
+    for (const std::string& w : wrapper) {
+        argv.push_back(const_cast<char*>(w.c_str()));
+    }
+    argv.push_back(const_cast<char*>(VARNELIO_BATCH_EXE));
     for (const std::string& a : arguments) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
@@ -50,7 +58,7 @@ BatchProcess::BatchProcess(const std::vector<std::string>& arguments, const fs::
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    if (posix_spawn(&pid_, VARNELIO_BATCH_EXE, &actions, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawnp(&pid_, argv.front(), &actions, nullptr, argv.data(), environ) != 0) {
         pid_ = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -84,6 +92,11 @@ ProcessEnd RunBatchProcess(const std::vector<std::string>& arguments, const fs::
     ProcessEnd end = BatchProcess(arguments, folder, inputFile.string()).Wait();
     fs::remove_all(inputFile.parent_path());
     return end;
+}
+
+ProcessEnd RunBatchProcessUnder(const std::vector<std::string>& wrapper,
+                                const std::vector<std::string>& arguments, const fs::path& folder) {
+    return BatchProcess(wrapper, arguments, folder).Wait();
 }
 
 } // namespace varnelio::test

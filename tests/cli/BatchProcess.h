@@ -5,6 +5,7 @@
 //   BatchProcess run({"--json", "a.jpg"}, folder);     // started, in `folder`
 //   ProcessEnd end = run.Wait();                       // end.status, end.out, end.err
 //   ProcessEnd same = RunBatchProcess({"--json", "a.jpg"}, folder, "stdin text");
+//   ProcessEnd bound = RunBatchProcessUnder({"taskset", "-c", "0"}, {"--json", "a.jpg"}, folder);
 
 #include <filesystem>
 #include <string>
@@ -24,6 +25,9 @@ public:
     // Standard input is `input` (a file's path), or empty when not given.
     BatchProcess(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                  const std::string& input = "/dev/null");
+    // Run by another program, `wrapper` (found on the PATH), given the batch's path and arguments.
+    BatchProcess(const std::vector<std::string>& wrapper, const std::vector<std::string>& arguments,
+                 const std::filesystem::path& folder, const std::string& input = "/dev/null");
     BatchProcess(const BatchProcess&) = delete;
     BatchProcess& operator=(const BatchProcess&) = delete;
     ~BatchProcess();
@@ -38,5 +42,10 @@ private:
 // Runs it to the end with `input` as its standard input.
 ProcessEnd RunBatchProcess(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                            const std::string& input = "");
+
+// Runs it to the end under `wrapper`, standard input empty.
+ProcessEnd RunBatchProcessUnder(const std::vector<std::string>& wrapper,
+                                const std::vector<std::string>& arguments,
+                                const std::filesystem::path& folder);
 
 } // namespace varnelio::test

@@ -147,12 +147,17 @@ TEST_F(BatchScale, JsonGoesToStandardOutputAndFrenchLinesToStandardError) {
     EXPECT_EQ(summary["skipped"], 1);
     EXPECT_EQ(summary["failed"], 1);
     EXPECT_EQ(summary["shard"], (json{{"index", 1}, {"count", 1}}));
+    EXPECT_NEAR(summary["seconds"].get<double>(), summary["milliseconds"].get<double>() / 1000, 1e-9);
+    std::int64_t before = 0;
+    std::int64_t after = 0;
     for (const json& line : lines) {
         if (line["type"] != "photo") {
             continue;
         }
         const std::string input = line["input"];
         if (line["status"] == "converted") {
+            before += line["before"]["bytes"].get<std::int64_t>();
+            after += line["after"]["bytes"].get<std::int64_t>();
             EXPECT_EQ(line["after"]["bytes"], fs::file_size(dir_.Path() / line["output"].get<std::string>()));
             EXPECT_EQ(line["before"]["bytes"], fs::file_size(dir_.Path() / input));
             EXPECT_EQ(std::max(line["after"]["width"].get<int>(), line["after"]["height"].get<int>()), 600);
@@ -171,6 +176,8 @@ TEST_F(BatchScale, JsonGoesToStandardOutputAndFrenchLinesToStandardError) {
                       std::string::npos);
         }
     }
+    EXPECT_EQ(summary["before"], (json{{"bytes", before}}));
+    EXPECT_EQ(summary["after"], (json{{"bytes", after}}));
     EXPECT_NE(end.err.find("photos/2019/IMG_1.jpg -> web/2019/IMG_1_web.jpg : "), std::string::npos)
         << end.err;
     EXPECT_TRUE(end.err.ends_with("25 converties, 1 ignorée, 1 en échec\n")) << end.err;

@@ -1,4 +1,6 @@
 #include "MemoryGate.h"
+#include "ConversionMemory.h"
+#include "MemoryBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,33 @@ TEST(MemoryGate, APhotoThatDoesNotFitWaitsForTheRoom) {
         second.join();
         EXPECT_TRUE(started);
     }
+}
+
+// The budget is one conversion's limit unless the control groups grant less beyond what the
+// process holds; only then is a photo larger than the budget refused rather than run alone.
+TEST(MemoryBudget, TheControlGroupsLowerItBeyondWhatTheProcessHolds) {
+    constexpr std::int64_t kMiB = 1 << 20;
+    const struct {
+        std::optional<std::int64_t> limit;
+        std::int64_t resident;
+        std::int64_t bytes;
+        bool refusesABigPhoto;
+    } cases[] = {
+        {std::nullopt, 30 * kMiB, kConversionMemoryLimit, false},
+        {16384 * kMiB, 30 * kMiB, kConversionMemoryLimit, false},
+        {kConversionMemoryLimit + 30 * kMiB, 30 * kMiB, kConversionMemoryLimit, false},
+        {512 * kMiB, 30 * kMiB, 482 * kMiB, true},
+        {20 * kMiB, 30 * kMiB, 0, true},
+    };
+    for (const auto& c : cases) {
+        const MemoryBudget budget = MemoryBudgetWithin(c.limit, c.resident);
+        EXPECT_EQ(budget.bytes, c.bytes);
+        EXPECT_EQ(budget.Refuses(budget.bytes + 1), c.refusesABigPhoto);
+        EXPECT_FALSE(budget.Refuses(budget.bytes));
+    }
+    EXPECT_EQ(MemoryBudgetWithin(512 * kMiB, 30 * kMiB).RefusalText(600 * kMiB + 1),
+              "Photo trop grande pour la mémoire accordée au processus : sa conversion demanderait environ "
+              "601 Mo, il en reste 482 (limite de son groupe de contrôle : 512 Mo)");
 }
 
 } // namespace
