@@ -116,6 +116,13 @@ void AddFileList(BatchOptions& options, std::string_view path) {
     options.fileLists.emplace_back(path);
 }
 
+void SetBase(BatchOptions& options, std::string_view folder) {
+    if (folder.empty()) {
+        throw UsageError("--base attend un dossier");
+    }
+    options.base = folder;
+}
+
 void SetShard(BatchOptions& options, std::string_view text) {
     const auto refuse = [&] {
         return UsageError("--shard attend K/N, la part K de N parts avec 1 ≤ K ≤ N (2/5), pas « " +
@@ -185,6 +192,7 @@ enum LongOnlyKey : int {
     kFormat,
     kLossless,
     kFilesFrom,
+    kBase,
     kShard,
     kJson,
     kQuiet,
@@ -283,8 +291,15 @@ constexpr OptionRow kOptionRows[] = {
 
     {"files-from", kFilesFrom, "LISTE", OptionGroup::Scale,
      "convertit aussi les photos dont les chemins sont dans le fichier LISTE, un par ligne (« - » pour "
-     "l'entrée standard) ; les lignes vides sont passées, et un dossier de la liste n'est pas parcouru",
+     "l'entrée standard) ; les lignes vides sont passées, et un dossier de la liste n'est pas parcouru ; "
+     "sous -o, un chemin relatif garde ses dossiers (voir --base pour un chemin absolu)",
      AddFileList},
+    {"base", kBase, "DOSSIER", OptionGroup::Scale,
+     "avec --files-from et -o : un chemin d'une liste sous DOSSIER garde ses dossiers à partir de "
+     "DOSSIER sous le dossier de sortie (/data/photos/2019/a.jpg avec --base /data/photos : "
+     "<sortie>/2019/a_web.jpg), un chemin hors de DOSSIER est en échec ; sans --base, un chemin "
+     "relatif garde ses propres dossiers et un chemin absolu n'en garde aucun",
+     SetBase},
     {"null", '0', nullptr, OptionGroup::Scale,
      "les chemins des listes finissent par un octet nul plutôt que par une fin de ligne (find -print0)",
      [](BatchOptions& o, std::string_view) { o.nullSeparated = true; }},
@@ -424,6 +439,13 @@ BatchOptions ParseBatchOptions(int argc, const char* const* argv) {
     }
     if (options.nullSeparated && options.fileLists.empty()) {
         throw UsageError("-0 ne va qu'avec --files-from");
+    }
+    if (!options.base.empty() && options.fileLists.empty()) {
+        throw UsageError("--base ne va qu'avec --files-from");
+    }
+    if (!options.base.empty() && options.outputDir.empty()) {
+        throw UsageError(
+            "--base ne va qu'avec --output-dir : sans lui, chaque version web va à côté de sa photo");
     }
     CheckOptionCombinations(options);
     return options;

@@ -52,10 +52,13 @@ struct BatchOptions {
     // Lists of photo paths, read after the photos given as arguments; "-" is standard input.
     std::vector<std::string> fileLists;
     bool nullSeparated = false; // the lists' paths end with a NUL byte rather than a line feed
-    BatchShard shard;           // this run's share of the photos
-    bool json = false;          // one JSON object per photo on standard output
-    bool quiet = false;         // French lines only for failures (none with --json)
-    bool dryRun = false;        // plan and say what would be done, write nothing
+    // Under the output folder, a listed path keeps its folders below this one; empty: a relative
+    // path keeps its own, an absolute one none.
+    std::string base;
+    BatchShard shard;    // this run's share of the photos
+    bool json = false;   // one JSON object per photo on standard output
+    bool quiet = false;  // French lines only for failures (none with --json)
+    bool dryRun = false; // plan and say what would be done, write nothing
     bool help = false;
     bool version = false;
     std::vector<std::string> photos;

@@ -28,8 +28,8 @@ BatchPlan TakeShare(BatchPlan plan, BatchShard shard) {
     std::vector<bool> ours(plan.jobs.size(), false);
     for (const std::vector<int>& group : plan.groups) {
         const auto first = static_cast<std::size_t>(group.front());
-        const bool taken = !plan.jobs[first].failure.empty() ||
-                           ShareOf(ShardKey(plan.jobs[first]), shard.count) == shard.index;
+        const bool taken =
+            plan.jobs[first].unreadFolder || ShareOf(ShardKey(plan.jobs[first]), shard.count) == shard.index;
         for (const int i : group) {
             ours[static_cast<std::size_t>(i)] = taken;
         }

@@ -6,6 +6,7 @@
 #include "FailureText.h"
 #include "FileList.h"
 #include "FullTransfer.h"
+#include "ListedFolders.h"
 #include "OutputChannel.h"
 #include "PhotoImport.h"
 #include "PrintableText.h"
@@ -98,8 +99,14 @@ int UsageFailure(const varnelio::UsageError& e) {
 // read first, so that a list that is not one stops the run before any folder is walked.
 std::vector<varnelio::BatchInput> BatchInputs(const varnelio::BatchOptions& options) {
     std::vector<varnelio::BatchInput> listed;
+    const varnelio::ListedFolders folders(options.base);
     for (const std::string& list : options.fileLists) {
         std::vector<varnelio::BatchInput> entries = varnelio::ReadFileList(list, options.nullSeparated);
+        if (!options.outputDir.empty()) {
+            for (varnelio::BatchInput& entry : entries) {
+                folders.Place(entry);
+            }
+        }
         if (listed.empty()) {
             listed = std::move(entries);
         } else {

@@ -27,12 +27,19 @@ struct BatchJob {
     std::string photo;
     std::vector<PlannedVersion> versions; // at least one
     std::string skipReason;               // not empty: the photo is not converted
+    bool outputIsAPhoto = false;          // skipped as an output name leads to one of the photos
     std::string failure;         // not empty: the photo fails with this (a folder that could not be read)
+    bool unreadFolder = false;   // the failure is a folder's that could not be read: no photo of its own
     std::int64_t photoBytes = 0; // its size when planned
     // The folder a walk found the photo in and its name there (PhotoSource.h); null for an
     // argument.
     std::shared_ptr<const WalkedFolder> folder;
     std::string name;
+    // Under an output folder, the folders its web versions go in, below it ("2019/été").
+    std::string subfolder;
+    // The photo's identity as the plan found it (its folder's and its name's), 0 when unknown:
+    // two jobs of one identity are one photo given twice.
+    std::uint64_t identity = 0;
 
     // The first version's output, which names the photo's outputs in lists and messages.
     const std::string& Output() const { return versions.front().output; }

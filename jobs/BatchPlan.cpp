@@ -33,6 +33,20 @@ struct EntryKeyHash {
     }
 };
 
+// 64 bits of an entry, mixed so that any two differ in about half of them.
+std::uint64_t Identity(const EntryKey& key) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : std::get<2>(key)) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    }
+    for (const std::uint64_t part :
+         {static_cast<std::uint64_t>(std::get<0>(key)), static_cast<std::uint64_t>(std::get<1>(key))}) {
+        hash = (hash ^ part) * 0x9E3779B97F4A7C15u;
+        hash ^= hash >> 29;
+    }
+    return hash == 0 ? 1 : hash;
+}
+
 // The folder part of a path as written ("" for none) and its name; the name is empty when the
 // path ends with "/".
 std::pair<std::string_view, std::string_view> SplitPath(std::string_view path) {
@@ -210,6 +224,7 @@ void CheckOutputs(BatchJob& job, const JobSettings& settings, const std::vector<
         // Through a link, the file the output name leads to.
         if (IsOneOfThePhotos(version.output, photos)) {
             job.skipReason = version.output + " est l'une des photos";
+            job.outputIsAPhoto = true;
             return;
         }
         version.present = !settings.overwrite;
@@ -238,11 +253,11 @@ BatchPlan PlanBatch(const JobSettings& settings, std::vector<BatchInput> inputs)
         std::string lastSubfolder;
         std::string folder = settings.outputDir;
         for (BatchInput& input : inputs) {
-            const std::optional<EntryKey> entry =
-                input.failure.empty() ? EntryOf(input, folderIds) : std::nullopt;
+            const bool readable = input.failure.empty() && input.refusal.empty();
+            const std::optional<EntryKey> entry = readable ? EntryOf(input, folderIds) : std::nullopt;
             BatchJob job;
             struct stat info {};
-            if (input.failure.empty() && stats.Stat(input.photo, info)) {
+            if (readable && stats.Stat(input.photo, info)) {
                 photos.emplace_back(info.st_dev, info.st_ino);
                 job.photoBytes = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
             }
@@ -252,7 +267,10 @@ BatchPlan PlanBatch(const JobSettings& settings, std::vector<BatchInput> inputs)
             }
             job.versions = VersionsOf(input.photo, folder, settings);
             job.photo = std::move(input.photo);
-            job.failure = std::move(input.failure);
+            job.unreadFolder = !input.failure.empty();
+            job.failure = job.unreadFolder ? std::move(input.failure) : std::move(input.refusal);
+            job.subfolder = std::move(input.subfolder);
+            job.identity = entry ? Identity(*entry) : 0;
             job.folder = std::move(input.folder);
             job.name = std::move(input.name);
             // A photo met again shares the output of its first appearance, and so is converted once.
@@ -263,6 +281,7 @@ BatchPlan PlanBatch(const JobSettings& settings, std::vector<BatchInput> inputs)
                     job.versions = firstJob.versions;
                     job.folder = firstJob.folder;
                     job.name = firstJob.name;
+                    job.subfolder = firstJob.subfolder;
                 }
             }
             plan.jobs.push_back(std::move(job));

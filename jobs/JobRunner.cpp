@@ -14,10 +14,17 @@ namespace varnelio {
 
 namespace {
 
+// The photo given again is converted once: the later mention is skipped. Another photo of the
+// same output name has none: it fails.
 BatchResult OutputTaken(const BatchJob& job, const BatchJob& taker) {
     BatchResult result;
-    result.status = BatchStatus::Skipped;
-    result.message = job.Output() + " est déjà la version web de " + taker.photo;
+    if (job.identity != 0 && job.identity == taker.identity) {
+        result.status = BatchStatus::Skipped;
+        result.message = job.Output() + " est déjà la version web de " + taker.photo;
+    } else {
+        result.message = job.Output() + " est déjà le nom de la version web de " + taker.photo +
+                         " : deux photos de cette exécution mènent à ce nom";
+    }
     return result;
 }
 
@@ -72,7 +79,9 @@ void RunPlan(const BatchPlan& plan, const JobSettings& settings, int threads, co
             }
             const BatchJob& job = plan.jobs[static_cast<std::size_t>(i)];
             BatchResult done = taker != nullptr ? OutputTaken(job, *taker) : resultWithinMemory(job);
-            if (done.status == BatchStatus::Converted || done.status == BatchStatus::Planned) {
+            // A photo skipped because its output is there holds the name as well as one converted; a
+            // name that is one of the photos is no one's.
+            if (taker == nullptr && done.status != BatchStatus::Failed && !job.outputIsAPhoto) {
                 taker = &job;
             }
             const std::lock_guard lock(recording);

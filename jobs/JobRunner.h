@@ -6,10 +6,11 @@
 //
 // The groups (one output each) go largest photo first, so that the last to finish are small ones
 // and no thread waits long for a big one at the end. Within a group its photos are tried in turn
-// until one is converted (or, in a dry run, planned): it takes the output, and the others are
-// skipped. Threads go to photos first; a photo left with a spare thread decodes on one and
-// resamples on the other. Photos side by side share one conversion's memory limit: one that does
-// not fit waits for room.
+// until one does not fail (converted, planned in a dry run, or skipped as its output is there): it
+// takes the output name; a later mention of the same photo is skipped, and any other photo of the
+// group fails, since its web version would have that name. Threads go to photos first; a photo left with a
+// spare thread decodes on one and resamples on the other. Photos side by side share one conversion's memory
+// limit: one that does not fit waits for room.
 
 #include "BatchPlan.h"
 #include "JobSettings.h"

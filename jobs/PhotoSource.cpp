@@ -73,8 +73,7 @@ void WriteWebVersion(const BatchJob& job, const std::string& output, const JobSe
                      const FileWriteOptions& write) {
     const std::string name = fs::path(output).filename().string();
     if (!settings.outputDir.empty()) {
-        const UniqueFd folder =
-            OpenOutputFolder(settings.outputDir, job.folder ? job.folder->Subfolder() : "");
+        const UniqueFd folder = OpenOutputFolder(settings.outputDir, job.subfolder);
         WriteFileAt(folder.Get(), name, output, bytes, write);
     } else if (source.folder) {
         WriteFileAt(source.folder.Get(), name, output, bytes, write);

@@ -29,7 +29,8 @@ PhotoSource OpenPhoto(const BatchJob& job);
 FileTime ModificationTime(const PhotoSource& source, const std::string& photo);
 
 // One of the photo's outputs: beside the photo, in the folder it was read from; under an output
-// folder, in the subfolder of the walked tree it had, made as needed.
+// folder, in its subfolder there (the place it had in the walked tree or in its list), made as
+// needed.
 void WriteWebVersion(const BatchJob& job, const std::string& output, const JobSettings& settings,
                      const PhotoSource& source, std::span<const std::uint8_t> bytes,
                      const FileWriteOptions& write);

@@ -48,7 +48,7 @@ public:
         UniqueFd fd(::open(argument.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat info {};
         if (!fd || ::fstat(fd.Get(), &info) != 0) {
-            inputs_.push_back({argument, "", ReadFailure(errno), nullptr, {}});
+            inputs_.push_back({argument, "", ReadFailure(errno), nullptr, {}, {}});
             return;
         }
         auto top = std::make_shared<WalkedFolder>(WalkedFolder{nullptr, argument, info.st_dev, info.st_ino});
@@ -74,7 +74,7 @@ private:
         }
         std::vector<std::string> names;
         if (const int error = ListNames(fd.Get(), names); error != 0) {
-            inputs_.push_back({folder->Path(), folder->Subfolder(), ReadFailure(error), nullptr, {}});
+            inputs_.push_back({folder->Path(), folder->Subfolder(), ReadFailure(error), nullptr, {}, {}});
             return;
         }
         std::sort(names.begin(), names.end(), std::greater<>());
@@ -166,7 +166,8 @@ private:
                                level.folder->Subfolder(),
                                {},
                                level.folder,
-                               name});
+                               name,
+                               {}});
         }
     }
 
@@ -178,7 +179,7 @@ private:
         auto folder =
             std::make_shared<WalkedFolder>(WalkedFolder{level.folder, name, info.st_dev, info.st_ino});
         if (!opened) {
-            inputs_.push_back({folder->Path(), folder->Subfolder(), ReadFailure(errno), nullptr, {}});
+            inputs_.push_back({folder->Path(), folder->Subfolder(), ReadFailure(errno), nullptr, {}, {}});
             return;
         }
         Enter(std::move(folder), std::move(fd));
@@ -234,7 +235,7 @@ std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments,
         if (::stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
             walk.Argument(argument);
         } else {
-            inputs.push_back({argument, "", {}, nullptr, {}});
+            inputs.push_back({argument, "", {}, nullptr, {}, {}});
         }
     }
     return inputs;

@@ -36,6 +36,7 @@ struct BatchInput {
     // The folder a walk found the photo in, and the photo's name there; null for an argument.
     std::shared_ptr<const WalkedFolder> folder;
     std::string name;
+    std::string refusal; // not empty: a photo that fails with this, unread (one a list cannot place)
 };
 
 std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments, bool recursive,

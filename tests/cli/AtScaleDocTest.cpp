@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -147,6 +148,25 @@ TEST_F(AtScaleDoc, KubernetesIndexedJob) {
         results.push_back(dir_.Path() / "results" / ("shard-" + std::to_string(index) + ".jsonl"));
     }
     ExpectTheSingleRunsResults(dir_.Path() / "web", results, 8, "photos/");
+}
+
+// find lists the JPEGs only, so double.jpg takes the output that the walk gives double.bmp.
+TEST_F(AtScaleDoc, ListsKeepTheTreesFolders) {
+    const auto expectTheWalksTree = [&](const std::string& what) {
+        std::map<std::string, std::string> web = test::FilesUnder(dir_.Path() / "web");
+        std::map<std::string, std::string> reference = test::FilesUnder(dir_.Path() / "reference");
+        ASSERT_TRUE(web.contains("2020/double_web.jpg")) << what;
+        web.erase("2020/double_web.jpg");
+        reference.erase("2020/double_web.jpg");
+        EXPECT_EQ(web, reference) << what;
+    };
+    EXPECT_EQ(Shell(BlockWith("cd photos && find")), 1) << "the broken photo";
+    expectTheWalksTree("relative paths");
+    fs::remove_all(dir_.Path() / "web");
+    const std::string absolute = std::regex_replace(
+        BlockWith("--base /data/photos"), std::regex("/data/photos"), (dir_.Path() / "photos").string());
+    EXPECT_EQ(Shell(absolute), 1);
+    expectTheWalksTree("absolute paths with --base");
 }
 
 TEST_F(AtScaleDoc, SlurmArrayJob) {

@@ -125,6 +125,8 @@ TEST_F(BatchScale, UsageErrorsEndWithStatusTwoAndWriteNothing) {
         {{"--files-from", "photos"}, "impossible de lire la liste photos : c'est un dossier"},
         {{"--files-from", "liste", "-r", "photos"}, "la liste liste, ligne 2 : caractère de contrôle 0x07"},
         {{"--files-from", "-", "--files-from", "-"}, "--files-from - ne peut être donné qu'une fois"},
+        {{"--base", "photos", "-o", "web", "photos"}, "--base ne va qu'avec --files-from"},
+        {{"--base", "photos", "--files-from", "liste"}, "--base ne va qu'avec --output-dir"},
     };
     for (const auto& c : cases) {
         const test::ProcessEnd end = RunBatchProcess(c.arguments, dir_.Path());
@@ -144,8 +146,8 @@ TEST_F(BatchScale, JsonGoesToStandardOutputAndFrenchLinesToStandardError) {
     const json& summary = lines.back();
     EXPECT_EQ(summary["type"], "summary");
     EXPECT_EQ(summary["converted"], photos_.size() - 2);
-    EXPECT_EQ(summary["skipped"], 1);
-    EXPECT_EQ(summary["failed"], 1);
+    EXPECT_EQ(summary["skipped"], 0);
+    EXPECT_EQ(summary["failed"], 2);
     EXPECT_EQ(summary["shard"], (json{{"index", 1}, {"count", 1}}));
     EXPECT_NEAR(summary["seconds"].get<double>(), summary["milliseconds"].get<double>() / 1000, 1e-9);
     std::int64_t before = 0;
@@ -166,9 +168,10 @@ TEST_F(BatchScale, JsonGoesToStandardOutputAndFrenchLinesToStandardError) {
             EXPECT_GE(line["milliseconds"].get<double>(), 0);
             EXPECT_FALSE(line.contains("message"));
         } else if (input == "photos/2020/double.jpg") {
-            EXPECT_EQ(line["status"], "skipped");
+            EXPECT_EQ(line["status"], "failed") << "another photo of the same output name";
             EXPECT_EQ(line["message"],
-                      "web/2020/double_web.jpg est déjà la version web de photos/2020/double.bmp");
+                      "web/2020/double_web.jpg est déjà le nom de la version web de "
+                      "photos/2020/double.bmp : deux photos de cette exécution mènent à ce nom");
         } else {
             EXPECT_EQ(input, "photos/2020/cassée.jpg");
             EXPECT_EQ(line["status"], "failed");
@@ -180,20 +183,24 @@ TEST_F(BatchScale, JsonGoesToStandardOutputAndFrenchLinesToStandardError) {
     EXPECT_EQ(summary["after"], (json{{"bytes", after}}));
     EXPECT_NE(end.err.find("photos/2019/IMG_1.jpg -> web/2019/IMG_1_web.jpg : "), std::string::npos)
         << end.err;
-    EXPECT_TRUE(end.err.ends_with("25 converties, 1 ignorée, 1 en échec\n")) << end.err;
+    EXPECT_TRUE(end.err.ends_with("25 converties, 0 ignorée, 2 en échec\n")) << end.err;
 
     const test::ProcessEnd quiet =
         RunBatchProcess({"--json", "--quiet", "-r", "-o", "web", "photos"}, dir_.Path());
     EXPECT_EQ(quiet.status, 1);
     EXPECT_EQ(quiet.err, "");
-    EXPECT_EQ(JsonPhotos(JsonLines(quiet.out), "skipped").size(), photos_.size() - 1) << "all done already";
+    EXPECT_EQ(JsonPhotos(JsonLines(quiet.out), "skipped").size(), photos_.size() - 2) << "all done already";
+    EXPECT_EQ(JsonPhotos(JsonLines(quiet.out), "failed"),
+              (std::multiset<std::string>{"photos/2020/cassée.jpg", "photos/2020/double.jpg"}))
+        << "the other photo of an output name never counts as done";
 }
 
 TEST_F(BatchScale, QuietWithoutJsonKeepsOnlyTheFailures) {
     const test::ProcessEnd end = RunBatchProcess({"--quiet", "-r", "photos"}, dir_.Path());
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(end.out.find("photos/2020/cassée.jpg : échec : "), 0u) << end.out;
-    EXPECT_EQ(std::count(end.out.begin(), end.out.end(), '\n'), 1) << end.out;
+    EXPECT_NE(end.out.find("\nphotos/2020/double.jpg : échec : "), std::string::npos) << end.out;
+    EXPECT_EQ(std::count(end.out.begin(), end.out.end(), '\n'), 2) << end.out;
     EXPECT_EQ(end.err, "");
 }
 
@@ -220,6 +227,76 @@ TEST_F(BatchScale, ListsComeAfterTheArgumentsAndANonUtf8PathKeepsItsBytes) {
     EXPECT_TRUE(fs::exists(dir_.Path() / "photos/\xE9t\xE9_web.jpg"));
 }
 
+// A list keeps the tree under the output folder: relative paths their own folders, absolute ones
+// those below --base; so a list of a tree gives what the walk of that tree gives.
+TEST_F(BatchScale, AListsPhotosKeepTheirFoldersAsTheWalkDoes) {
+    RunBatchProcess({"-r", "-o", "reference", "photos"}, dir_.Path());
+    // In the walk's order, so that the same photo of double.jpg and double.bmp takes the output.
+    std::vector<std::string> walked = photos_;
+    std::sort(walked.begin(), walked.end());
+    std::string relative;
+    std::string absolute;
+    for (const std::string& photo : walked) {
+        relative += "./" + photo + "\n";
+        absolute += (dir_.Path() / "photos" / photo).string() + "\n";
+    }
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        fs::path folder;
+        std::string list;
+    } runs[] = {
+        {"relative, from the tree's top",
+         {"--files-from", "-", "-o", "../web"},
+         dir_.Path() / "photos",
+         relative},
+        {"absolute, with --base",
+         {"--files-from", "-", "--base", "photos", "-o", "web"},
+         dir_.Path(),
+         absolute},
+    };
+    for (const auto& run : runs) {
+        fs::remove_all(dir_.Path() / "web");
+        const test::ProcessEnd end = RunBatchProcess(run.arguments, run.folder, run.list);
+        EXPECT_EQ(end.status, 1) << run.name << ": the broken photo and double.jpg\n" << end.out << end.err;
+        EXPECT_EQ(FilesUnder(dir_.Path() / "web"), FilesUnder(dir_.Path() / "reference")) << run.name;
+    }
+    const test::ProcessEnd outside =
+        RunBatchProcess({"--json", "--files-from", "-", "--base", "photos/2019", "-o", "web"}, dir_.Path(),
+                        "photos/2020/IMG_1.jpg\n../x.jpg\n");
+    EXPECT_EQ(outside.status, 1);
+    const std::vector<json> lines = JsonLines(outside.out);
+    ASSERT_EQ(lines.size(), 3u) << outside.out;
+    for (const std::size_t i : {0, 1}) {
+        EXPECT_EQ(lines[i]["status"], "failed");
+        EXPECT_EQ(lines[i]["message"],
+                  "n'est pas dans le dossier " + (dir_.Path() / "photos/2019").string() + " de --base");
+    }
+}
+
+// Photos of several camera folders listed by absolute paths meet on one output name: the second
+// of each name fails and says why, and the run says that some failed, today and on every rerun.
+TEST_F(BatchScale, ListedPhotosOfOneOutputNameNeverCountAsDone) {
+    std::string list;
+    for (const char* camera : {"cam1", "cam2"}) {
+        fs::create_directories(dir_.Path() / camera);
+        fs::copy_file(dir_.Path() / "photos/IMG_1.jpg", dir_.Path() / camera / "IMG_1.jpg");
+        list += (dir_.Path() / camera / "IMG_1.jpg").string() + "\n";
+    }
+    for (int run = 0; run < 2; ++run) {
+        const test::ProcessEnd end =
+            RunBatchProcess({"--json", "--files-from", "-", "-o", "web"}, dir_.Path(), list);
+        EXPECT_EQ(end.status, 1) << end.out << end.err;
+        const std::vector<json> lines = JsonLines(end.out);
+        ASSERT_EQ(lines.size(), 3u) << end.out;
+        EXPECT_EQ(lines[0]["status"], run == 0 ? "converted" : "skipped");
+        EXPECT_EQ(lines[1]["status"], "failed");
+        EXPECT_EQ(lines[1]["message"], "web/IMG_1_web.jpg est déjà le nom de la version web de " +
+                                           (dir_.Path() / "cam1/IMG_1.jpg").string() +
+                                           " : deux photos de cette exécution mènent à ce nom");
+    }
+}
+
 TEST_F(BatchScale, ADryRunSaysWhatWouldBeDoneAndWritesNothing) {
     RunBatchProcess({"photos/IMG_1.jpg"}, dir_.Path());
     const auto before = FilesUnder(dir_.Path());
@@ -232,13 +309,17 @@ TEST_F(BatchScale, ADryRunSaysWhatWouldBeDoneAndWritesNothing) {
     EXPECT_NE(end.out.find("photos/2019/IMG_1.jpg -> web/2019/IMG_1_web.jpg : à convertir\n"),
               std::string::npos)
         << end.out;
-    EXPECT_NE(
-        end.out.find("photos/2020/double.jpg : ignorée : web/2020/double_web.jpg est déjà la version web de "
-                     "photos/2020/double.bmp\n"),
-        std::string::npos);
+    EXPECT_NE(end.out.find(
+                  "photos/2020/double.jpg : échec : web/2020/double_web.jpg est déjà le nom de la "
+                  "version web de photos/2020/double.bmp : deux photos de cette exécution mènent à ce nom\n"),
+              std::string::npos);
+    EXPECT_NE(end.out.find("photos/IMG_1.jpg : ignorée : web/IMG_1_web.jpg est déjà la version web de "
+                           "photos/IMG_1.jpg\n"),
+              std::string::npos)
+        << "the photo named again in the list";
     EXPECT_NE(end.out.find("absente.jpg : échec : Impossible d'ouvrir le fichier absente.jpg\n"),
               std::string::npos);
-    EXPECT_TRUE(end.out.ends_with("26 à convertir, 2 ignorées, 1 en échec\n")) << end.out;
+    EXPECT_TRUE(end.out.ends_with("26 à convertir, 1 ignorée, 2 en échec\n")) << end.out;
 
     const test::ProcessEnd beside = RunBatchProcess({"--dry-run", "--json", "photos/IMG_1.jpg"}, dir_.Path());
     EXPECT_EQ(beside.status, 0);

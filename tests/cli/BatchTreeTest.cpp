@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -123,7 +124,8 @@ TEST_F(BatchTree, ARerunBesideThePhotosTakesNoOutputForAPhoto) {
 }
 
 // Photos of several folders meet on one name under the output folder: the first one converted
-// takes it, whatever failed before it and whatever the threads.
+// takes it, whatever failed before it and whatever the threads; the later one fails, since its
+// web version has no name of its own.
 TEST_F(BatchTree, FirstPhotoConvertedTakesAContestedOutput) {
     const fs::path broken = File("un/p.jpg", {'n', 'o'});
     const fs::path good = Jpeg("deux/p.jpg", 50, 40, 1);
@@ -136,10 +138,11 @@ TEST_F(BatchTree, FirstPhotoConvertedTakesAContestedOutput) {
     std::ostringstream lines;
     const BatchCounts counts = RunBatch(options, lines, lines, false);
     EXPECT_EQ(counts.converted, 1);
-    EXPECT_EQ(counts.failed, 1);
-    EXPECT_EQ(counts.skipped, 1);
-    EXPECT_NE(lines.str().find(late.string() + " : ignorée : " + (out / "p_web.jpg").string() +
-                               " est déjà la version web de " + good.string()),
+    EXPECT_EQ(counts.failed, 2);
+    EXPECT_EQ(counts.skipped, 0);
+    EXPECT_NE(lines.str().find(late.string() + " : échec : " + (out / "p_web.jpg").string() +
+                               " est déjà le nom de la version web de " + good.string() +
+                               " : deux photos de cette exécution mènent à ce nom\n"),
               std::string::npos)
         << lines.str();
     EXPECT_EQ(ReadWholeFile((out / "p_web.jpg").string()),
@@ -159,11 +162,11 @@ TEST_F(BatchTree, NamesMeetOnceMadeAbsolute) {
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
         output.append(buffer, n);
     }
-    EXPECT_EQ(::pclose(pipe), 0) << output;
-    EXPECT_NE(output.find("./a.JPG : ignorée : ./a_web.jpg est déjà la version web de a.jpg"),
+    EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1) << output;
+    EXPECT_NE(output.find("./a.JPG : échec : ./a_web.jpg est déjà le nom de la version web de a.jpg"),
               std::string::npos)
         << output;
-    EXPECT_TRUE(output.ends_with("1 convertie, 1 ignorée, 0 en échec\n")) << output;
+    EXPECT_TRUE(output.ends_with("1 convertie, 0 ignorée, 1 en échec\n")) << output;
     EXPECT_EQ(ReadWholeFile(dir_.File("a_web.jpg")),
               test::WindowRouteExport(lower.string(), 600, 25, dir_.File("window.jpg")));
 }

@@ -1,5 +1,6 @@
 #include "FileList.h"
 #include "BatchOptions.h"
+#include "ListedFolders.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,44 @@ TEST_F(FileList, ReadsFromAPipe) {
     writer.join();
     ASSERT_EQ(inputs.size(), 20000u);
     EXPECT_EQ(inputs[12345].photo, "dossier/photo 12345.jpg");
+}
+
+// Under an output folder a listed path keeps its folders as tar and rsync keep them: a relative
+// one its own, an absolute one those below --base; what has no place there fails in French.
+TEST(ListedFolders, APathKeepsItsFoldersBelowTheCurrentFolderOrTheBase) {
+    const std::string here = std::filesystem::current_path().string();
+    const struct {
+        std::string base;
+        std::string path;
+        std::string subfolder;
+        std::string refusal;
+    } cases[] = {
+        {"", "a.jpg", "", ""},
+        {"", "./2019/été/a.jpg", "2019/été", ""},
+        {"", "2019//x/../a.jpg", "2019", ""},
+        {"", "/mnt/cam1/a.jpg", "", ""}, // absolute, no base: no folders, as before
+        {"", "../a.jpg", "",
+         "remonte au-dessus du dossier courant : ses dossiers ne peuvent pas être gardés sous le dossier de "
+         "sortie (--base DOSSIER les garde à partir de DOSSIER)"},
+        {"", "2019/../../a.jpg", "", "remonte"},
+        {"/mnt/photos", "/mnt/photos/2019/a.jpg", "2019", ""},
+        {"/mnt/photos/", "/mnt/photos/./2019/été/a.jpg", "2019/été", ""},
+        {"/mnt/photos", "/mnt/photos/a.jpg", "", ""},
+        {"/mnt/photos", "/mnt/photos2/a.jpg", "", "n'est pas dans le dossier /mnt/photos de --base"},
+        {"/mnt/photos", "/mnt/photos/../a.jpg", "", "n'est pas dans le dossier /mnt/photos de --base"},
+        {"photos", "photos/2019/a.jpg", "2019", ""}, // both relative to the current folder
+        {"photos", here + "/photos/2019/a.jpg", "2019", ""},
+        {here + "/photos", "photos/a.jpg", "", ""},
+        {"photos", "autres/a.jpg", "", "n'est pas dans le dossier " + here + "/photos de --base"},
+    };
+    for (const auto& c : cases) {
+        BatchInput input;
+        input.photo = c.path;
+        ListedFolders(c.base).Place(input);
+        EXPECT_EQ(input.subfolder, c.subfolder) << c.base << " " << c.path;
+        EXPECT_TRUE(input.refusal.starts_with(c.refusal) && (c.refusal.empty() == input.refusal.empty()))
+            << c.base << " " << c.path << ": " << input.refusal;
+    }
 }
 
 } // namespace
