@@ -32,9 +32,9 @@ constexpr const char* kFormats = "Formats lus : {formats}.";
 constexpr const char* kFolders = R"(
 Un dossier donne les photos de ces formats qu'il contient, dans l'ordre de leurs noms ; les
 fichiers et dossiers cachés, les autres fichiers, le dossier de sortie et les versions web déjà
-faites (noms finissant par le suffixe suivi de « .jpg », « .webp » ou « .avif », à côté de la
-photo dont elles viennent) sont passés sous silence, et les liens vers des dossiers ne sont pas
-suivis.
+faites (noms finissant par le suffixe suivi de « .jpg », « .webp », « .avif » ou « .jxl », à
+côté de la photo dont elles viennent) sont passés sous silence, et les liens vers des dossiers ne
+sont pas suivis.
 )";
 
 // The width of the introduction's lines.

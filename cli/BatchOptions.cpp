@@ -237,12 +237,13 @@ constexpr OptionRow kOptionRows[] = {
     {"format", kFormat, "NOM", OptionGroup::Conversion,
      "format des versions web : {formats} (jpeg par défaut, dont les octets "
      "sont ceux de la fenêtre) ; la version web prend l'extension du format "
-     "(.jpg, .webp, .avif) ; -q suit l'échelle de chaque format, faite pour "
+     "(.jpg, .webp, .avif, .jxl) ; -q suit l'échelle de chaque format, faite pour "
      "donner à peu près le même aspect à qualité égale",
      SetFormat},
     {"lossless", kLossless, nullptr, OptionGroup::Conversion,
-     "WebP sans perte : exactement les pixels rééchantillonnés ; -q règle alors "
-     "l'effort de compression (100 : le plus petit fichier, le plus lent)",
+     "WebP ou JPEG XL sans perte : exactement les pixels rééchantillonnés ; en "
+     "WebP, -q règle alors l'effort de compression (100 : le plus petit fichier, "
+     "le plus lent)",
      [](BatchOptions& o, std::string_view) { o.lossless = true; }},
     {"suffix", kSuffix, "TEXTE", OptionGroup::Conversion,
      "fin du nom des versions web, avant l'extension (« _web » par défaut)", SetSuffix},
@@ -261,7 +262,8 @@ constexpr OptionRow kOptionRows[] = {
     {"keep-exif", kKeepExif, nullptr, OptionGroup::Photo,
      "copie les données de l'appareil (EXIF), sans la position GPS ni la "
      "vignette ; l'orientation y devient 1 quand --auto-orient a tourné l'image "
-     "(en WebP dans le bloc EXIF, en AVIF dans l'élément Exif)",
+     "(en WebP dans le bloc EXIF, en AVIF dans l'élément Exif, en JPEG XL dans "
+     "la boîte Exif)",
      TurnOn<&PhotoOptions::keepExif>},
     {"keep-dates", kKeepDates, nullptr, OptionGroup::Photo,
      "la version web prend la date de modification de la photo",

@@ -1,6 +1,7 @@
 #include "OutputFormats.h"
 
 #include "AvifCodec.h"
+#include "JxlCodec.h"
 #include "WebpCodec.h"
 
 namespace varnelio {
@@ -17,6 +18,12 @@ constexpr QualityDistance kAvifDistances[] = {{0, 14.4},   {10, 5.34},  {25, 2.7
                                               {40, 2.19},  {45, 2.05},  {50, 1.88},  {55, 1.71}, {60, 1.64},
                                               {65, 1.5},   {70, 1.41},  {75, 1.32},  {80, 1.17}, {85, 1.07},
                                               {90, 0.932}, {95, 0.793}, {100, 0.467}};
+
+// Measured at every quality listed.
+constexpr QualityDistance kJxlDistances[] = {{0, 7.23},   {10, 4.43},  {25, 2.74},  {30, 2.61}, {35, 2.49},
+                                             {40, 2.38},  {45, 2.25},  {50, 2.12},  {55, 1.96}, {60, 1.81},
+                                             {65, 1.66},  {70, 1.51},  {75, 1.34},  {80, 1.15}, {85, 0.95},
+                                             {90, 0.732}, {95, 0.487}, {100, 0.165}};
 
 } // namespace
 
@@ -48,11 +55,27 @@ const OutputFormat& AvifOutputFormat() {
     return format;
 }
 
+const OutputFormat& JxlOutputFormat() {
+    static const OutputFormat format{
+        .name = "jxl",
+        .title = "JPEG XL",
+        .extension = ".jxl",
+        .hasLossless = true,
+        .lowestQuality = 4, // libjxl's largest distance, 25
+        .typicalDistances = kJxlDistances,
+        .encode = EncodeJxl,
+        .decode = DecodeJxl,
+        .encoderBytes = JxlEncoderBytes,
+    };
+    return format;
+}
+
 std::span<const OutputFormat* const> BatchOutputFormats() {
     static const OutputFormat* const formats[] = {
         &JpegOutputFormat(),
         &WebpOutputFormat(),
         &AvifOutputFormat(),
+        &JxlOutputFormat(),
     };
     return formats;
 }

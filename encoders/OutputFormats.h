@@ -3,7 +3,7 @@
 // the name --format takes. JPEG comes first and is the default; its bytes are the window's.
 //
 //   const OutputFormat* format = FindBatchOutputFormat("webp");   // null: no such format
-//   std::string names = BatchOutputFormatNames();                  // "jpeg, webp ou avif"
+//   std::string names = BatchOutputFormatNames();                  // "jpeg, webp, avif ou jxl"
 
 #include "OutputFormat.h"
 
@@ -15,6 +15,7 @@ namespace varnelio {
 
 const OutputFormat& WebpOutputFormat();
 const OutputFormat& AvifOutputFormat();
+const OutputFormat& JxlOutputFormat();
 
 std::span<const OutputFormat* const> BatchOutputFormats();
 

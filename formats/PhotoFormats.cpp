@@ -5,7 +5,7 @@ namespace varnelio {
 std::span<const PhotoFormat* const> BatchPhotoFormats() {
     static const PhotoFormat* const formats[] = {
         &JpegPhotoFormat(), &BmpPhotoFormat(),  &PngPhotoFormat(),  &WebpPhotoFormat(),
-        &TiffPhotoFormat(), &HeifPhotoFormat(), &AvifPhotoFormat(),
+        &TiffPhotoFormat(), &HeifPhotoFormat(), &AvifPhotoFormat(), &JxlPhotoFormat(),
     };
     return formats;
 }

@@ -28,5 +28,6 @@ const PhotoFormat& WebpPhotoFormat();
 const PhotoFormat& TiffPhotoFormat();
 const PhotoFormat& HeifPhotoFormat();
 const PhotoFormat& AvifPhotoFormat();
+const PhotoFormat& JxlPhotoFormat();
 
 } // namespace varnelio

@@ -7,6 +7,7 @@
 #include "HeifFiles.h"
 #include "JpegEncoder.h"
 #include "JpegFixtures.h"
+#include "JxlFiles.h"
 #include "PhotoFixtures.h"
 #include "PngFiles.h"
 #include "SyntheticImages.h"
@@ -302,6 +303,32 @@ void WriteUltraHdrSeeds(const fs::path& dir) {
     Save(dir / "ultrahdr-cut-short.jpg", noValues);
 }
 
+// JPEG XL files: lossless and lossy, grey with alpha, 16 bits, turned, an animation, camera data
+// (plain and compressed) and a profile.
+void WriteJxlSeeds(const fs::path& dir) {
+    const auto samples = [](int count) {
+        std::vector<std::uint8_t> values;
+        for (int i = 0; i < count; ++i) {
+            values.push_back(static_cast<std::uint8_t>(i * 37 + 5));
+        }
+        return values;
+    };
+    Save(dir / "jxl-lossless.jxl", MakeJxl({.width = 16, .height = 16, .samples = samples(16 * 16 * 3)}));
+    Save(dir / "jxl-lossy.jxl",
+         MakeJxl({.width = 16, .height = 16, .samples = samples(16 * 16 * 3), .lossless = false}));
+    Save(dir / "jxl-grey-alpha-16.jxl",
+         MakeJxl({.width = 9, .height = 7, .channels = 2, .bits = 16, .samples = samples(9 * 7 * 2 * 2)}));
+    Save(dir / "jxl-turned-animation.jxl",
+         MakeJxl({.width = 8, .height = 4, .samples = samples(8 * 4 * 3), .orientation = 6, .frames = 2}));
+    Save(dir / "jxl-photo.jxl", MakeJxl({.width = 9,
+                                         .height = 7,
+                                         .channels = 4,
+                                         .samples = samples(9 * 7 * 4),
+                                         .exif = MakeExifBlock({.orientation = 6}),
+                                         .compressedBoxes = true,
+                                         .iccProfile = AdobeRgbProfile()}));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds CORPUS_FOLDER\n");
@@ -309,7 +336,7 @@ int main(int argc, char** argv) {
     }
     const fs::path root = argv[1];
     for (const char* name :
-         {"bmp", "jpeg", "export", "photodata", "png", "webp", "tiff", "heif", "avif", "ultrahdr"}) {
+         {"bmp", "jpeg", "export", "photodata", "png", "webp", "tiff", "heif", "avif", "ultrahdr", "jxl"}) {
         fs::create_directories(root / name);
     }
     WriteBmpSeeds(root / "bmp");
@@ -322,5 +349,6 @@ int main(int argc, char** argv) {
     WriteTiffSeeds(root / "tiff");
     WriteHeifSeeds(root / "heif", root / "avif");
     WriteUltraHdrSeeds(root / "ultrahdr");
+    WriteJxlSeeds(root / "jxl");
     return 0;
 }

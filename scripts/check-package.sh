@@ -108,7 +108,7 @@ perl -e 'print "P6\n96 64\n255\n", pack("C*", map { ($_ % 256, 128, int($_ / 24)
 varnelio-batch -o "$work/installed" "$work/photos/photo.jpg"
 build/cli/varnelio-batch -o "$work/built" "$work/photos/photo.jpg" > /dev/null
 cmp "$work/installed/photo_web.jpg" "$work/built/photo_web.jpg"
-for format in webp avif; do
+for format in webp avif jxl; do
     varnelio-batch -o "$work/installed" --format "$format" --target-quality 1.5 "$work/photos/photo.jpg" > /dev/null
     build/cli/varnelio-batch -o "$work/built" --format "$format" --target-quality 1.5 "$work/photos/photo.jpg" > /dev/null
     cmp "$work/installed/photo_web.$format" "$work/built/photo_web.$format"

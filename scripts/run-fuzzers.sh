@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 shared="$root/../shared/corpus"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 status=0
-for target in bmp jpeg export photodata ultrahdr png webp tiff heif avif; do
+for target in bmp jpeg export photodata ultrahdr png webp tiff heif avif jxl; do
     work="$build/corpus-$target"
     mkdir -p "$work"
     extra=()

@@ -6,6 +6,7 @@
 #include "EncodedExif.h"
 #include "FileBytes.h"
 #include "JpegEncoder.h"
+#include "JxlCodec.h"
 #include "OutputFormats.h"
 #include "PhotoFixtures.h"
 #include "PhotoFormats.h"
@@ -204,6 +205,61 @@ TEST_F(BatchOutputFormats, AvifVersionsWithThePhotoOptions) {
     EXPECT_NE(webp.find("1 convertie, 0 ignorée, 0 en échec"), std::string::npos) << webp;
 }
 
+TEST_F(BatchOutputFormats, JxlVersionsWithThePhotoOptionsAreNoPhotosForTheWalk) {
+    const std::string photo = PhonePhoto("phone.jpg");
+    BatchOptions options;
+    options.format = &JxlOutputFormat();
+    options.longSides = {60};
+    options.quality = 90;
+    options.photo.keepExif = true;
+    options.photo.maxBytes = 2500;
+    const std::string out = Run(options, {photo});
+    const std::string web = dir_.File("phone_web.jxl");
+    const auto bytes = ReadWholeFile(web);
+    EXPECT_LE(bytes.size(), 2500u);
+    EXPECT_NE(out.find(" -> 60 x 45, " + std::to_string(bytes.size()) + " octets, JPEG XL, qualité "),
+              std::string::npos)
+        << out;
+    // Not turned: the camera data's orientation goes into the header, which viewers follow.
+    const test::JxlHeader header = test::ReadJxlHeader(bytes);
+    EXPECT_EQ(header.orientation, 6);
+    const test::ReadBackExif exif = test::ReadExifPayload(header.exif);
+    EXPECT_EQ(exif.orientation, 6);
+    EXPECT_FALSE(exif.gps);
+    EXPECT_EQ(DecodeJxl(bytes).Width(), 60);
+
+    // Turned, the picture is upright and so is its header.
+    options.photo.autoOrient = true;
+    options.overwrite = true;
+    Run(options, {photo});
+    const auto upright = ReadWholeFile(web);
+    EXPECT_EQ(test::ReadJxlHeader(upright).orientation, 1);
+    EXPECT_EQ(DecodeJxl(upright).Width(), 45);
+
+    // JPEG XL is a photo format too, yet a rerun in another format takes no version of the photo.
+    options = BatchOptions();
+    options.format = &WebpOutputFormat();
+    const std::string webp = Run(options, {dir_.Path().string()});
+    EXPECT_NE(webp.find("1 convertie, 0 ignorée, 0 en échec"), std::string::npos) << webp;
+}
+
+TEST_F(BatchOutputFormats, LosslessJxlHoldsExactlyThePictureTheJpegEncoderReceives) {
+    const std::string phone = PhonePhoto("phone.jpg");
+    BatchOptions options;
+    options.kernel = FindKernel("Mitchell");
+    options.longSides = {70};
+    options.photo.autoOrient = true;
+    const PhotoFinishing finishing(options.photo);
+    options.format = &KeepingJpegFormat();
+    ConvertPhotoFile(phone, JpegPhotoFormat(),
+                     JobConversionSettings(BatchJobSettings(options, finishing), 1));
+    options.format = &JxlOutputFormat();
+    options.lossless = true;
+    const ConvertedPhoto jxl = ConvertPhotoFile(
+        phone, JpegPhotoFormat(), JobConversionSettings(BatchJobSettings(options, finishing), 2));
+    EXPECT_TRUE(test::SamePixels(receivedByJpeg, DecodeJxl(jxl.versions.at(0).bytes)));
+}
+
 TEST_F(BatchOutputFormats, TargetQualityGivesTheQualityAndDistanceInEveryFormat) {
     const std::string photo = PhonePhoto("look.jpg");
     for (const OutputFormat* format : varnelio::BatchOutputFormats()) {
@@ -242,7 +298,9 @@ TEST_F(BatchOutputFormats, WhatNoEncoderCanDoEndsInFrenchAndWritesNothing) {
         int status;
         const char* message;
     } cases[] = {
-        {{"--format", "gif", "p.jpg"}, 2, "format inconnu « gif » ; formats possibles : jpeg, webp ou avif"},
+        {{"--format", "gif", "p.jpg"},
+         2,
+         "format inconnu « gif » ; formats possibles : jpeg, webp, avif ou jxl"},
         {{"--format", "avif", "--lossless", "p.jpg"}, 2, "--lossless n'existe pas avec le format avif"},
         {{"--format", "webp", "-s", "600,16384", "p.jpg"},
          2,

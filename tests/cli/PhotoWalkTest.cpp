@@ -82,7 +82,8 @@ TEST_F(PhotoWalk, ArgumentsAreTakenAsTheyStandAndFolderLinksGivenAreWalked) {
 }
 
 TEST(PhotoWalkNames, OutputsOfEveryFormatLeadBackToTheirPhoto) {
-    for (const char* name : {"a_web.jpg", "a_web.webp", "a_web.avif", "a_web-640.jpg", "a_web-32.avif"}) {
+    for (const char* name :
+         {"a_web.jpg", "a_web.webp", "a_web.avif", "a_web.jxl", "a_web-640.jpg", "a_web-32.avif"}) {
         EXPECT_EQ(SourceStemOf(name, "_web", BatchOutputFormats()), "a") << name;
     }
     for (const char* name : {"a_web.jpeg", "a_web.JPG", "a_web.png", "_web.webp", "a.webp", "a_web-.jpg",

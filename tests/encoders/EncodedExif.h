@@ -1,5 +1,5 @@
 #pragma once
-// The camera data a WebP or AVIF file carries, read back as a JPEG's would be.
+// The camera data a WebP, AVIF or JPEG XL file carries, read back as a JPEG's would be.
 
 #include "PhotoFixtures.h"
 
@@ -13,6 +13,14 @@ std::vector<std::uint8_t> WebpExifPayload(const std::vector<std::uint8_t>& webp)
 
 // The payload of an AVIF file's Exif item; empty when it has none.
 std::vector<std::uint8_t> AvifExifPayload(const std::vector<std::uint8_t>& avif);
+
+// What a JPEG XL file's header and Exif box say: its orientation, and the box's payload from the
+// TIFF header on (empty when it has none).
+struct JxlHeader {
+    int orientation = 0;
+    std::vector<std::uint8_t> exif;
+};
+JxlHeader ReadJxlHeader(const std::vector<std::uint8_t>& jxl);
 
 // What libexif reads from a payload that starts at the TIFF header.
 ReadBackExif ReadExifPayload(const std::vector<std::uint8_t>& payload);

@@ -43,6 +43,11 @@ TEST(EncoderMemory, TheEstimateCoversThePeakOfEveryOutputFormat) {
         {"jpeg", 600, {.maxDistance = 1.5}},
         {"webp", 600, {.maxDistance = 1.5}},
         {"avif", 600, {.maxDistance = 1.5}},
+        {"jxl", 600, all},
+        {"jxl", 2400, all},
+        {"jxl", 2400, {}, true},
+        {"jxl", 600, {.keepExif = true, .maxBytes = 20000}},
+        {"jxl", 600, {.maxDistance = 1.5}},
         {"jpeg", 1600, {.autoOrient = true, .maxBytes = 150000, .maxDistance = 1.0}},
     };
     for (const MemoryCase& c : cases) {

@@ -5,6 +5,7 @@
 #include "Corpus.h"
 #include "CountingAllocator.h"
 #include "FileOpening.h"
+#include "JxlFiles.h"
 #include "PhotoConversion.h"
 #include "PhotoFixtures.h"
 #include "PhotoFormats.h"
@@ -162,6 +163,34 @@ TEST(ConversionPeak, RandomPixelsAtEveryQuality) {
         ExpectEstimateCoversPeak(
             path, JpegPhotoFormat(),
             Combinations({0, kOptimize, kProgressive, kMaxSize | kAutoOrient}, 3000, quality), {1200, 2400});
+    }
+}
+
+// JPEG XL photos, which no folder of the corpus holds: lossy and lossless, 8 and 16 bits, alpha,
+// camera data and a profile, turned.
+TEST(ConversionPeak, JxlPhotosStayWithinTheirEstimate) {
+    test::TempDir dir;
+    std::vector<std::uint8_t> samples(1200 * 900 * 4);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    }
+    const std::vector<std::uint8_t> rgb(samples.begin(), samples.begin() + 1200 * 900 * 3);
+    const std::vector<std::pair<std::string, test::JxlFixture>> photos = {
+        {"lossy.jxl", {.width = 1200, .height = 900, .samples = rgb, .lossless = false}},
+        {"lossless.jxl", {.width = 1200, .height = 900, .samples = rgb}},
+        {"alpha-16.jxl", {.width = 600, .height = 900, .channels = 4, .bits = 16, .samples = samples}},
+        {"photo.jxl",
+         {.width = 1200,
+          .height = 900,
+          .samples = rgb,
+          .lossless = false,
+          .orientation = 6,
+          .exif = test::MakeExifBlock({.orientation = 6, .gps = true}),
+          .iccProfile = test::AdobeRgbProfile()}},
+    };
+    for (const auto& [name, fixture] : photos) {
+        ExpectEstimateCoversPeak(dir.Write(name, test::MakeJxl(fixture)), JxlPhotoFormat(),
+                                 Combinations({0, kEveryOption & ~kFast}, 20000), {600});
     }
 }
 
