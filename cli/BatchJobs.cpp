@@ -26,6 +26,7 @@ JobSettings BatchJobSettings(const BatchOptions& options, const Finishing& finis
     settings.suffix = options.suffix;
     settings.overwrite = options.overwrite;
     settings.keepDates = options.keepDates;
+    settings.keepGainMap = options.keepGainMap;
     settings.formats = BatchPhotoFormats();
     settings.outputFormats = BatchOutputFormats();
     return settings;

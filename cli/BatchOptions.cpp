@@ -199,6 +199,7 @@ enum LongOnlyKey : int {
     kDryRun,
     kSrcset,
     kTargetQuality,
+    kNoHdr,
 };
 
 // Each thread writes one file at a time through a temporary file, and temporary files in flight
@@ -268,6 +269,12 @@ constexpr OptionRow kOptionRows[] = {
     {"keep-dates", kKeepDates, nullptr, OptionGroup::Photo,
      "la version web prend la date de modification de la photo",
      [](BatchOptions& o, std::string_view) { o.keepDates = true; }},
+    {"no-hdr", kNoHdr, nullptr, OptionGroup::Photo,
+     "n'écrit que l'image standard d'une photo HDR : sans cette option, la carte "
+     "de gain d'un JPEG Ultra HDR est rééchantillonnée et tournée avec l'image "
+     "et écrite avec elle (JPEG Ultra HDR) ; en WebP et en AVIF, la ligne de la "
+     "photo dit qu'elle n'est pas conservée",
+     [](BatchOptions& o, std::string_view) { o.keepGainMap = false; }},
     {"max-size", kMaxSize, "TAILLE", OptionGroup::Photo,
      "la plus haute qualité, au plus celle de -q, dont le fichier tient en "
      "TAILLE octets (40k, 1M ; 1k = 1024 octets) ; la ligne de la photo donne "

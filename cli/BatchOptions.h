@@ -46,9 +46,10 @@ struct BatchOptions {
     bool lossless = false;  // formats that have a lossless mode
     bool recursive = false; // folders: their subfolders too
     bool overwrite = false;
-    PhotoOptions photo;     // --auto-orient, --srgb, --keep-exif, --max-size, --optimize, ...
-    bool keepDates = false; // the output's modification time is the photo's
-    int jobs = 0;           // 0: one per core
+    PhotoOptions photo;      // --auto-orient, --srgb, --keep-exif, --max-size, --optimize, ...
+    bool keepDates = false;  // the output's modification time is the photo's
+    bool keepGainMap = true; // an HDR photo's gain map in its web version (--no-hdr: the picture alone)
+    int jobs = 0;            // 0: one per core
     // Lists of photo paths, read after the photos given as arguments; "-" is standard input.
     std::vector<std::string> fileLists;
     bool nullSeparated = false; // the lists' paths end with a NUL byte rather than a line feed

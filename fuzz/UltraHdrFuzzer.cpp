@@ -1,9 +1,12 @@
 // An Ultra HDR JPEG's container: its header segments, MPF index, hdrgm XMP and ISO 21496-1
-// metadata read, and a gain map found written back into a file with the input as its primary.
+// metadata read; a gain map found is decoded as the conversion decodes it, and written back into
+// a file with the input as its primary.
 
 #include "Exceptions.h"
+#include "FuzzCaps.h"
+#include "GainMap.h"
+#include "JpegRowReader.h"
 #include "UltraHdrReader.h"
-#include "UltraHdrWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace varnelio;
@@ -13,9 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     try {
-        const std::vector<std::uint8_t> file = WriteUltraHdr(bytes, read.gainMap.jpeg, read.gainMap.values);
-        if (ReadUltraHdr(SpanSource(file)).outcome == UltraHdrOutcome::None) {
-            __builtin_trap(); // what was written announces its gain map
+        const JpegHeader header = ReadJpegHeader(read.gainMap.jpeg);
+        if (fuzz::SmallEnough(header.width, header.height)) {
+            const GainMapPicture map = DecodeGainMap(read.gainMap);
+            const std::vector<std::uint8_t> file = WithGainMap(bytes, EncodeGainMap(map));
+            if (ReadUltraHdr(SpanSource(file)).outcome == UltraHdrOutcome::None) {
+                __builtin_trap(); // what was written announces its gain map
+            }
         }
     } catch (const Exception&) {
     }

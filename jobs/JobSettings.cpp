@@ -13,6 +13,7 @@ ConversionSettings JobConversionSettings(const JobSettings& settings, int thread
     conversion.encoding = settings.encoding;
     conversion.encoding.threads = threads;
     conversion.finishing = settings.finishing;
+    conversion.keepGainMap = settings.keepGainMap;
     return conversion;
 }
 

@@ -36,6 +36,9 @@ struct JobSettings {
     std::string suffix = "_web"; // output: the photo's name without extension + suffix + extension
     bool overwrite = false;
     bool keepDates = false; // the output's modification time is the photo's
+    // An HDR photo's gain map written with its web version where the format carries one (the
+    // batch, unless --no-hdr); the window's drop writes what "Enregistrer..." saves, without.
+    bool keepGainMap = false;
     // The photo formats taken, each found by the file's extension.
     std::span<const PhotoFormat* const> formats;
     // The formats whose outputs a walk passes over, so that a run never takes another format's

@@ -3,6 +3,7 @@
 #include "CameraData.h"
 #include "ConversionMemory.h"
 #include "DistanceWarmUp.h"
+#include "GainMap.h"
 #include "Orientation.h"
 #include "PerceptualDistance.h"
 #include "QualitySearch.h"
@@ -13,6 +14,18 @@
 #include <memory>
 
 namespace varnelio {
+
+namespace {
+
+// An HDR photo's gain map turned as its picture was.
+EncodedGainMap UprightGainMap(const GainMapPicture& map, int orientation) {
+    if (orientation == 1) {
+        return EncodeGainMap(map);
+    }
+    return EncodeGainMap({TurnUpright(map.picture, orientation), map.grey, map.values});
+}
+
+} // namespace
 
 bool PhotoFinishing::NeedsMetadata() const {
     return options_.autoOrient || options_.srgb || options_.keepExif;
@@ -88,6 +101,11 @@ FinishedVersion PhotoFinishing::Finish(TBitmap picture, const PhotoMetadata& met
     }
     EncodeOptions encoding = request.options;
     encoding.exif = app1;
+    EncodedGainMap gainMap;
+    if (request.gainMap != nullptr) {
+        gainMap = UprightGainMap(*request.gainMap, orientation);
+        encoding.gainMap = &gainMap;
+    }
 
     FinishedVersion finished;
     finished.size = {picture.Width(), picture.Height()};

@@ -30,11 +30,17 @@ struct FinishedVersion {
     double distance = -1;            // how different it looks from the picture; -1: not measured
 };
 
+struct GainMapPicture;
+
 // What the encoder is asked for a version.
 struct EncodeRequest {
     const OutputFormat* format = nullptr;
     int quality = 25;
     EncodeOptions options;
+    // An HDR photo's gain map resampled for this version, as the picture given to Finish is
+    // stored: a finishing that turns the picture turns it too, and hands it to the encoder
+    // (EncodeGainMap, GainMap.h). Null without one, or when the format does not carry it.
+    const GainMapPicture* gainMap = nullptr;
 };
 
 class Finishing {

@@ -1,4 +1,5 @@
 #include "ConversionMemory.h"
+#include "GainMap.h"
 #include "JpegDecoder.h"
 #include "JpegEncoder.h"
 #include "OutputFormat.h"
@@ -25,6 +26,27 @@ std::int64_t SmallestJpegBytes(TSize picture, std::size_t exifBytes) {
     return kMarkers + (exifBytes > 0 ? 4 + static_cast<std::int64_t>(exifBytes) : 0) + blocks / 8;
 }
 
+// With a gain map, the picture's JPEG is the primary image of an Ultra HDR file.
+std::vector<std::uint8_t> EncodeWebJpeg(const TBitmap& picture, int quality, const EncodeOptions& options) {
+    std::vector<std::uint8_t> bytes = EncodeJpeg(picture, quality, options);
+    return options.gainMap != nullptr ? WithGainMap(bytes, *options.gainMap) : bytes;
+}
+
+class WebJpegRowEncoder final : public RowEncoder {
+public:
+    WebJpegRowEncoder(TSize picture, int quality, const EncodeOptions& options)
+        : encoder_(picture, quality, options), gainMap_(options.gainMap) {}
+    void Write(const std::uint8_t* const* rows, int count) override { encoder_.Write(rows, count); }
+    std::vector<std::uint8_t> Finish() override {
+        std::vector<std::uint8_t> bytes = encoder_.Finish();
+        return gainMap_ != nullptr ? WithGainMap(bytes, *gainMap_) : bytes;
+    }
+
+private:
+    JpegRowEncoder encoder_;
+    const EncodedGainMap* gainMap_;
+};
+
 } // namespace
 
 const OutputFormat& JpegOutputFormat() {
@@ -32,9 +54,10 @@ const OutputFormat& JpegOutputFormat() {
         .name = "jpeg",
         .title = "JPEG",
         .extension = ".jpg",
+        .carriesGainMap = true,
         .lowestQuality = 1,
         .typicalDistances = kJpegDistances,
-        .encode = EncodeJpeg,
+        .encode = EncodeWebJpeg,
         .decode = DecodeJpeg,
         .encoderBytes =
             [](TSize picture, int quality, const EncodeOptions& options) {
@@ -44,7 +67,7 @@ const OutputFormat& JpegOutputFormat() {
         .smallestBytes = SmallestJpegBytes,
         .encodeRows = [](TSize picture, int quality,
                          const EncodeOptions& options) -> std::unique_ptr<RowEncoder> {
-            return std::make_unique<JpegRowEncoder>(picture, quality, options);
+            return std::make_unique<WebJpegRowEncoder>(picture, quality, options);
         },
     };
     return format;

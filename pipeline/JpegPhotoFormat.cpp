@@ -1,4 +1,6 @@
 #include "Exceptions.h"
+#include "FileByteSource.h"
+#include "GainMap.h"
 #include "JpegErrorManager.h"
 #include "JpegRowReader.h"
 #include "PhotoFormat.h"
@@ -21,10 +23,16 @@ void CheckJpegHead(std::span<const std::uint8_t> head, std::int64_t fileSize) {
     }
 }
 
-JpegReadOptions JpegOptions(const PhotoReadOptions& options) {
+// The frame the reader checks is kept, for the gain map's check on top of it.
+JpegReadOptions JpegOptions(const PhotoReadOptions& options, PhotoFrame* checked) {
     JpegReadOptions jpeg;
     jpeg.keepMetadata = options.keepMetadata;
-    jpeg.check = options.check;
+    jpeg.check = [check = options.check, checked](const PhotoFrame& frame) {
+        *checked = frame;
+        if (check) {
+            check(frame);
+        }
+    };
     if (options.reducedForLongSide > 0) {
         jpeg.scaleEighths = [longSide = options.reducedForLongSide](int width, int height) {
             return ReducedScaleEighths(width, height, longSide);
@@ -33,11 +41,29 @@ JpegReadOptions JpegOptions(const PhotoReadOptions& options) {
     return jpeg;
 }
 
+// An Ultra HDR photo's gain map, looked for before the picture is read; the file is left where it
+// was.
+UltraHdrReading FindGainMap(std::FILE* file) {
+    const std::int64_t start = ::ftello(file);
+    if (start < 0) {
+        return {};
+    }
+    UltraHdrReading found = ReadUltraHdr(FileByteSource(file, start));
+    if (::fseeko(file, start, SEEK_SET) != 0) {
+        throw EReadError();
+    }
+    std::clearerr(file);
+    return found;
+}
+
 class JpegPhotoReader final : public PhotoReader {
 public:
-    JpegPhotoReader(std::FILE* file, const PhotoReadOptions& options) : reader_(file, JpegOptions(options)) {
+    JpegPhotoReader(std::FILE* file, const PhotoReadOptions& options)
+        : found_(options.keepGainMap ? FindGainMap(file) : UltraHdrReading{}),
+          reader_(file, JpegOptions(options, &frame_)) {
         metadata_.exif = reader_.Exif();
         metadata_.iccProfile = reader_.IccProfile();
+        KeepGainMap(options);
     }
 
     TSize StoredSize() const override { return {reader_.ImageWidth(), reader_.ImageHeight()}; }
@@ -47,6 +73,38 @@ public:
     const PhotoMetadata& Metadata() const override { return metadata_; }
 
 private:
+    // The map is decoded whole: it counts on top of what the picture's reading was checked for, the
+    // decoded map and the copy each version's resampling takes of it.
+    void KeepGainMap(const PhotoReadOptions& options) {
+        if (found_.outcome == UltraHdrOutcome::Unusable) {
+            metadata_.gainMapLost = found_.problem;
+        }
+        if (found_.outcome != UltraHdrOutcome::GainMap) {
+            return;
+        }
+        try {
+            const JpegHeader header = ReadJpegHeader(found_.gainMap.jpeg);
+            if (header.width > reader_.ImageWidth() || header.height > reader_.ImageHeight()) {
+                metadata_.gainMapLost = "carte de gain plus grande que l'image";
+                return;
+            }
+            PhotoFrame withMap = frame_;
+            withMap.decoderBytes += static_cast<std::int64_t>(found_.gainMap.jpeg.size()) +
+                                    2 * BitmapBytes(header.width, header.height);
+            if (options.check) {
+                options.check(withMap);
+            }
+            metadata_.gainMap = std::make_shared<GainMapPicture>(DecodeGainMap(found_.gainMap));
+        } catch (const EConversionTooLarge&) {
+            metadata_.gainMapLost = "carte de gain trop grande pour la mémoire";
+        } catch (const Exception& e) {
+            metadata_.gainMapLost = "carte de gain illisible (" + e.Message() + ")";
+        }
+        found_ = {};
+    }
+
+    UltraHdrReading found_;
+    PhotoFrame frame_;
     JpegRowReader reader_;
     PhotoMetadata metadata_;
 };

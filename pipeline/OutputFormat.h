@@ -18,13 +18,18 @@
 
 namespace varnelio {
 
+struct EncodedGainMap;
+
 // What an encoder is asked beyond the quality; a format ignores what it has no use for.
 struct EncodeOptions {
     bool optimize = false;              // JPEG: optimal Huffman tables
     bool progressive = false;           // JPEG: progressive scans
     bool lossless = false;              // formats that have a lossless mode
     std::span<const std::uint8_t> exif; // camera data to carry, "Exif\0\0" onwards
-    int threads = 1;                    // encoders that can share the work; the bytes never depend on it
+    // An HDR photo's gain map, ready for this picture (GainMap.h), for a format that carries one;
+    // it outlives the encoding, row by row too.
+    const EncodedGainMap* gainMap = nullptr;
+    int threads = 1; // encoders that can share the work; the bytes never depend on it
 };
 
 // A point of the curve of distance against quality a typical photo follows in a format.
@@ -44,12 +49,13 @@ public:
 };
 
 struct OutputFormat {
-    std::string_view name;      // as --format names it: "jpeg"
-    std::string_view title;     // as people write it: "JPEG"
-    std::string_view extension; // of the web version's file: ".jpg"
-    bool hasLossless = false;   // whether EncodeOptions::lossless applies
-    int lowestQuality = 0;      // below it the encoder gives the same file as at it
-    int maxSide = 0;            // the longest side the format holds; 0 for no limit of its own
+    std::string_view name;       // as --format names it: "jpeg"
+    std::string_view title;      // as people write it: "JPEG"
+    std::string_view extension;  // of the web version's file: ".jpg"
+    bool hasLossless = false;    // whether EncodeOptions::lossless applies
+    bool carriesGainMap = false; // whether EncodeOptions::gainMap is written
+    int lowestQuality = 0;       // below it the encoder gives the same file as at it
+    int maxSide = 0;             // the longest side the format holds; 0 for no limit of its own
     // The distance a typical photo's encoding shows at each quality, qualities rising: where the
     // quality search starts, and how it reads its first comparison. Geometric means over the
     // corpus's seven large photos at 600 pixels (bench/QualityCurve.cpp); a photo's own curve is

@@ -2,6 +2,7 @@
 
 #include "FileOpening.h"
 #include "FileStreams.h"
+#include "GainMap.h"
 #include "RowResampler.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@ PhotoReadOptions ReadOptionsFor(const ConversionSettings& settings) {
     read.reducedForLongSide =
         settings.fast ? *std::max_element(settings.longSides.begin(), settings.longSides.end()) : 0;
     read.keepMetadata = settings.finishing != nullptr && settings.finishing->NeedsMetadata();
+    read.keepGainMap = settings.keepGainMap;
     read.threads = settings.threads;
     read.check = [&settings](const PhotoFrame& frame) {
         RequireConversionMemory(ConversionBytes(frame, settings));
@@ -51,7 +53,13 @@ std::vector<TBitmap> Resample(PhotoReader& reader, const ConversionSettings& set
 
 FinishedVersion EncodeAsItIs(const TBitmap& picture, const EncodeRequest& request) {
     FinishedVersion version;
-    version.bytes = request.format->encode(picture, request.quality, request.options);
+    EncodeOptions options = request.options;
+    EncodedGainMap gainMap;
+    if (request.gainMap != nullptr) {
+        gainMap = EncodeGainMap(*request.gainMap);
+        options.gainMap = &gainMap;
+    }
+    version.bytes = request.format->encode(picture, request.quality, options);
     version.size = {picture.Width(), picture.Height()};
     version.quality = request.quality;
     return version;
@@ -69,8 +77,10 @@ std::vector<TSize> VersionSizes(TSize stored, const ConversionSettings& settings
     return sizes;
 }
 
-ConvertedVersion Finish(TBitmap picture, const PhotoMetadata& metadata, const ConversionSettings& settings) {
-    const EncodeRequest request = RequestOf(settings);
+ConvertedVersion Finish(TBitmap picture, const PhotoMetadata& metadata, const ConversionSettings& settings,
+                        const GainMapPicture* gainMap) {
+    EncodeRequest request = RequestOf(settings);
+    request.gainMap = gainMap;
     ConvertedVersion version;
     try {
         static_cast<FinishedVersion&>(version) =
@@ -86,11 +96,16 @@ ConvertedVersion Finish(TBitmap picture, const PhotoMetadata& metadata, const Co
 // never held whole. Its failure is its own, as in Finish.
 class StreamedVersion {
 public:
-    StreamedVersion(TSize size, const ConversionSettings& settings) {
+    StreamedVersion(TSize size, const ConversionSettings& settings, const GainMapPicture* gainMap) {
         version_.size = size;
         version_.quality = settings.quality;
         try {
-            encoder_ = settings.output->encodeRows(size, settings.quality, settings.encoding);
+            EncodeOptions options = settings.encoding;
+            if (gainMap != nullptr) {
+                gainMap_ = EncodeGainMap(*gainMap);
+                options.gainMap = &gainMap_;
+            }
+            encoder_ = settings.output->encodeRows(size, settings.quality, options);
         } catch (...) {
             version_.failure = std::current_exception();
         }
@@ -122,12 +137,47 @@ public:
 
 private:
     ConvertedVersion version_;
+    EncodedGainMap gainMap_; // the encoder's until it is finished
     std::unique_ptr<RowEncoder> encoder_;
 };
 
 bool EncodedAsItIs(const ConversionSettings& settings) {
     return settings.output->encodeRows != nullptr &&
            (settings.finishing == nullptr || settings.finishing->EncodesAsItIs());
+}
+
+// The photo's gain map resampled for each version, where it is carried.
+std::vector<GainMapPicture> GainMapsFor(const PhotoMetadata& metadata, TSize stored,
+                                        std::span<const TSize> sizes, const ConversionSettings& settings) {
+    std::vector<GainMapPicture> maps;
+    if (settings.keepGainMap && metadata.gainMap != nullptr && settings.output->carriesGainMap) {
+        for (const TSize size : sizes) {
+            maps.push_back(
+                ResampleGainMap(*metadata.gainMap, stored, size, *settings.kernel, settings.threads));
+        }
+    }
+    return maps;
+}
+
+// What each version's line says of a gain map the photo has and the version has not.
+std::string GainMapNote(const PhotoMetadata& metadata, const ConversionSettings& settings) {
+    const std::string lost = "carte de gain HDR non conservée : ";
+    if (!settings.keepGainMap) {
+        return "";
+    }
+    if (!metadata.gainMapLost.empty()) {
+        return lost + metadata.gainMapLost;
+    }
+    if (metadata.gainMap != nullptr && !settings.output->carriesGainMap) {
+        return lost + "le format " + std::string(settings.output->title) + " n'en a pas";
+    }
+    return "";
+}
+
+void AddNote(ConvertedVersion& version, const std::string& note) {
+    if (!note.empty()) {
+        version.note += (version.note.empty() ? "" : ", ") + note;
+    }
 }
 
 } // namespace
@@ -148,11 +198,14 @@ ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const Co
         throw EInvalidGraphic::EmptyPicture();
     }
     const std::vector<TSize> sizes = VersionSizes(photo.before, settings);
+    const std::vector<GainMapPicture> gainMaps =
+        GainMapsFor(reader->Metadata(), photo.before, sizes, settings);
+    const auto gainMapOf = [&](std::size_t i) { return gainMaps.empty() ? nullptr : &gainMaps[i]; };
     std::vector<std::unique_ptr<StreamedVersion>> streamed(sizes.size());
     std::vector<TakeRows> takers(sizes.size());
     if (EncodedAsItIs(settings)) {
         for (std::size_t i = 0; i < sizes.size(); ++i) {
-            streamed[i] = std::make_unique<StreamedVersion>(sizes[i], settings);
+            streamed[i] = std::make_unique<StreamedVersion>(sizes[i], settings, gainMapOf(i));
             takers[i] = streamed[i]->Taker();
         }
     }
@@ -164,10 +217,12 @@ ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const Co
                 : nullptr;
         pictures = Resample(*reader, settings, takers);
     }
+    const std::string gainMapNote = GainMapNote(reader->Metadata(), settings);
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        photo.versions.push_back(streamed[i] != nullptr
-                                     ? streamed[i]->Finish()
-                                     : Finish(std::move(pictures[i]), reader->Metadata(), settings));
+        photo.versions.push_back(streamed[i] != nullptr ? streamed[i]->Finish()
+                                                        : Finish(std::move(pictures[i]), reader->Metadata(),
+                                                                 settings, gainMapOf(i)));
+        AddNote(photo.versions.back(), gainMapNote);
     }
     // A file cut short meanwhile is described as it was read.
     photo.photoBytes = StreamSize(file);

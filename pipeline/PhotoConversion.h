@@ -36,6 +36,9 @@ struct ConversionSettings {
     const OutputFormat* output = &JpegOutputFormat();
     EncodeOptions encoding;
     const Finishing* finishing = nullptr; // none: encoded as it is
+    // An HDR photo's gain map resampled with the picture and written with it where the output
+    // format carries one (GainMap.h); where it cannot be, the version's note says so.
+    bool keepGainMap = false;
 };
 
 struct ConvertedVersion : FinishedVersion {

@@ -16,9 +16,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace varnelio {
+
+struct GainMapPicture;
 
 struct PhotoReadOptions {
     // The web version's longer side when the photo may be decoded at a reduced scale (--fast) for
@@ -26,6 +30,8 @@ struct PhotoReadOptions {
     int reducedForLongSide = 0;
     // Keep the camera data and the colour profile.
     bool keepMetadata = false;
+    // Read an HDR photo's gain map, where the format has one (GainMap.h).
+    bool keepGainMap = false;
     // The threads the conversion has for this photo; a reader whose library decodes on several
     // may use them.
     int threads = 1;
@@ -59,6 +65,10 @@ struct PhotoMetadata {
     // The format's own transforms (rotation, mirror) are applied already: an orientation tag in the
     // camera data must not turn the picture again.
     bool upright = false;
+    // With keepGainMap: an HDR photo's gain map at its stored size, as the picture is stored;
+    // null without one. When the photo has one that cannot be carried, why, in French.
+    std::shared_ptr<const GainMapPicture> gainMap;
+    std::string gainMapLost;
 };
 
 class PhotoReader {

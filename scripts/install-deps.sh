@@ -11,7 +11,7 @@ packages=(
     liblcms2-dev libexif-dev libexpat1-dev libwebp-dev libavif-dev libjxl-dev libtiff-dev
     xvfb xauth x11-apps x11-utils imagemagick xdotool fonts-liberation2
     libglib2.0-dev libglib2.0-bin desktop-file-utils clang-format
-    dpkg-dev appstream lintian
+    dpkg-dev appstream lintian libimage-exiftool-perl
 )
 if [ "${1:-}" = "--extra" ]; then
     shift

@@ -227,10 +227,9 @@ std::string Shortest(double value) {
     return error == std::errc() ? std::string(text.data(), end) : "0";
 }
 
-constexpr std::string_view kPacketStart =
-    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
-    "  <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n";
-constexpr std::string_view kPacketEnd = "  </rdf:RDF>\n</x:xmpmeta>\n";
+constexpr std::string_view kPacketStart = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                                          "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">";
+constexpr std::string_view kPacketEnd = "</rdf:RDF></x:xmpmeta>";
 
 } // namespace
 
@@ -266,22 +265,17 @@ HdrgmDescription ReadHdrgmXmp(std::span<const std::uint8_t> packet) {
 
 std::string PrimaryXmp(std::size_t gainMapBytes) {
     std::string xmp(kPacketStart);
-    xmp += "    <rdf:Description xmlns:Container=\"http://ns.google.com/photos/1.0/container/\"\n"
-           "        xmlns:Item=\"http://ns.google.com/photos/1.0/container/item/\"\n"
-           "        xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/\" hdrgm:Version=\"1.0\">\n"
-           "      <Container:Directory>\n"
-           "        <rdf:Seq>\n"
-           "          <rdf:li rdf:parseType=\"Resource\">\n"
-           "            <Container:Item Item:Semantic=\"Primary\" Item:Mime=\"image/jpeg\"/>\n"
-           "          </rdf:li>\n"
-           "          <rdf:li rdf:parseType=\"Resource\">\n"
-           "            <Container:Item Item:Semantic=\"GainMap\" Item:Mime=\"image/jpeg\" Item:Length=\"" +
+    xmp += "<rdf:Description xmlns:Container=\"http://ns.google.com/photos/1.0/container/\" "
+           "xmlns:Item=\"http://ns.google.com/photos/1.0/container/item/\" "
+           "xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/\" hdrgm:Version=\"1.0\">"
+           "<Container:Directory><rdf:Seq>"
+           "<rdf:li rdf:parseType=\"Resource\"><Container:Item Item:Semantic=\"Primary\" "
+           "Item:Mime=\"image/jpeg\"/></rdf:li>"
+           "<rdf:li rdf:parseType=\"Resource\"><Container:Item Item:Semantic=\"GainMap\" "
+           "Item:Mime=\"image/jpeg\" Item:Length=\"" +
            std::to_string(gainMapBytes) +
-           "\"/>\n"
-           "          </rdf:li>\n"
-           "        </rdf:Seq>\n"
-           "      </Container:Directory>\n"
-           "    </rdf:Description>\n";
+           "\"/></rdf:li>"
+           "</rdf:Seq></Container:Directory></rdf:Description>";
     return xmp + std::string(kPacketEnd);
 }
 
@@ -291,28 +285,27 @@ std::string GainMapXmp(const GainMapValues& values) {
     std::string elements;
     const auto triple = [&](std::string_view name, const std::array<double, 3>& value) {
         if (!perColour) {
-            attributes += "\n        hdrgm:" + std::string(name) + "=\"" + Shortest(value[0]) + "\"";
+            attributes += " hdrgm:" + std::string(name) + "=\"" + Shortest(value[0]) + "\"";
             return;
         }
-        elements += "      <hdrgm:" + std::string(name) + ">\n        <rdf:Seq>\n";
+        elements += "<hdrgm:" + std::string(name) + "><rdf:Seq>";
         for (const double v : value) {
-            elements += "          <rdf:li>" + Shortest(v) + "</rdf:li>\n";
+            elements += "<rdf:li>" + Shortest(v) + "</rdf:li>";
         }
-        elements += "        </rdf:Seq>\n      </hdrgm:" + std::string(name) + ">\n";
+        elements += "</rdf:Seq></hdrgm:" + std::string(name) + ">";
     };
     triple("GainMapMin", values.gainMapMin);
     triple("GainMapMax", values.gainMapMax);
     triple("Gamma", values.gamma);
     triple("OffsetSDR", values.offsetSdr);
     triple("OffsetHDR", values.offsetHdr);
-    attributes += "\n        hdrgm:HDRCapacityMin=\"" + Shortest(values.hdrCapacityMin) + "\"";
-    attributes += "\n        hdrgm:HDRCapacityMax=\"" + Shortest(values.hdrCapacityMax) + "\"";
-    attributes += std::string("\n        hdrgm:BaseRenditionIsHDR=\"") +
-                  (values.baseRenditionIsHdr ? "True" : "False") + "\"";
+    attributes += " hdrgm:HDRCapacityMin=\"" + Shortest(values.hdrCapacityMin) + "\"";
+    attributes += " hdrgm:HDRCapacityMax=\"" + Shortest(values.hdrCapacityMax) + "\"";
+    attributes +=
+        std::string(" hdrgm:BaseRenditionIsHDR=\"") + (values.baseRenditionIsHdr ? "True" : "False") + "\"";
     std::string xmp(kPacketStart);
-    xmp +=
-        "    <rdf:Description xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/\"\n        " + attributes;
-    xmp += elements.empty() ? "/>\n" : ">\n" + elements + "    </rdf:Description>\n";
+    xmp += "<rdf:Description xmlns:hdrgm=\"http://ns.adobe.com/hdr-gain-map/1.0/\" " + attributes;
+    xmp += elements.empty() ? "/>" : ">" + elements + "</rdf:Description>";
     return xmp + std::string(kPacketEnd);
 }
 

@@ -2,7 +2,8 @@
 // The hdrgm XMP of an Ultra HDR JPEG: in the primary image, the hdrgm version and the container's
 // directory of images (Primary, GainMap); in the gain map image, what the map means
 // (GainMapValues). Read with expat, so that any well-formed spelling of the packet (attributes or
-// elements, any prefix, arrays as rdf:Seq) reads the same; written as the packets Android writes.
+// elements, any prefix, arrays as rdf:Seq) reads the same; written with the properties Android
+// writes, on one line without an xpacket wrapper, as every byte counts in a small web version.
 //
 //   HdrgmDescription d = ReadHdrgmXmp(packet);     // the XMP segment's text, after its identifier
 //   if (d.values) { ... }                          // the gain map image's values
