@@ -16,6 +16,7 @@ JobSettings BatchJobSettings(const BatchOptions& options, const Finishing& finis
         settings.kernel = options.kernel;
     }
     settings.fast = options.photo.fast;
+    settings.shrinkOnly = options.shrinkOnly;
     settings.output = options.format;
     settings.encoding.lossless = options.lossless;
     settings.encoding.optimize = options.photo.optimize;

@@ -170,9 +170,12 @@ void SetMaxSize(BatchOptions& options, std::string_view text) {
     options.photo.maxBytes = ParseByteSize(text);
 }
 
-// The photo options that take no value: which member each one turns on.
+// The photo options that take no value: which member each one turns on or off.
 template <bool PhotoOptions::*member> void TurnOn(BatchOptions& options, std::string_view) {
     options.photo.*member = true;
+}
+template <bool PhotoOptions::*member> void TurnOff(BatchOptions& options, std::string_view) {
+    options.photo.*member = false;
 }
 
 // Keys of the options that have no one-letter form, past every character.
@@ -182,7 +185,10 @@ enum LongOnlyKey : int {
     kSuffix,
     kVersion,
     kAutoOrient,
+    kKeepOrientation,
     kSrgb,
+    kKeepColours,
+    kShrinkOnly,
     kKeepDates,
     kKeepExif,
     kMaxSize,
@@ -219,6 +225,10 @@ constexpr OptionRow kOptionRows[] = {
     {"srcset", kSrcset, nullptr, OptionGroup::Conversion,
      "après chaque photo, affiche la valeur srcset de ses versions pour une page web",
      [](BatchOptions& o, std::string_view) { o.srcset = true; }},
+    {"shrink-only", kShrinkOnly, nullptr, OptionGroup::Conversion,
+     "n'agrandit pas une photo dont le plus grand côté ne dépasse pas la longueur demandée : sa "
+     "version web garde la taille de la photo (mêmes options), et sa ligne dit « non agrandie »",
+     [](BatchOptions& o, std::string_view) { o.shrinkOnly = true; }},
     {"quality", 'q', "Q", OptionGroup::Conversion,
      "qualité, de 0 à 100 sur l'échelle de chaque format (25 par défaut)",
      [](BatchOptions& o, std::string_view v) {
@@ -252,17 +262,24 @@ constexpr OptionRow kOptionRows[] = {
      "remplace les versions web qui existent déjà (sinon la photo est ignorée)",
      [](BatchOptions& o, std::string_view) { o.overwrite = true; }},
 
+    {"keep-orientation", kKeepOrientation, nullptr, OptionGroup::Photo,
+     "garde l'image comme elle est enregistrée, sans la tourner : par défaut, chaque photo est "
+     "tournée à l'endroit comme l'indique son étiquette d'orientation (ou, en HEIF et AVIF, ses "
+     "transformations), et sa version web n'a plus d'étiquette d'orientation",
+     TurnOff<&PhotoOptions::autoOrient>},
     {"auto-orient", kAutoOrient, nullptr, OptionGroup::Photo,
-     "tourne l'image comme l'indique l'étiquette d'orientation de la photo ; "
-     "la version web n'a plus d'étiquette d'orientation",
+     "tourne l'image à l'endroit, comme par défaut (annule --keep-orientation)",
      TurnOn<&PhotoOptions::autoOrient>},
+    {"keep-colours", kKeepColours, nullptr, OptionGroup::Photo,
+     "garde les couleurs comme elles sont enregistrées : par défaut, les couleurs d'une photo qui a "
+     "un profil de couleurs autre que sRGB (Adobe RGB, Display P3...) sont converties en sRGB, les "
+     "couleurs du web, et les photos sans profil ou en sRGB ne changent pas",
+     TurnOff<&PhotoOptions::srgb>},
     {"srgb", kSrgb, nullptr, OptionGroup::Photo,
-     "convertit en sRGB les couleurs d'une photo qui a un profil de couleurs "
-     "(Adobe RGB, Display P3...) ; les photos sans profil ne changent pas",
-     TurnOn<&PhotoOptions::srgb>},
+     "convertit les couleurs en sRGB, comme par défaut (annule --keep-colours)", TurnOn<&PhotoOptions::srgb>},
     {"keep-exif", kKeepExif, nullptr, OptionGroup::Photo,
      "copie les données de l'appareil (EXIF), sans la position GPS ni la "
-     "vignette ; l'orientation y devient 1 quand --auto-orient a tourné l'image "
+     "vignette ; l'orientation y devient 1 quand l'image a été tournée à l'endroit "
      "(en WebP dans le bloc EXIF, en AVIF dans l'élément Exif, en JPEG XL dans "
      "la boîte Exif)",
      TurnOn<&PhotoOptions::keepExif>},

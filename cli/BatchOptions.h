@@ -36,7 +36,8 @@ inline constexpr std::size_t kBatchMaxSizes = 16;
 struct BatchOptions {
     // One web version per longer side, in the order given ("-s 320,640,1280").
     std::vector<int> longSides{600};
-    bool srcset = false; // after each photo, the srcset value of its versions
+    bool srcset = false;     // after each photo, the srcset value of its versions
+    bool shrinkOnly = false; // a photo already within a size keeps its own size
     int quality = 25;
     bool qualityGiven = false;            // -q on the command line: the highest quality a search may choose
     const TKernelEntry* kernel = nullptr; // Mitchell unless --filter
@@ -46,7 +47,7 @@ struct BatchOptions {
     bool lossless = false;  // formats that have a lossless mode
     bool recursive = false; // folders: their subfolders too
     bool overwrite = false;
-    PhotoOptions photo;      // --auto-orient, --srgb, --keep-exif, --max-size, --optimize, ...
+    PhotoOptions photo;      // --keep-orientation, --keep-colours, --keep-exif, --max-size, ...
     bool keepDates = false;  // the output's modification time is the photo's
     bool keepGainMap = true; // an HDR photo's gain map in its web version (--no-hdr: the picture alone)
     int jobs = 0;            // 0: one per core

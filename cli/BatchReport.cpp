@@ -56,6 +56,7 @@ std::string VersionText(const std::string& photo, const BatchResult& result, con
                Counted(version.afterBytes, "octet") + (result.format.empty() ? "" : ", " + result.format) +
                (version.quality >= 0 ? ", qualité " + std::to_string(version.quality) : "") +
                (version.distance >= 0 ? ", distance " + TwoDecimals(version.distance) : "") +
+               (version.notEnlarged ? ", non agrandie" : "") +
                (version.note.empty() ? "" : ", " + version.note) + "\n" + version.report;
     case BatchStatus::Skipped:
         return photo + " : ignorée : " + PrintableText(version.message) + "\n";

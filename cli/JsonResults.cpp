@@ -106,6 +106,9 @@ void AddConverted(Json& object, const VersionResult& version, const BatchOptions
     if (!version.note.empty()) {
         object["note"] = version.note;
     }
+    if (version.notEnlarged) {
+        object["not_enlarged"] = true;
+    }
 }
 
 Json VersionJson(const VersionResult& version, int longSide, const BatchOptions& options) {

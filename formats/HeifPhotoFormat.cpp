@@ -5,6 +5,7 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace varnelio {
@@ -31,12 +32,36 @@ bool IsHeif(std::span<const std::uint8_t> head) {
            Heif().heif_check_filetype(head.data(), static_cast<int>(head.size())) != heif_filetype_no;
 }
 
+// Whether the file type box names AV1's brands, as its major brand or a compatible one: an AVIF
+// file, rather than a HEIF one, whatever its name.
+bool HasAvifBrand(std::span<const std::uint8_t> head) {
+    const std::size_t boxSize =
+        head.size() >= 4 ? static_cast<std::size_t>(head[0]) << 24 | head[1] << 16 | head[2] << 8 | head[3]
+                         : 0;
+    const std::size_t end = std::min(boxSize, head.size());
+    for (std::size_t at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {
+        if (std::memcmp(head.data() + at, "avif", 4) == 0 || std::memcmp(head.data() + at, "avis", 4) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasHeifSignature(std::span<const std::uint8_t> head) {
+    return IsHeif(head) && !HasAvifBrand(head);
+}
+
+bool HasAvifSignature(std::span<const std::uint8_t> head) {
+    return IsHeif(head) && HasAvifBrand(head);
+}
+
 } // namespace
 
 const PhotoFormat& HeifPhotoFormat() {
     static const PhotoFormat format{
         .name = "HEIF",
         .extensions = kHeifExtensions,
+        .hasSignature = HasHeifSignature,
         .checkHead =
             [](std::span<const std::uint8_t> head, std::int64_t) {
                 if (!IsHeif(head)) {
@@ -57,6 +82,7 @@ const PhotoFormat& AvifPhotoFormat() {
     static const PhotoFormat format{
         .name = "AVIF",
         .extensions = kAvifExtensions,
+        .hasSignature = HasAvifSignature,
         .checkHead =
             [](std::span<const std::uint8_t> head, std::int64_t) {
                 if (!IsHeif(head)) {

@@ -11,8 +11,12 @@ namespace {
 constexpr std::string_view kExtensions[] = {".png"};
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
+bool HasPngSignature(std::span<const std::uint8_t> head) {
+    return head.size() >= sizeof kSignature && std::memcmp(head.data(), kSignature, sizeof kSignature) == 0;
+}
+
 void CheckPngHead(std::span<const std::uint8_t> head, std::int64_t) {
-    if (head.size() < sizeof kSignature || std::memcmp(head.data(), kSignature, sizeof kSignature) != 0) {
+    if (!HasPngSignature(head)) {
         throw InvalidPicture("PNG");
     }
 }
@@ -23,6 +27,7 @@ const PhotoFormat& PngPhotoFormat() {
     static const PhotoFormat format{
         .name = "PNG",
         .extensions = kExtensions,
+        .hasSignature = HasPngSignature,
         .checkHead = CheckPngHead,
         .readFrame = ReadPngFrame,
         .open = [](std::FILE* file, const PhotoReadOptions& options) -> std::unique_ptr<PhotoReader> {

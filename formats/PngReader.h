@@ -32,6 +32,8 @@ public:
     void ReadRows(std::uint8_t* const* rows, int count) override;
     void Finish() override;
     const PhotoMetadata& Metadata() const override { return metadata_; }
+    // The colour chunks precede the picture, but an eXIf chunk may follow it.
+    bool MetadataBeforeRows() const override { return !keepMetadata_ || !metadata_.exif.empty(); }
 
     struct State;
 

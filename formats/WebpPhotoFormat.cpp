@@ -11,9 +11,13 @@ namespace {
 constexpr std::string_view kExtensions[] = {".webp"};
 
 // "RIFF", the size, "WEBP".
+bool HasWebpSignature(std::span<const std::uint8_t> head) {
+    return head.size() >= 12 && std::memcmp(head.data(), "RIFF", 4) == 0 &&
+           std::memcmp(head.data() + 8, "WEBP", 4) == 0;
+}
+
 void CheckWebpHead(std::span<const std::uint8_t> head, std::int64_t) {
-    if (head.size() < 12 || std::memcmp(head.data(), "RIFF", 4) != 0 ||
-        std::memcmp(head.data() + 8, "WEBP", 4) != 0) {
+    if (!HasWebpSignature(head)) {
         throw InvalidPicture("WebP");
     }
 }
@@ -24,6 +28,7 @@ const PhotoFormat& WebpPhotoFormat() {
     static const PhotoFormat format{
         .name = "WebP",
         .extensions = kExtensions,
+        .hasSignature = HasWebpSignature,
         .checkHead = CheckWebpHead,
         .readFrame = ReadWebpFrame,
         .open = [](std::FILE* file, const PhotoReadOptions& options) -> std::unique_ptr<PhotoReader> {

@@ -20,16 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The photo's format by its name; an unknown one is refused as the picture classes refuse it.
-const PhotoFormat& FormatOf(const std::string& photo, const JobSettings& settings) {
-    const PhotoFormat* format = FindPhotoFormat(settings.formats, photo);
-    if (format == nullptr) {
-        const std::string extension = ExtractFileExt(photo);
-        throw EInvalidGraphic::UnknownExtension(extension.empty() ? extension : extension.substr(1));
-    }
-    return *format;
-}
-
 // The window's report under a French interface, whatever locale the C library has; the sizes are
 // those of the result line, each file measured once.
 std::string ReportText(const BatchResult& photo, int longSide, std::int64_t afterBytes) {
@@ -55,7 +45,11 @@ VersionResult Store(const BatchJob& job, const PlannedVersion& planned, const Jo
             result.distance = web.distance;
         }
         result.note = web.note;
-        result.report = ReportText(photo, planned.longSide, result.afterBytes);
+        result.notEnlarged = converted.notEnlarged;
+        // The report's rule gives the photo's own size back for its longer side.
+        const int reported =
+            converted.notEnlarged ? std::max(photo.before.Width, photo.before.Height) : planned.longSide;
+        result.report = ReportText(photo, reported, result.afterBytes);
         result.status = BatchStatus::Converted;
     } catch (const EFileExists&) {
         result.status = BatchStatus::Skipped;
@@ -142,8 +136,8 @@ BatchResult ConvertPhoto(const BatchJob& job, const JobSettings& settings, int t
     write.existing = settings.overwrite ? ExistingFile::Replace : ExistingFile::Keep;
     write.markAsWebVersion = true;
     try {
-        const PhotoFormat& format = FormatOf(job.photo, settings);
         const PhotoSource source = OpenPhoto(job);
+        const PhotoFormat& format = ContentFormat(source, job.photo, settings);
         if (settings.keepDates) {
             write.modified = ModificationTime(source, job.photo);
         }

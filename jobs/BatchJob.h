@@ -56,10 +56,11 @@ struct VersionResult {
     std::string message; // the error or the reason for skipping
     TSize after;
     std::int64_t afterBytes = 0;
-    int quality = -1;     // the quality chosen within a size budget or a distance; -1 without one
-    double distance = -1; // how different the version looks from the picture; -1: not measured
-    std::string note;     // what the photo options left out and why; empty for nothing
-    std::string report;   // the size report, its two lines ended by line feeds
+    int quality = -1;         // the quality chosen within a size budget or a distance; -1 without one
+    double distance = -1;     // how different the version looks from the picture; -1: not measured
+    std::string note;         // what the photo options left out and why; empty for nothing
+    bool notEnlarged = false; // kept at the photo's own size rather than enlarged
+    std::string report;       // the size report, its two lines ended by line feeds
 };
 
 // A photo is Converted when a version was made and none failed, Failed when one failed (the

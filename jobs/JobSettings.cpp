@@ -9,6 +9,7 @@ ConversionSettings JobConversionSettings(const JobSettings& settings, int thread
     conversion.kernel = settings.kernel;
     conversion.threads = threads;
     conversion.fast = settings.fast;
+    conversion.shrinkOnly = settings.shrinkOnly;
     conversion.output = settings.output;
     conversion.encoding = settings.encoding;
     conversion.encoding.threads = threads;

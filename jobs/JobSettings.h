@@ -25,7 +25,8 @@ struct JobSettings {
     std::vector<int> longSides{600};
     int quality = 25;
     const TKernelEntry* kernel = FindKernel("Mitchell");
-    bool fast = false; // decode at a reduced scale where the format has one
+    bool fast = false;       // decode at a reduced scale where the format has one
+    bool shrinkOnly = false; // a photo already within a size keeps its own size
     const OutputFormat* output = &JpegOutputFormat();
     EncodeOptions encoding;
     // Turn, colours, camera data, size budget: the photo options through the conversion's

@@ -1,6 +1,7 @@
 #include "PhotoSource.h"
 
 #include "Exceptions.h"
+#include "FileStreams.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -58,6 +59,16 @@ PhotoSource OpenPhoto(const BatchJob& job) {
     }
     source.file = StreamOf(OpenRegularFileAt(source.folder.Get(), job.name, job.photo), job.photo);
     return source;
+}
+
+const PhotoFormat& ContentFormat(const PhotoSource& source, const std::string& photo,
+                                 const JobSettings& settings) {
+    const FileHead head = ReadStreamHead(source.file.get(), kPhotoHeadBytes);
+    const PhotoFormat* format = FindPhotoFormatOfContent(settings.formats, head.bytes, photo);
+    if (format == nullptr) {
+        throw NotAPhoto(settings.formats, head.size == 0);
+    }
+    return *format;
 }
 
 FileTime ModificationTime(const PhotoSource& source, const std::string& photo) {

@@ -25,6 +25,11 @@ struct PhotoSource {
 
 PhotoSource OpenPhoto(const BatchJob& job);
 
+// The row of the settings' formats the photo's first bytes are of, whatever its name says (a PNG
+// named ".jpg" is read as a PNG); the file is left at its start. NotAPhoto when it is of none.
+const PhotoFormat& ContentFormat(const PhotoSource& source, const std::string& photo,
+                                 const JobSettings& settings);
+
 // The photo's modification time as the system keeps it, whatever its year.
 FileTime ModificationTime(const PhotoSource& source, const std::string& photo);
 

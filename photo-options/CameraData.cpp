@@ -140,7 +140,67 @@ std::vector<std::uint8_t> Save(ExifData* data, ExifMem* memory) {
     return {saved.bytes, saved.bytes + saved.size};
 }
 
+// The orientation libexif would read, told from the block's first directory where that is plain:
+// a whole directory with no orientation tag, or one tag of one number; a tag saying 1, or a block
+// whose structure CameraData drops, reads as 1 whatever else the block holds. Anything unusual is
+// left to libexif.
+std::optional<int> PlainOrientation(std::span<const std::uint8_t> app1) {
+    if (app1.size() < sizeof kExifHeader + 8 ||
+        std::memcmp(app1.data(), kExifHeader, sizeof kExifHeader) != 0) {
+        return std::nullopt;
+    }
+    const std::span<const std::uint8_t> tiff = app1.subspan(sizeof kExifHeader);
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) {
+        return std::nullopt;
+    }
+    const auto u16 = [&](std::size_t at) -> std::uint32_t {
+        return little ? tiff[at] | tiff[at + 1] << 8 : tiff[at] << 8 | tiff[at + 1];
+    };
+    const auto u32 = [&](std::size_t at) {
+        return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+    };
+    const std::size_t first = u32(4);
+    if (first < 8 || first + 2 > tiff.size()) {
+        return std::nullopt;
+    }
+    const std::size_t entries = u16(first);
+    if (first + 2 + entries * 12 > tiff.size()) {
+        return std::nullopt;
+    }
+    constexpr std::uint32_t kOrientationTag = 0x0112;
+    constexpr std::uint32_t kShort = 3;
+    constexpr std::uint32_t kLong = 4;
+    int found = 0;
+    std::uint32_t value = 1;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t entry = first + 2 + i * 12;
+        if (u16(entry) != kOrientationTag) {
+            continue;
+        }
+        const std::uint32_t type = u16(entry + 2);
+        if (++found > 1 || u32(entry + 4) != 1 || (type != kShort && type != kLong)) {
+            return std::nullopt;
+        }
+        value = type == kShort ? u16(entry + 8) : u32(entry + 8);
+    }
+    if (value < 2 || value > 8) {
+        return 1;
+    }
+    return CheckExifStructure(tiff) == ExifStructure::Sound ? static_cast<int>(value) : 1;
+}
+
 } // namespace
+
+int OrientationOf(std::span<const std::uint8_t> app1) {
+    if (app1.empty()) {
+        return 1;
+    }
+    if (const std::optional<int> plain = PlainOrientation(app1)) {
+        return *plain;
+    }
+    return CameraData(app1).Orientation();
+}
 
 CameraData::CameraData(std::span<const std::uint8_t> app1) {
     if (app1.size() <= sizeof kExifHeader || std::memcmp(app1.data(), kExifHeader, sizeof kExifHeader) != 0) {

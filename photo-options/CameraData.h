@@ -68,6 +68,11 @@ private:
     std::string dropReason_;
 };
 
+// The orientation CameraData(app1).Orientation() gives, without opening libexif when the block's
+// first directory is plain (whole, with one orientation tag of one number or none), as in
+// nearly every photo.
+int OrientationOf(std::span<const std::uint8_t> app1);
+
 // The room for data in one JPEG segment.
 inline constexpr std::size_t kMaxSegmentData = 65533;
 

@@ -77,16 +77,18 @@ std::shared_ptr<void> PhotoFinishing::PrepareWhileReading(std::span<const TSize>
     return std::make_shared<DistanceWarmUp>(largest);
 }
 
-bool PhotoFinishing::EncodesAsItIs() const {
-    return !NeedsMetadata() && options_.maxBytes == 0 && options_.maxDistance <= 0;
+bool PhotoFinishing::EncodesAsItIs(const PhotoMetadata& metadata) const {
+    const bool turns = options_.autoOrient && !metadata.upright && OrientationOf(metadata.exif) != 1;
+    const bool converts = options_.srgb && ChangesColours(metadata);
+    return !turns && !converts && !options_.keepExif && options_.maxBytes == 0 && options_.maxDistance <= 0;
 }
 
 FinishedVersion PhotoFinishing::Finish(TBitmap picture, const PhotoMetadata& metadata,
                                        const EncodeRequest& request) const {
-    CameraData camera(options_.autoOrient || options_.keepExif ? std::span<const std::uint8_t>(metadata.exif)
-                                                               : std::span<const std::uint8_t>());
+    CameraData camera(options_.keepExif ? std::span<const std::uint8_t>(metadata.exif)
+                                        : std::span<const std::uint8_t>());
     // A format that turned the picture itself has it upright already, whatever its tag says.
-    const int orientation = options_.autoOrient && !metadata.upright ? camera.Orientation() : 1;
+    const int orientation = options_.autoOrient && !metadata.upright ? OrientationOf(metadata.exif) : 1;
     if (orientation != 1) {
         TurnUprightWithin(picture, orientation);
     }

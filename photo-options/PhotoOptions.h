@@ -1,6 +1,8 @@
 #pragma once
 // The batch tool's options for real photos, and what they do between the resampling and the
-// file. With every option off the result is the plain encoding at the quality, byte for byte.
+// file. A photo stands upright and in sRGB by default; with nothing to turn or convert (no
+// orientation tag but 1, no profile but sRGB's) and every other option off, the result is the
+// plain encoding at the quality, byte for byte.
 //
 //   const PhotoFinishing finishing(options);
 //   settings.finishing = &finishing;                       // PhotoConversion.h
@@ -16,8 +18,8 @@
 namespace varnelio {
 
 struct PhotoOptions {
-    bool autoOrient = false;    // turn as the orientation tag says
-    bool srgb = false;          // embedded colour profile to sRGB
+    bool autoOrient = true;     // turn as the orientation tag says (off: --keep-orientation)
+    bool srgb = true;           // embedded colour profile to sRGB (off: --keep-colours)
     bool keepExif = false;      // camera data copied, without GPS position or thumbnail
     bool optimize = false;      // optimal Huffman tables
     bool progressive = false;   // progressive scans
@@ -38,7 +40,7 @@ public:
     // With --target-quality, the metric made ready beside the reading of a process's first photo.
     std::shared_ptr<void> PrepareWhileReading(std::span<const TSize> versions,
                                               const EncodeRequest& request) const override;
-    bool EncodesAsItIs() const override;
+    bool EncodesAsItIs(const PhotoMetadata& metadata) const override;
     FinishedVersion Finish(TBitmap picture, const PhotoMetadata& metadata,
                            const EncodeRequest& request) const override;
 

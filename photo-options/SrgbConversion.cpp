@@ -4,6 +4,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -21,9 +22,12 @@ struct LcmsLibrary {
     VARNELIO_LOADED_FUNCTION(library, cmsCreate_sRGBProfile)
     VARNELIO_LOADED_FUNCTION(library, cmsDeleteTransform)
     VARNELIO_LOADED_FUNCTION(library, cmsDoTransform)
+    VARNELIO_LOADED_FUNCTION(library, cmsEvalToneCurveFloat)
     VARNELIO_LOADED_FUNCTION(library, cmsFreeToneCurve)
     VARNELIO_LOADED_FUNCTION(library, cmsGetColorSpace)
+    VARNELIO_LOADED_FUNCTION(library, cmsIsMatrixShaper)
     VARNELIO_LOADED_FUNCTION(library, cmsOpenProfileFromMem)
+    VARNELIO_LOADED_FUNCTION(library, cmsReadTag)
 };
 
 // LittleCMS, opened by the first photo converted to sRGB.
@@ -73,6 +77,69 @@ Profile ProfileOf(const ColourDescription& colours) {
     return Profile(Lcms().cmsCreateRGBProfile(&white, &primaries, curves));
 }
 
+// Closer than this to sRGB's primaries (in XYZ, as profiles store them in 16.16 fixed
+// point) and curves (in linear light) is sRGB: the published sRGB profiles differ from one another
+// by less, and a conversion between them moves no 8-bit sample.
+constexpr double kSrgbColorantTolerance = 0.002;
+constexpr double kSrgbCurveTolerance = 0.5 / 255;
+
+// sRGB's primaries adapted to D50 by Bradford's transform, as profiles store them.
+constexpr cmsCIEXYZ kSrgbColorants[3] = {
+    {0.4360747, 0.2225045, 0.0139322}, {0.3850649, 0.7168786, 0.0971045}, {0.1430804, 0.0606169, 0.7141733}};
+constexpr cmsTagSignature kColorantTags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
+                                              cmsSigBlueColorantTag};
+constexpr cmsTagSignature kCurveTags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+
+double SrgbToLinear(double x) {
+    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+}
+
+bool SameColorant(cmsHPROFILE profile, cmsTagSignature tag, const cmsCIEXYZ& srgb) {
+    const auto* xyz = static_cast<const cmsCIEXYZ*>(Lcms().cmsReadTag(profile, tag));
+    return xyz != nullptr && std::abs(xyz->X - srgb.X) <= kSrgbColorantTolerance &&
+           std::abs(xyz->Y - srgb.Y) <= kSrgbColorantTolerance &&
+           std::abs(xyz->Z - srgb.Z) <= kSrgbColorantTolerance;
+}
+
+bool SameCurve(cmsHPROFILE profile, cmsTagSignature tag) {
+    const auto* curve = static_cast<const cmsToneCurve*>(Lcms().cmsReadTag(profile, tag));
+    if (curve == nullptr) {
+        return false;
+    }
+    for (int level = 0; level <= 255; ++level) {
+        const double x = level / 255.0;
+        if (std::abs(Lcms().cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(x)) -
+                     SrgbToLinear(x)) > kSrgbCurveTolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An RGB profile made of sRGB's primaries and curves, whatever its maker called it. The white
+// point tag plays no part in the conversion (older profiles give D65's, newer ones the D50 they
+// are adapted to): the primaries are adapted to D50 already.
+bool IsSrgbProfile(cmsHPROFILE profile) {
+    if (Lcms().cmsGetColorSpace(profile) != cmsSigRgbData || !Lcms().cmsIsMatrixShaper(profile)) {
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (!SameColorant(profile, kColorantTags[i], kSrgbColorants[i])) {
+            return false;
+        }
+    }
+    for (const cmsTagSignature tag : kCurveTags) {
+        if (!SameCurve(profile, tag)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsSrgb(const ColourDescription& colours) {
+    return colours.curve == kSrgb.curve && colours.chromaticities == kSrgb.chromaticities;
+}
+
 bool ConvertRows(TBitmap& picture, cmsHPROFILE source, cmsUInt32Number input) {
     const Profile srgb(Lcms().cmsCreate_sRGBProfile());
     if (!srgb) {
@@ -104,6 +171,9 @@ bool ConvertToSrgb(TBitmap& picture, std::span<const std::uint8_t> profile) {
     if (!source) {
         return false;
     }
+    if (IsSrgbProfile(source.get())) {
+        return true;
+    }
     cmsUInt32Number input = 0;
     switch (Lcms().cmsGetColorSpace(source.get())) {
     case cmsSigRgbData:
@@ -122,11 +192,27 @@ bool ConvertToSrgb(TBitmap& picture, const ColourDescription& colours) {
     if (!colours.Present() || picture.Width() == 0 || picture.Height() == 0) {
         return false;
     }
-    if (colours.curve == kSrgb.curve && colours.chromaticities == kSrgb.chromaticities) {
+    if (IsSrgb(colours)) {
         return true;
     }
     const Profile source = ProfileOf(colours);
     return source && ConvertRows(picture, source.get(), TYPE_BGR_8);
+}
+
+bool ChangesColours(const PhotoMetadata& metadata) {
+    // As ConvertToSrgb goes: a profile it can use decides, else the description by numbers.
+    if (!metadata.iccProfile.empty()) {
+        const std::span<const std::uint8_t> bytes = metadata.iccProfile;
+        const Profile profile(
+            Lcms().cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size())));
+        if (profile) {
+            const cmsColorSpaceSignature space = Lcms().cmsGetColorSpace(profile.get());
+            if (space == cmsSigRgbData || space == cmsSigGrayData) {
+                return !IsSrgbProfile(profile.get());
+            }
+        }
+    }
+    return metadata.colours.Present() && !IsSrgb(metadata.colours);
 }
 
 } // namespace varnelio

@@ -9,8 +9,9 @@
 // false; so does an empty profile.
 //
 // A photo that describes its colours by numbers instead (primaries, white point and tone curve)
-// converts through a profile built from them; a photo that says it is sRGB is left as it is and
-// counts as converted.
+// converts through a profile built from them. A photo that says it is sRGB, by numbers or by a
+// profile whose primaries, white point and curves are sRGB's, is left as it is and counts as
+// converted: its pixels are those of a photo that says nothing.
 
 #include "PhotoReader.h"
 #include "TBitmap.h"
@@ -25,5 +26,10 @@ inline constexpr std::int64_t kSrgbConversionBytes = std::int64_t{16} << 20;
 
 bool ConvertToSrgb(TBitmap& picture, std::span<const std::uint8_t> profile);
 bool ConvertToSrgb(TBitmap& picture, const ColourDescription& colours);
+
+// Whether ConvertToSrgb would change the picture's pixels: the photo has a profile or a description
+// of its colours, and it is not sRGB's. Used to tell before reading a photo whether it is encoded
+// as it is.
+bool ChangesColours(const PhotoMetadata& metadata);
 
 } // namespace varnelio

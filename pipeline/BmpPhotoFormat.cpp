@@ -8,6 +8,17 @@ namespace {
 
 constexpr std::string_view kExtensions[] = {".bmp"};
 
+// "BM", then, past the file header, the size of one of the info headers the format has had (12
+// for the oldest, 16 to 64 for OS/2's, 40 to 124 for Windows').
+bool HasBmpSignature(std::span<const std::uint8_t> head) {
+    if (head.size() < 18 || head[0] != 'B' || head[1] != 'M') {
+        return false;
+    }
+    const std::uint32_t infoSize =
+        head[14] | head[15] << 8 | head[16] << 16 | static_cast<std::uint32_t>(head[17]) << 24;
+    return infoSize >= 12 && infoSize <= 124;
+}
+
 void CheckBmpHead(std::span<const std::uint8_t> head, std::int64_t fileSize) {
     ReadBmpDimensions(head, fileSize);
 }
@@ -52,6 +63,7 @@ const PhotoFormat& BmpPhotoFormat() {
     static const PhotoFormat format{
         .name = "BMP",
         .extensions = kExtensions,
+        .hasSignature = HasBmpSignature,
         .checkHead = CheckBmpHead,
         .readFrame = ReadBmpFrame,
         .open = [](std::FILE* file, const PhotoReadOptions& options) -> std::unique_ptr<PhotoReader> {

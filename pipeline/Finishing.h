@@ -59,9 +59,10 @@ public:
                                                       const EncodeRequest& /*request*/) const {
         return nullptr;
     }
-    // Whether Finish does no more than encode the picture as it is, once, with the request: the
-    // encoder may then take the picture's rows as the resampler makes them.
-    virtual bool EncodesAsItIs() const { return false; }
+    // Whether Finish would do no more than encode the picture of a photo with this metadata as it
+    // is, once, with the request: the encoder may then take the picture's rows as the resampler
+    // makes them.
+    virtual bool EncodesAsItIs(const PhotoMetadata& /*metadata*/) const { return false; }
     virtual FinishedVersion Finish(TBitmap picture, const PhotoMetadata& metadata,
                                    const EncodeRequest& request) const = 0;
 };

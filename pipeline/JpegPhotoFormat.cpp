@@ -12,6 +12,11 @@ namespace {
 
 constexpr std::string_view kExtensions[] = {".jpg", ".jpeg"};
 
+// The start-of-image marker: the decoder skips what may stand between it and the next marker.
+bool HasJpegSignature(std::span<const std::uint8_t> head) {
+    return head.size() >= 2 && head[0] == 0xFF && head[1] == 0xD8;
+}
+
 // What the decoder says of an empty file and of one without the start-of-image marker, said before
 // it is started.
 void CheckJpegHead(std::span<const std::uint8_t> head, std::int64_t fileSize) {
@@ -115,6 +120,7 @@ const PhotoFormat& JpegPhotoFormat() {
     static const PhotoFormat format{
         .name = "JPEG",
         .extensions = kExtensions,
+        .hasSignature = HasJpegSignature,
         .checkHead = CheckJpegHead,
         .readFrame = ReadJpegFrame,
         .open = [](std::FILE* file, const PhotoReadOptions& options) -> std::unique_ptr<PhotoReader> {

@@ -33,21 +33,72 @@ PhotoReadOptions ReadOptionsFor(const ConversionSettings& settings) {
     return read;
 }
 
+// What a version kept at the photo's own size is made of: the rows as they are read, to its taker
+// where it has one (on the reading thread, the only one that uses its encoder), else into a
+// picture of the photo's size.
+class RowsAsRead {
+public:
+    RowsAsRead(TSize size, TakeRows taker) : taker_(std::move(taker)) {
+        if (!taker_) {
+            picture_.SetPixelFormat(TPixelFormat::pf24bit);
+            picture_.SetSize(size.Width, size.Height);
+        }
+    }
+
+    void Take(std::uint8_t* const* rows, int count) {
+        if (taker_) {
+            taker_(rows, count);
+            return;
+        }
+        const std::size_t bytes = static_cast<std::size_t>(picture_.Width()) * 3;
+        for (int i = 0; i < count; ++i) {
+            std::copy_n(rows[i], bytes, picture_.ScanLine(next_ + i));
+        }
+        next_ += count;
+    }
+
+    TBitmap TakePicture() { return std::move(picture_); }
+
+private:
+    TakeRows taker_;
+    TBitmap picture_;
+    int next_ = 0;
+};
+
 // The rows resampled to every size as they leave the reader, each size's to its taker where it has
-// one; the proportions are those of the stored size at any reading scale.
-std::vector<TBitmap> Resample(PhotoReader& reader, const ConversionSettings& settings,
+// one; the proportions are those of the stored size at any reading scale. A version kept at the
+// photo's own size takes the rows as they are.
+std::vector<TBitmap> Resample(PhotoReader& reader, const std::vector<TSize>& sizes,
+                              const std::vector<bool>& asStored, const ConversionSettings& settings,
                               std::span<const TakeRows> takers) {
-    const TSize stored = reader.StoredSize();
-    std::vector<RowsSize> sizes;
-    for (const int longSide : settings.longSides) {
-        const TSize size = OutputSize(stored.Width, stored.Height, longSide);
-        sizes.push_back({size.Width, size.Height});
+    std::vector<RowsSize> resampled;
+    std::vector<TakeRows> resampledTakers;
+    std::vector<std::unique_ptr<RowsAsRead>> kept(sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (asStored[i]) {
+            kept[i] = std::make_unique<RowsAsRead>(sizes[i], takers[i]);
+        } else {
+            resampled.push_back({sizes[i].Width, sizes[i].Height});
+            resampledTakers.push_back(takers[i]);
+        }
     }
     const TSize rows = reader.RowSize();
-    std::vector<TBitmap> pictures = ResampleRowsToSizes(
-        {rows.Width, rows.Height}, sizes, takers, *settings.kernel, settings.threads,
-        [&reader](std::uint8_t* const* batch, int count) { reader.ReadRows(batch, count); });
+    std::vector<TBitmap> made =
+        ResampleRowsToSizes({rows.Width, rows.Height}, resampled, resampledTakers, *settings.kernel,
+                            settings.threads, [&reader, &kept](std::uint8_t* const* batch, int count) {
+                                reader.ReadRows(batch, count);
+                                for (const std::unique_ptr<RowsAsRead>& version : kept) {
+                                    if (version != nullptr) {
+                                        version->Take(batch, count);
+                                    }
+                                }
+                            });
     reader.Finish();
+    std::vector<TBitmap> pictures;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        pictures.push_back(asStored[i] ? kept[i]->TakePicture() : std::move(made[next++]));
+    }
     return pictures;
 }
 
@@ -72,7 +123,7 @@ EncodeRequest RequestOf(const ConversionSettings& settings) {
 std::vector<TSize> VersionSizes(TSize stored, const ConversionSettings& settings) {
     std::vector<TSize> sizes;
     for (const int longSide : settings.longSides) {
-        sizes.push_back(OutputSize(stored.Width, stored.Height, longSide));
+        sizes.push_back(VersionSize(stored, longSide, settings.shrinkOnly));
     }
     return sizes;
 }
@@ -141,9 +192,11 @@ private:
     std::unique_ptr<RowEncoder> encoder_;
 };
 
-bool EncodedAsItIs(const ConversionSettings& settings) {
+// Decided once the headers are read: most photos need neither a turn nor a colour conversion.
+bool EncodedAsItIs(const ConversionSettings& settings, const PhotoReader& reader) {
     return settings.output->encodeRows != nullptr &&
-           (settings.finishing == nullptr || settings.finishing->EncodesAsItIs());
+           (settings.finishing == nullptr ||
+            (reader.MetadataBeforeRows() && settings.finishing->EncodesAsItIs(reader.Metadata())));
 }
 
 // The photo's gain map resampled for each version, where it is carried.
@@ -182,6 +235,15 @@ void AddNote(ConvertedVersion& version, const std::string& note) {
 
 } // namespace
 
+bool KeptAsStored(TSize stored, int longSide, bool shrinkOnly) {
+    return shrinkOnly && longSide >= std::max(stored.Width, stored.Height);
+}
+
+TSize VersionSize(TSize stored, int longSide, bool shrinkOnly) {
+    return KeptAsStored(stored, longSide, shrinkOnly) ? stored
+                                                      : OutputSize(stored.Width, stored.Height, longSide);
+}
+
 const FinishedVersion& Succeeded(const ConvertedVersion& version) {
     if (version.failure) {
         std::rethrow_exception(version.failure);
@@ -201,9 +263,15 @@ ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const Co
     const std::vector<GainMapPicture> gainMaps =
         GainMapsFor(reader->Metadata(), photo.before, sizes, settings);
     const auto gainMapOf = [&](std::size_t i) { return gainMaps.empty() ? nullptr : &gainMaps[i]; };
+    // Rows read at a reduced scale are no longer the photo's own.
+    std::vector<bool> asStored(sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        asStored[i] = KeptAsStored(photo.before, settings.longSides[i], settings.shrinkOnly) &&
+                      reader->RowSize() == photo.before;
+    }
     std::vector<std::unique_ptr<StreamedVersion>> streamed(sizes.size());
     std::vector<TakeRows> takers(sizes.size());
-    if (EncodedAsItIs(settings)) {
+    if (EncodedAsItIs(settings, *reader)) {
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             streamed[i] = std::make_unique<StreamedVersion>(sizes[i], settings, gainMapOf(i));
             takers[i] = streamed[i]->Taker();
@@ -215,7 +283,7 @@ ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const Co
             settings.finishing != nullptr
                 ? settings.finishing->PrepareWhileReading(sizes, RequestOf(settings))
                 : nullptr;
-        pictures = Resample(*reader, settings, takers);
+        pictures = Resample(*reader, sizes, asStored, settings, takers);
     }
     const std::string gainMapNote = GainMapNote(reader->Metadata(), settings);
     for (std::size_t i = 0; i < sizes.size(); ++i) {
@@ -223,6 +291,8 @@ ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const Co
                                                         : Finish(std::move(pictures[i]), reader->Metadata(),
                                                                  settings, gainMapOf(i)));
         AddNote(photo.versions.back(), gainMapNote);
+        photo.versions.back().notEnlarged =
+            KeptAsStored(photo.before, settings.longSides[i], settings.shrinkOnly);
     }
     // A file cut short meanwhile is described as it was read.
     photo.photoBytes = StreamSize(file);
@@ -240,12 +310,16 @@ ConvertedPhoto ConvertPhotoFile(const std::string& path, const PhotoFormat& form
 std::int64_t ConversionBytes(const PhotoFrame& frame, const ConversionSettings& settings) {
     const EncodeRequest request{settings.output, settings.quality, settings.encoding};
     std::int64_t bytes = StreamedReadingBytes(frame);
+    const TSize stored{frame.width, frame.height};
     for (const int longSide : settings.longSides) {
-        const TSize destination = OutputSize(frame.width, frame.height, longSide);
+        const TSize destination = VersionSize(stored, longSide, settings.shrinkOnly);
         const std::int64_t finishing =
             settings.finishing != nullptr ? settings.finishing->ExtraBytes(destination, request) : 0;
-        bytes += StreamedResamplingBytes(frame, destination, settings.kernel->Radius) +
-                 settings.output->encoderBytes(destination, settings.quality, settings.encoding) + finishing;
+        const std::int64_t made = KeptAsStored(stored, longSide, settings.shrinkOnly)
+                                      ? BitmapBytes(destination.Width, destination.Height)
+                                      : StreamedResamplingBytes(frame, destination, settings.kernel->Radius);
+        bytes += made + settings.output->encoderBytes(destination, settings.quality, settings.encoding) +
+                 finishing;
     }
     return bytes;
 }

@@ -33,6 +33,9 @@ struct ConversionSettings {
     const TKernelEntry* kernel = FindKernel("Mitchell");
     int threads = 1;   // for this one photo: with two, one decodes while the other resamples
     bool fast = false; // decode at a reduced scale where the format has one
+    // A photo whose longer side is at most a version's is not enlarged for it: that version has
+    // the photo's own pixels, encoded as they are.
+    bool shrinkOnly = false;
     const OutputFormat* output = &JpegOutputFormat();
     EncodeOptions encoding;
     const Finishing* finishing = nullptr; // none: encoded as it is
@@ -44,7 +47,14 @@ struct ConversionSettings {
 struct ConvertedVersion : FinishedVersion {
     // Set when this version alone failed in its finishing or encoding (the others may stand).
     std::exception_ptr failure;
+    bool notEnlarged = false; // shrinkOnly kept the photo's own size
 };
+
+// The size of the version of a photo of this stored size for a longer side: OutputSize, or the
+// photo's own when shrinkOnly leaves it as it is.
+TSize VersionSize(TSize stored, int longSide, bool shrinkOnly);
+// Whether shrinkOnly leaves a photo of this stored size as it is for the longer side.
+bool KeptAsStored(TSize stored, int longSide, bool shrinkOnly);
 
 struct ConvertedPhoto {
     TSize before;                           // as stored

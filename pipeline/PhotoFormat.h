@@ -5,8 +5,10 @@
 //
 //   const PhotoFormat& jpeg = JpegPhotoFormat();
 //   jpeg.checkHead(head, fileSize);                       // refuses a file that is not a JPEG
+//   const PhotoFormat* format = FindPhotoFormatOfContent(formats, head, "photo.png");   // JPEG's row
 //   std::unique_ptr<PhotoReader> reader = jpeg.open(file, options);
 
+#include "Exceptions.h"
 #include "PhotoReader.h"
 
 #include <cstdint>
@@ -23,6 +25,9 @@ inline constexpr std::size_t kPhotoHeadBytes = 64;
 struct PhotoFormat {
     std::string_view name;                        // as the help names it: "JPEG"
     std::span<const std::string_view> extensions; // lower case, with the dot: ".jpg"
+    // Whether the first bytes are the format's signature: how a file is told to be of the format
+    // whatever its name says.
+    bool (*hasSignature)(std::span<const std::uint8_t> head);
     // Throws the format's own error for a file that is not of the format (or that is too large to
     // read whole), from its first bytes and its size.
     void (*checkHead)(std::span<const std::uint8_t> head, std::int64_t fileSize);
@@ -44,5 +49,14 @@ bool HasExtensionOf(std::string_view path, const PhotoFormat& format);
 
 // The row of the table whose extensions hold the path's extension (any case), or null.
 const PhotoFormat* FindPhotoFormat(std::span<const PhotoFormat* const> formats, std::string_view path);
+
+// The row whose signature the file's first bytes have: the one its extension names when the
+// content agrees, else the first in the table's order; null when no row's signature is there.
+const PhotoFormat* FindPhotoFormatOfContent(std::span<const PhotoFormat* const> formats,
+                                            std::span<const std::uint8_t> head, std::string_view path);
+
+// What a file that is of none of the formats is told: that it is no photo, and which formats are
+// read ("JPEG, BMP ou PNG").
+EInvalidGraphic NotAPhoto(std::span<const PhotoFormat* const> formats, bool empty);
 
 } // namespace varnelio

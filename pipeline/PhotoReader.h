@@ -84,6 +84,9 @@ public:
     // After the last row: what follows the picture is read and checked.
     virtual void Finish() = 0;
     virtual const PhotoMetadata& Metadata() const = 0;
+    // Whether Metadata() is whole before the first row: false where the format lets camera data
+    // follow the picture and none came before it.
+    virtual bool MetadataBeforeRows() const { return true; }
 };
 
 } // namespace varnelio

@@ -169,8 +169,8 @@ TEST_F(Drop, AnExistingWebVersionIsPassedOverAndAFailureStopsNoOtherPhoto) {
     EXPECT_TRUE(text.starts_with("1 photo enregistrée pour le web.\r1 photo passée : sa version web existe "
                                  "déjà.\rAVANT : Poids total = "))
         << text;
-    EXPECT_TRUE(text.ends_with("\r1 photo en échec :\r" + broken + " : Erreur JPEG #" +
-                               std::to_string(JERR_NO_SOI) + "."))
+    EXPECT_NE(text.find("\r1 photo en échec :\r" + broken + " : ce fichier n'est pas une photo : "),
+              std::string::npos)
         << text;
 }
 

@@ -45,7 +45,7 @@ TEST(BatchCorpus, EveryPhotoConvertsOrIsRefusedInFrenchWithNothingWritten) {
         static const std::regex kRefusal(R"((.+) : échec : (.+))");
         static const std::regex kSummary(R"((\d+) converties?, (\d+) ignorées?, (\d+) en échec)");
         static const std::regex kFrench(
-            R"(^(Image .* (incorrecte|non prise en charge|trop grande)|Image trop grande|Fichier|Mémoire|Lecture|Erreur).*)");
+            R"(^(Image .* (incorrecte|non prise en charge|trop grande)|Image trop grande|ce fichier n'est pas une photo|Fichier|Mémoire|Lecture|Erreur).*)");
         std::set<std::string> refused;
         int converted = -1;
         int skipped = -1;

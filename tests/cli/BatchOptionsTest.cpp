@@ -85,7 +85,8 @@ TEST(BatchOptions, UsageErrorsSayWhatIsWrongInFrench) {
         {{"--bogus=3", "a.jpg"}, "option inconnue : --bogus"},
         {{"-x", "a.jpg"}, "option inconnue : -x"},
         {{"--o", "d", "a.jpg"}, "option ambiguë : --o (--optimize, --output-dir, --overwrite)"},
-        {{"--keep", "a.jpg"}, "option ambiguë : --keep (--keep-dates, --keep-exif)"},
+        {{"--keep", "a.jpg"},
+         "option ambiguë : --keep (--keep-colours, --keep-dates, --keep-exif, --keep-orientation)"},
         {{"--fil", "Box", "a.jpg"}, "option ambiguë : --fil (--files-from, --filter)"},
         {{"--j=4", "a.jpg"}, "option ambiguë : --j (--jobs, --json)"},
         {{"--srgb=1", "a.jpg"}, "--srgb ne prend pas de valeur"},
@@ -136,17 +137,24 @@ TEST(BatchOptions, UsageErrorsSayWhatIsWrongInFrench) {
     }
 }
 
-TEST(BatchOptions, PhotoOptionsAreOffUntilNamedAndCombine) {
+TEST(BatchOptions, PhotosStandUprightInSrgbAndOtherPhotoOptionsAreOffUntilNamed) {
     const BatchOptions defaults = Parse({"a.jpg"});
-    EXPECT_FALSE(defaults.photo.autoOrient || defaults.photo.srgb || defaults.photo.keepExif ||
-                 defaults.photo.optimize || defaults.photo.progressive || defaults.photo.fast ||
-                 defaults.keepDates);
+    EXPECT_TRUE(defaults.photo.autoOrient && defaults.photo.srgb);
+    EXPECT_FALSE(defaults.photo.keepExif || defaults.photo.optimize || defaults.photo.progressive ||
+                 defaults.photo.fast || defaults.keepDates || defaults.shrinkOnly);
     EXPECT_EQ(defaults.photo.maxBytes, 0u);
-    const BatchOptions all = Parse({"--auto-orient", "--srgb", "--keep-exif", "--keep-d", "--max-size=40k",
-                                    "--optimize", "--prog", "--fast", "a.jpg"});
-    EXPECT_TRUE(all.photo.autoOrient && all.photo.srgb && all.photo.keepExif && all.photo.optimize &&
-                all.photo.progressive && all.photo.fast && all.keepDates);
+    const BatchOptions all = Parse(
+        {"--keep-exif", "--keep-d", "--max-size=40k", "--optimize", "--prog", "--fast", "--shrink", "a.jpg"});
+    EXPECT_TRUE(all.photo.keepExif && all.photo.optimize && all.photo.progressive && all.photo.fast &&
+                all.keepDates && all.shrinkOnly);
     EXPECT_EQ(all.photo.maxBytes, 40u * 1024);
+
+    const BatchOptions asStored = Parse({"--keep-orientation", "--keep-colours", "a.jpg"});
+    EXPECT_FALSE(asStored.photo.autoOrient || asStored.photo.srgb);
+    // The former names say the default again, and the last word counts.
+    const BatchOptions again =
+        Parse({"--keep-orientation", "--auto-orient", "--keep-colours", "--srgb", "a.jpg"});
+    EXPECT_TRUE(again.photo.autoOrient && again.photo.srgb);
 }
 
 TEST(BatchOptions, TargetQualityTakesADistanceWithACommaOrADot) {

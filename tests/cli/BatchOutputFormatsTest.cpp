@@ -106,6 +106,7 @@ TEST_F(BatchOutputFormats, LosslessWebpHoldsExactlyThePictureTheJpegEncoderRecei
 TEST_F(BatchOutputFormats, WebpVersionsAreNamedSkippedAndPassedOverAsJpegOnesAre) {
     const std::string photo = PhonePhoto("p.jpg");
     BatchOptions options;
+    options.photo.autoOrient = false; // the window's pixels, as stored
     options.format = &WebpOutputFormat();
     options.recursive = true;
     const std::string first = Run(options, {dir_.Path().string()});
@@ -276,7 +277,10 @@ TEST_F(BatchOutputFormats, TargetQualityGivesTheQualityAndDistanceInEveryFormat)
         EXPECT_LE(std::stod(distance), 2.0) << out;
         EXPECT_NE(out.find(", qualité "), std::string::npos) << out;
         const std::string web = dir_.File("look_web" + std::string(format->extension));
-        EXPECT_EQ(format->decode(ReadWholeFile(web)).Width(), 80);
+        // The phone portrait, upright.
+        const TBitmap decoded = format->decode(ReadWholeFile(web));
+        EXPECT_EQ(decoded.Width(), 60);
+        EXPECT_EQ(decoded.Height(), 80);
     }
 }
 

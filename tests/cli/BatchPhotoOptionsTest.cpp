@@ -2,6 +2,7 @@
 #include "BmpBuilder.h"
 #include "FileBytes.h"
 #include "JpegDecoder.h"
+#include "Orientation.h"
 #include "PhotoFixtures.h"
 #include "PhotoImport.h"
 #include "RawExif.h"
@@ -106,6 +107,8 @@ TEST_F(BatchPhotoOptions, EachOptionChangesOnlyWhatItNames) {
     const auto windowBmp = test::WindowRouteExport(bmp, 600, 25, dir_.File("window.jpg"));
     const auto run = [&](void (*set)(BatchOptions&)) {
         BatchOptions options;
+        options.photo.autoOrient = false;
+        options.photo.srgb = false;
         set(options);
         Run(options, {photo, bmp});
         return std::pair{ReadWholeFile(dir_.File("p_web.jpg")), ReadWholeFile(dir_.File("b_web.jpg"))};
@@ -124,6 +127,12 @@ TEST_F(BatchPhotoOptions, EachOptionChangesOnlyWhatItNames) {
     const TBitmap a = DecodeJpeg(optimized);
     const TBitmap b = DecodeJpeg(window);
     EXPECT_EQ(test::Psnr(a, b), INFINITY);
+    // Upright by default: the tag's turn of the same resampled picture, encoded again.
+    const auto [upright, uprightBmp] = run([](BatchOptions& o) { o.photo.autoOrient = true; });
+    const TBitmap turned = DecodeJpeg(upright);
+    ASSERT_EQ(turned.Width(), b.Height());
+    EXPECT_GE(test::Psnr(turned, TurnUpright(b, 6)), 30.0);
+    EXPECT_EQ(uprightBmp, windowBmp);
     // The camera data alone: the same picture, not turned, with its tag still saying how.
     const auto [withExif, bmpWithExif] = run([](BatchOptions& o) { o.photo.keepExif = true; });
     EXPECT_EQ(test::ReadExifOf(withExif).orientation, 6);

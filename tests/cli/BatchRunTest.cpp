@@ -2,6 +2,7 @@
 #include "BatchRunner.h"
 #include "FileBytes.h"
 #include "JpegFixtures.h"
+#include "PhotoFormats.h"
 #include "PhotoImport.h"
 #include "SyntheticImages.h"
 #include "TempDir.h"
@@ -86,9 +87,11 @@ TEST_F(BatchRun, ConvertsSkipsAndFailsPerPhotoInInputOrder) {
     EXPECT_EQ(all[1].rfind("AVANT : Largeur = 120, Hauteur = 80, Poids = ", 0), 0u) << all[1];
     EXPECT_EQ(all[2].rfind("APRES : Largeur = 100, Hauteur = 67, Poids = ", 0), 0u) << all[2];
     EXPECT_TRUE(all[2].ends_with(" sec à 56,6 Kbps)")) << all[2];
-    EXPECT_EQ(all[3], broken + " : échec : Erreur JPEG #53");
+    // Read by what it is, whatever its name: a file of no format read says so.
+    const std::string notAPhoto = NotAPhoto(BatchPhotoFormats(), false).Message();
+    EXPECT_EQ(all[3], broken + " : échec : " + notAPhoto);
     EXPECT_NE(all[4].find(" -> 78 x 100, "), std::string::npos) << all[4];
-    EXPECT_EQ(all[7], drawing + " : échec : Extension de fichier graphique inconnue (.XCF)");
+    EXPECT_EQ(all[7], drawing + " : échec : " + notAPhoto);
     EXPECT_EQ(all[8], existing + " : ignorée : déjà convertie : " + dir_.File("c_web.jpg") +
                           " existe (--overwrite pour la refaire)");
     EXPECT_EQ(all[9], "2 converties, 1 ignorée, 2 en échec");

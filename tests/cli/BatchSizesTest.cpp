@@ -1,6 +1,10 @@
 #include "BatchRunner.h"
 #include "FileBytes.h"
+#include "JpegDecoder.h"
+#include "JpegEncoder.h"
+#include "Orientation.h"
 #include "OutputFormats.h"
+#include "PhotoFixtures.h"
 #include "PhotoImport.h"
 #include "SyntheticImages.h"
 #include "TempDir.h"
@@ -161,6 +165,47 @@ TEST_F(BatchSizes, AFailedVersionWritesNothingAndTheOthersLand) {
     EXPECT_EQ(object["versions"][1]["status"], "failed");
     EXPECT_NE(object["versions"][1]["message"].get<std::string>().find("Impossible de tenir en 1200 octets"),
               std::string::npos);
+}
+
+// --shrink-only keeps a photo within a size at its own size, its pixels encoded as they are,
+// whether they are encoded as they come (untagged) or turned first (a phone portrait); sizes it
+// is larger than are resampled as without it.
+TEST_F(BatchSizes, ShrinkOnlyKeepsAPhotoWithinTheSizeAsItIs) {
+    const TBitmap picture = test::NoiseBitmap(40, 30, 11);
+    const std::string flat = dir_.File("flat.jpg");
+    WriteFileReplacing(flat, test::MakePhoto(picture, {}, {}));
+    const std::string phone = dir_.File("phone.jpg");
+    WriteFileReplacing(phone, test::MakePhoto(picture, test::MakeExifBlock({.orientation = 6}), {}));
+    const TBitmap stored = DecodeJpeg(ReadWholeFile(flat));
+    for (const int jobs : {1, 2}) {
+        BatchOptions options = Options({flat, phone}, {24, 40, 64});
+        options.shrinkOnly = true;
+        options.overwrite = true;
+        options.jobs = jobs;
+        const std::string out = Run(options);
+        EXPECT_EQ(Bytes("flat_web-40.jpg"), EncodeJpeg(stored, 25));
+        EXPECT_EQ(Bytes("flat_web-64.jpg"), Bytes("flat_web-40.jpg"));
+        EXPECT_EQ(Bytes("phone_web-64.jpg"), EncodeJpeg(TurnUpright(stored, 6), 25));
+        EXPECT_NE(out.find(" -> " + dir_.File("flat_web-64.jpg") + " : 40 x 30, "), std::string::npos) << out;
+        EXPECT_NE(out.find(" octets -> 40 x 30, " + std::to_string(Bytes("flat_web-64.jpg").size()) +
+                           " octets, non agrandie\nAVANT : Largeur = 40, Hauteur = 30, "),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find(" octets -> 30 x 40, " + std::to_string(Bytes("phone_web-40.jpg").size()) +
+                           " octets, non agrandie\nAVANT : Largeur = 30, Hauteur = 40, "),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("APRES : Largeur = 30, Hauteur = 40, "), std::string::npos) << out;
+
+        BatchOptions alone = Options({flat}, {24});
+        alone.suffix = "_seul";
+        alone.overwrite = true;
+        Run(alone);
+        EXPECT_EQ(Bytes("flat_web-24.jpg"), Bytes("flat_seul.jpg"));
+    }
+    BatchOptions enlarged = Options({flat}, {64});
+    enlarged.overwrite = true;
+    EXPECT_NE(Run(enlarged).find(" octets -> 64 x 48, "), std::string::npos);
 }
 
 } // namespace

@@ -45,11 +45,11 @@ FinishedVersion Convert(const FormatCase& format, std::vector<std::uint8_t> phot
     return Succeeded(ConvertPhoto(file.get(), format.format, settings).versions.at(0));
 }
 
-TEST(FormatOptions, AutoOrientTurnsAndKeepExifCopiesTheCameraDataOfEveryFormat) {
+TEST(FormatOptions, PhotosTurnUprightAndKeepExifCopiesTheCameraDataOfEveryFormat) {
     const auto exif = test::MakeExifBlock({.orientation = 6, .gps = true});
     for (const FormatCase& format : kFormats) {
         const auto photo = format.make(test::NoiseBitmap(80, 60, 3), exif, {});
-        const FinishedVersion turned = Convert(format, photo, {.autoOrient = true, .keepExif = true}, 60);
+        const FinishedVersion turned = Convert(format, photo, {.keepExif = true}, 60);
         EXPECT_EQ(turned.size, (TSize{45, 60})) << format.format.name;
         EXPECT_EQ(turned.orientation, 6) << format.format.name;
         const test::ReadBackExif written = test::ReadExifOf(turned.bytes);
@@ -58,7 +58,7 @@ TEST(FormatOptions, AutoOrientTurnsAndKeepExifCopiesTheCameraDataOfEveryFormat) 
         EXPECT_EQ(written.make, "Varnelio Test") << format.format.name;
         EXPECT_EQ(written.dateTimeOriginal, "2021:06:05 14:03:00") << format.format.name;
 
-        const FinishedVersion plain = Convert(format, photo, {}, 60);
+        const FinishedVersion plain = Convert(format, photo, {.autoOrient = false}, 60);
         EXPECT_EQ(plain.size, (TSize{60, 45})) << format.format.name;
         EXPECT_FALSE(test::ReadExifOf(plain.bytes).present) << format.format.name;
     }

@@ -2,12 +2,15 @@
 #include "CameraData.h"
 #include "Corpus.h"
 #include "FileBytes.h"
+#include "FileOpening.h"
+#include "FileStreams.h"
 #include "JpegDecoder.h"
 #include "JpegEncoder.h"
 #include "JpegFixtures.h"
 #include "Orientation.h"
 #include "PhotoConversion.h"
 #include "PhotoFixtures.h"
+#include "RawExif.h"
 #include "ReducedScale.h"
 #include "SizeBudget.h"
 #include "SrgbConversion.h"
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace varnelio {
@@ -100,6 +104,49 @@ TEST(CameraData, ReadsTheOrientationTagAndCountsAnythingElseAsUpright) {
     EXPECT_EQ(CameraData(garbage).Orientation(), 1);
     EXPECT_TRUE(CameraData(std::vector<std::uint8_t>{'h', 't', 't', 'p'}).Empty());
     EXPECT_TRUE(CameraData(garbage).ForWebVersion({}).empty());
+}
+
+// The quick look that spares most photos libexif gives libexif's answer on every shape of block.
+TEST(CameraData, TheQuickOrientationAgreesWithLibexif) {
+    constexpr test::RawEntry kMake{0x010F, 2, 4, 0x41424344};
+    const auto block = [](const std::vector<test::RawEntry>& entries, std::size_t cut = 0) {
+        test::RawExif exif;
+        std::vector<std::uint8_t> bytes = exif.Block(exif.Directory(entries));
+        bytes.resize(bytes.size() - cut);
+        return bytes;
+    };
+    std::vector<std::vector<std::uint8_t>> blocks = {
+        {},
+        {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0xFF, 0xFF, 0xFF, 0xFF},
+        {'h', 't', 't', 'p'},
+        test::LoopingExif(),
+        test::OverlappingClaimsExif(40, 1000, true),
+        block({kMake}),
+        block({{0x0112, 3, 1, 1}, {0x0112, 3, 1, 8}}),
+        block({{0x0112, 3, 1, 6}, {0x0112, 3, 1, 6}}),
+        block({{0x0112, 3, 1, 1}}, 6),
+        block({{0x0112, 3, 1, 5}}, 6),
+        block({{0x0112, 1, 1, 6}}),
+    };
+    for (int orientation = 0; orientation <= 9; ++orientation) {
+        blocks.push_back(test::MakeExifBlock({.orientation = orientation, .gps = true}));
+    }
+    for (const std::uint16_t type : {3, 4}) {
+        for (const std::uint32_t value : {0u, 1u, 6u, 9u, 0x10006u}) {
+            blocks.push_back(block({kMake, {0x0112, type, 1, value}}));
+            blocks.push_back(block({{0x0112, type, 2, value}}));
+        }
+    }
+    // A turn in camera data whose directories repeat: dropped whole, so as stored.
+    test::RawExif looping;
+    const std::uint32_t ifd0 = looping.Next();
+    looping.Directory({{0x0112, 3, 1, 6}, {0x8769, 4, 1, ifd0}});
+    blocks.push_back(looping.Block(ifd0));
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_EQ(OrientationOf(blocks[i]), CameraData(blocks[i]).Orientation()) << "block " << i;
+    }
+    EXPECT_EQ(OrientationOf(test::MakeExifBlock({.orientation = 6})), 6);
+    EXPECT_EQ(OrientationOf(looping.Block(ifd0)), 1);
 }
 
 TEST(CameraData, WebVersionLosesPositionAndThumbnailAndDescribesThePicture) {
@@ -324,17 +371,41 @@ protected:
     test::TempDir dir_;
 };
 
-TEST_F(PhotoOptionsTest, WithNoOptionTheBytesAreTheDefaultOnesEvenWithCameraDataAndProfile) {
+// What --keep-orientation --keep-colours leave: the picture as stored.
+constexpr PhotoOptions kAsStored{.autoOrient = false, .srgb = false};
+
+TEST_F(PhotoOptionsTest, WithEveryOptionOffTheBytesAreTheDefaultOnesEvenWithCameraDataAndProfile) {
     const std::string photo =
         Write("p.jpg",
               test::MakePhoto(test::NoiseBitmap(90, 70, 8),
                               test::MakeExifBlock({.orientation = 6, .gps = true}), test::AdobeRgbProfile()));
     for (const int threads : {1, 2}) {
-        EXPECT_EQ(Convert(photo, {}, 50, 40, threads).bytes, Default(photo, 50, 40));
+        EXPECT_EQ(Convert(photo, kAsStored, 50, 40, threads).bytes, Default(photo, 50, 40));
     }
-    const FinishedVersion plain = Convert(photo, {});
+    const FinishedVersion plain = Convert(photo, kAsStored);
     EXPECT_EQ(plain.quality, 25);
     EXPECT_FALSE(test::ReadExifOf(plain.bytes).present);
+}
+
+// Upright and sRGB by default change nothing for a photo that stands as stored and is in sRGB
+// already, whether it says so or says nothing.
+TEST_F(PhotoOptionsTest, ByDefaultAnUprightSrgbPhotoHasTheDefaultBytes) {
+    const TBitmap picture = test::NoiseBitmap(90, 70, 9);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> exif;
+        std::vector<std::uint8_t> profile;
+    } cases[] = {
+        {"nothing.jpg", {}, {}},
+        {"tag1.jpg", test::MakeExifBlock({.orientation = 1, .gps = true}), {}},
+        {"srgb.jpg", test::MakeExifBlock({.orientation = 1}), test::SrgbProfile()},
+    };
+    for (const auto& c : cases) {
+        const std::string photo = Write(c.name, test::MakePhoto(picture, c.exif, c.profile));
+        for (const int threads : {1, 2}) {
+            EXPECT_EQ(Convert(photo, {}, 50, 40, threads).bytes, Default(photo, 50, 40)) << c.name;
+        }
+    }
 }
 
 TEST_F(PhotoOptionsTest, AutoOrientTurnsEachOrientationUpright) {
@@ -392,7 +463,7 @@ TEST_F(PhotoOptionsTest, KeepExifCopiesTheCameraDataForTheTurnedPicture) {
     EXPECT_FALSE(turned.gps || turned.thumbnail);
     EXPECT_EQ(turned.make, "Varnelio Test");
 
-    const auto asStored = test::ReadExifOf(Convert(photo, {.keepExif = true}, 40).bytes);
+    const auto asStored = test::ReadExifOf(Convert(photo, {.autoOrient = false, .keepExif = true}, 40).bytes);
     EXPECT_EQ(asStored.orientation, 8);
     EXPECT_EQ(asStored.pixelWidth, 40);
     EXPECT_EQ(asStored.colourSpace, 0xFFFF); // no colour conversion asked for
@@ -409,6 +480,50 @@ TEST_F(PhotoOptionsTest, SrgbConvertsProfiledPhotosOnlyAndWritesNoProfile) {
         EXPECT_NE(segment.marker, 0xE2);
     }
     EXPECT_EQ(Convert(plain, {.srgb = true}, 60, 90).bytes, Default(plain, 60, 90));
+}
+
+// Published sRGB profiles, whatever their makers named them, leave the colours as they are; other
+// profiles convert.
+TEST_F(PhotoOptionsTest, SrgbProfilesCountAsNoProfile) {
+    const auto metadataOf = [](std::vector<std::uint8_t> profile) {
+        PhotoMetadata metadata;
+        metadata.iccProfile = std::move(profile);
+        return metadata;
+    };
+    EXPECT_FALSE(ChangesColours(metadataOf(test::SrgbProfile())));
+    EXPECT_TRUE(ChangesColours(metadataOf(test::AdobeRgbProfile())));
+    EXPECT_TRUE(ChangesColours(metadataOf(test::LinearGreyProfile())));
+    EXPECT_FALSE(ChangesColours(metadataOf({1, 2, 3})));
+    EXPECT_FALSE(ChangesColours({}));
+
+    // Corpus photos: sRGB IEC61966-2.1 (Nikon), its black-scaled variant, and Apple's Generic RGB.
+    const struct {
+        const char* photo;
+        bool srgb;
+    } corpus[] = {
+        {"jpeg/Nikon_D70.jpg", true},
+        {"jpeg/Pentax_K10D.jpg", true},
+        {"orientation/rotation-1.jpg", true},
+        {"jpeg/orientation/landscape_3.jpg", false},
+    };
+    for (const auto& c : corpus) {
+        const auto dir = test::CorpusDir("");
+        const std::string path = dir ? (*dir / c.photo).string() : "";
+        if (path.empty() || !std::filesystem::exists(path)) {
+            continue;
+        }
+        const FileStream file = OpenRegularFileStream(path);
+        PhotoReadOptions read;
+        read.keepMetadata = true;
+        const auto reader = JpegPhotoFormat().open(file.get(), read);
+        ASSERT_FALSE(reader->Metadata().iccProfile.empty()) << c.photo;
+        EXPECT_EQ(ChangesColours(reader->Metadata()), !c.srgb) << c.photo;
+        if (c.srgb) {
+            EXPECT_EQ(Convert(path, {.autoOrient = false}, 200, 60).bytes, Default(path, 200, 60)) << c.photo;
+        } else {
+            EXPECT_NE(Convert(path, {.autoOrient = false}, 200, 60).bytes, Default(path, 200, 60)) << c.photo;
+        }
+    }
 }
 
 TEST_F(PhotoOptionsTest, MaxSizeCountsTheWholeFileAndNamesTheQuality) {
@@ -463,7 +578,8 @@ TEST_F(PhotoOptionsTest, FastStaysCloseToTheExactOutputOnEveryCorpusPhoto) {
         } catch (const Exception&) {
             continue; // not a photo this program reads
         }
-        const FinishedVersion fast = Convert(path.string(), {.fast = true}, 600, 25, 2);
+        const FinishedVersion fast =
+            Convert(path.string(), {.autoOrient = false, .srgb = false, .fast = true}, 600, 25, 2);
         const TBitmap a = DecodeJpeg(exact);
         const TBitmap b = DecodeJpeg(fast.bytes);
         ASSERT_EQ(a.Width(), b.Width()) << path;
@@ -501,7 +617,7 @@ TEST_F(PhotoOptionsTest, CorpusOrientationSamplesAllComeOutAlike) {
         };
         const TBitmap reference = DecodeJpeg(Convert(sample(1), {.autoOrient = true}, 300, 90).bytes);
         // As stored, the half-turned sample is far from the reference.
-        EXPECT_LT(outerThirds(DecodeJpeg(Convert(sample(3), {}, 300, 90).bytes), reference), 18.0);
+        EXPECT_LT(outerThirds(DecodeJpeg(Convert(sample(3), kAsStored, 300, 90).bytes), reference), 18.0);
         for (int orientation = 2; orientation <= 8; ++orientation) {
             const TBitmap upright =
                 DecodeJpeg(Convert(sample(orientation), {.autoOrient = true}, 300, 90).bytes);
