@@ -212,6 +212,7 @@ TEST_F(BatchOutputFormats, JxlVersionsWithThePhotoOptionsAreNoPhotosForTheWalk) 
     options.format = &JxlOutputFormat();
     options.longSides = {60};
     options.quality = 90;
+    options.photo.autoOrient = false;
     options.photo.keepExif = true;
     options.photo.maxBytes = 2500;
     const std::string out = Run(options, {photo});
@@ -221,7 +222,7 @@ TEST_F(BatchOutputFormats, JxlVersionsWithThePhotoOptionsAreNoPhotosForTheWalk) 
     EXPECT_NE(out.find(" -> 60 x 45, " + std::to_string(bytes.size()) + " octets, JPEG XL, qualité "),
               std::string::npos)
         << out;
-    // Not turned: the camera data's orientation goes into the header, which viewers follow.
+    // Kept as stored: the camera data's orientation goes into the header, which viewers follow.
     const test::JxlHeader header = test::ReadJxlHeader(bytes);
     EXPECT_EQ(header.orientation, 6);
     const test::ReadBackExif exif = test::ReadExifPayload(header.exif);

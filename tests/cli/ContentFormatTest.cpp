@@ -2,6 +2,7 @@
 #include "BmpBuilder.h"
 #include "FileBytes.h"
 #include "HeifFiles.h"
+#include "JxlFiles.h"
 #include "PhotoFixtures.h"
 #include "PhotoFormats.h"
 #include "PngFiles.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace varnelio {
@@ -102,14 +105,14 @@ TEST_F(ContentFormat, EveryFormatConvertsUnderAnyOtherFormatsName) {
 TEST_F(ContentFormat, AFileOfNoFormatSaysSoInFrench) {
     const std::string notAPhoto = NotAPhoto(BatchPhotoFormats(), false).Message();
     EXPECT_EQ(notAPhoto, "ce fichier n'est pas une photo : son contenu n'est d'aucun des formats lus "
-                         "(JPEG, BMP, PNG, WebP, TIFF, HEIF ou AVIF)");
-    for (const FormatCase& named : kFormats) {
-        for (const std::string& extension :
-             std::vector<std::string>(named.format.extensions.begin(), named.format.extensions.end())) {
-            const BatchResult junk = Convert("junk" + extension, {'<', 'h', 't', 'm', 'l', '>', '\n'});
+                         "(JPEG, BMP, PNG, WebP, TIFF, HEIF, AVIF ou JPEG XL)");
+    for (const PhotoFormat* named : BatchPhotoFormats()) {
+        for (const std::string_view extension : named->extensions) {
+            const BatchResult junk =
+                Convert("junk" + std::string(extension), {'<', 'h', 't', 'm', 'l', '>', '\n'});
             EXPECT_EQ(junk.status, BatchStatus::Failed);
             EXPECT_EQ(junk.message, notAPhoto) << extension;
-            EXPECT_EQ(Convert("empty" + extension, {}).message,
+            EXPECT_EQ(Convert("empty" + std::string(extension), {}).message,
                       "ce fichier est vide : ce n'est pas une photo")
                 << extension;
         }
