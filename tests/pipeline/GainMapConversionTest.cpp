@@ -150,9 +150,9 @@ TEST(GainMapConversion, EveryRouteWritesTheResampledMapAndThePicturesOwnBytes) {
     };
     const Route routes[] = {
         {"as it is", {}, true, {20, 15}, 1},
-        {"through the photo options", {.optimize = true}, false, {20, 15}, 1},
-        {"turned upright", {.autoOrient = true}, false, {15, 20}, 6},
-        {"within a size budget", {.maxBytes = 100000}, false, {20, 15}, 1},
+        {"through the photo options", {.autoOrient = false, .optimize = true}, false, {20, 15}, 1},
+        {"turned upright", {}, false, {15, 20}, 6},
+        {"within a size budget", {.autoOrient = false, .maxBytes = 100000}, false, {20, 15}, 1},
     };
     for (const Route& route : routes) {
         SCOPED_TRACE(route.what);
