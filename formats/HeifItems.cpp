@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -92,23 +93,62 @@ void ReadItemInfo(std::span<const std::uint8_t> iinf, HeifItems& items) {
     }
 }
 
-// "dimg" references from an item reference box ("iref").
-void ReadDerivations(std::span<const std::uint8_t> iref, HeifItems& items) {
+// "dimg" and "auxl" references from an item reference box ("iref").
+void ReadReferences(std::span<const std::uint8_t> iref, HeifItems& items) {
     Cursor c{iref};
     const int idSize = c.Read(1) == 0 ? 2 : 4;
     c.Read(3);
     while (!c.AtEnd()) {
         const std::optional<Box> reference = NextBox(c);
-        if (!reference || reference->type != "dimg") {
+        if (!reference || (reference->type != "dimg" && reference->type != "auxl")) {
             continue;
         }
+        auto& pairs = reference->type == "dimg" ? items.derivations : items.auxiliaries;
         Cursor r{reference->body};
         const auto from = static_cast<std::uint32_t>(r.Read(idSize));
         const std::uint64_t count = r.Read(2);
         for (std::uint64_t i = 0; i < count && !r.failed; ++i) {
             const auto to = static_cast<std::uint32_t>(r.Read(idSize));
             if (!r.failed) {
-                items.derivations.emplace_back(from, to);
+                pairs.emplace_back(from, to);
+            }
+        }
+    }
+}
+
+// The kinds of the auxiliary images from the item properties box ("iprp"): its "auxC" properties
+// in the property container ("ipco"), and the items the associations ("ipma") give them to.
+void ReadAuxiliaryTypes(std::span<const std::uint8_t> iprp, HeifItems& items) {
+    std::vector<std::string> auxiliaryTypeOfProperty; // by property index less one; empty for others
+    Cursor c{iprp};
+    while (!c.AtEnd()) {
+        const std::optional<Box> box = NextBox(c);
+        if (box && box->type == "ipco") {
+            Cursor properties{box->body};
+            while (!properties.AtEnd()) {
+                const std::optional<Box> property = NextBox(properties);
+                std::string type;
+                if (property && property->type == "auxC" && property->body.size() > 4) {
+                    const auto* text = reinterpret_cast<const char*>(property->body.data() + 4);
+                    type.assign(text, strnlen(text, property->body.size() - 4));
+                }
+                auxiliaryTypeOfProperty.push_back(std::move(type));
+            }
+        } else if (box && box->type == "ipma") {
+            Cursor a{box->body};
+            const int version = static_cast<int>(a.Read(1));
+            const bool wideIndices = (a.Read(3) & 1) != 0;
+            const std::uint64_t entries = a.Read(4);
+            for (std::uint64_t e = 0; e < entries && !a.failed; ++e) {
+                const auto id = static_cast<std::uint32_t>(a.Read(version < 1 ? 2 : 4));
+                const std::uint64_t count = a.Read(1);
+                for (std::uint64_t i = 0; i < count && !a.failed; ++i) {
+                    const std::uint64_t index = a.Read(wideIndices ? 2 : 1) & (wideIndices ? 0x7FFF : 0x7F);
+                    if (index >= 1 && index <= auxiliaryTypeOfProperty.size() &&
+                        !auxiliaryTypeOfProperty[index - 1].empty()) {
+                        items.auxiliaryTypes[id] = auxiliaryTypeOfProperty[index - 1];
+                    }
+                }
             }
         }
     }
@@ -155,19 +195,21 @@ void ReadLocations(std::span<const std::uint8_t> iloc, std::map<std::uint32_t, I
     }
 }
 
-// A grid's output size from its description: version, flags, rows and columns, then width and
-// height on 16 bits, or on 32 when the flags' low bit is set.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> GridSize(std::span<const std::uint8_t> data) {
+// A grid's layout from its description: version, flags, rows and columns less one, then width
+// and height on 16 bits, or on 32 when the flags' low bit is set.
+std::optional<HeifGrid> GridLayout(std::span<const std::uint8_t> data) {
     Cursor c{data};
     c.Read(1);
     const int fieldSize = (c.Read(1) & 1) != 0 ? 4 : 2;
-    c.Read(2);
-    const auto width = static_cast<std::uint32_t>(c.Read(fieldSize));
-    const auto height = static_cast<std::uint32_t>(c.Read(fieldSize));
+    HeifGrid grid;
+    grid.rows = static_cast<std::uint32_t>(c.Read(1)) + 1;
+    grid.columns = static_cast<std::uint32_t>(c.Read(1)) + 1;
+    grid.width = static_cast<std::uint32_t>(c.Read(fieldSize));
+    grid.height = static_cast<std::uint32_t>(c.Read(fieldSize));
     if (c.failed) {
         return std::nullopt;
     }
-    return std::pair{width, height};
+    return grid;
 }
 
 } // namespace
@@ -195,8 +237,8 @@ std::int64_t HeifItems::LargestGridOfPrimary() const {
             continue;
         }
         seen.push_back(id);
-        if (const auto grid = gridSizes.find(id); grid != gridSizes.end()) {
-            largest = std::max(largest, std::int64_t{grid->second.first} * grid->second.second);
+        if (const auto grid = grids.find(id); grid != grids.end()) {
+            largest = std::max(largest, std::int64_t{grid->second.width} * grid->second.height);
         }
         for (const auto& [derived, source] : derivations) {
             if (derived == id) {
@@ -205,6 +247,28 @@ std::int64_t HeifItems::LargestGridOfPrimary() const {
         }
     }
     return largest;
+}
+
+std::vector<std::uint32_t> HeifItems::SourcesOf(std::uint32_t id) const {
+    std::vector<std::uint32_t> sources;
+    for (const auto& [derived, source] : derivations) {
+        if (derived == id) {
+            sources.push_back(source);
+        }
+    }
+    return sources;
+}
+
+std::uint32_t HeifItems::AlphaOf(std::uint32_t id) const {
+    for (const auto& [auxiliary, image] : auxiliaries) {
+        const auto type = auxiliaryTypes.find(auxiliary);
+        if (image == id && type != auxiliaryTypes.end() &&
+            (type->second == "urn:mpeg:mpegB:cicp:systems:auxiliary:alpha" ||
+             type->second == "urn:mpeg:hevc:2015:auxid:1")) {
+            return auxiliary;
+        }
+    }
+    return 0;
 }
 
 HeifItems ReadHeifItems(std::span<const std::uint8_t> file) {
@@ -224,12 +288,16 @@ HeifItems ReadHeifItems(std::span<const std::uint8_t> file) {
             if (child && child->type == "iinf") {
                 ReadItemInfo(child->body, items);
             } else if (child && child->type == "iref") {
-                ReadDerivations(child->body, items);
+                ReadReferences(child->body, items);
+            } else if (child && child->type == "iprp") {
+                ReadAuxiliaryTypes(child->body, items);
             } else if (child && child->type == "pitm") {
                 Cursor p{child->body};
                 const int idSize = p.Read(1) == 0 ? 2 : 4;
                 p.Read(3);
+                items.primaryAt = static_cast<std::size_t>(child->body.data() - file.data()) + p.at;
                 items.primary = static_cast<std::uint32_t>(p.Read(idSize));
+                items.primaryBytes = p.failed ? 0 : idSize;
             } else if (child && child->type == "iloc") {
                 ReadLocations(child->body, locations);
             } else if (child && child->type == "idat") {
@@ -247,8 +315,8 @@ HeifItems ReadHeifItems(std::span<const std::uint8_t> file) {
         if (location->second.method > 1 || location->second.offset >= within.size()) {
             continue;
         }
-        if (const auto size = GridSize(within.subspan(static_cast<std::size_t>(location->second.offset)))) {
-            items.gridSizes[id] = *size;
+        if (const auto grid = GridLayout(within.subspan(static_cast<std::size_t>(location->second.offset)))) {
+            items.grids[id] = *grid;
         }
     }
     return items;

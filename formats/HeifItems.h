@@ -6,6 +6,7 @@
 //   const HeifItems items = ReadHeifItems(bytes);
 //   if (items.Has("iovl")) ...
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -16,14 +17,28 @@
 
 namespace varnelio {
 
+struct HeifGrid {
+    std::uint32_t rows = 0;
+    std::uint32_t columns = 0;
+    std::uint32_t width = 0; // the composed picture's, its tiles cut at the right and the bottom
+    std::uint32_t height = 0;
+};
+
 struct HeifItems {
     std::uint32_t primary = 0;
+    // Where the primary item's ID lies in the file (in the "pitm" box), and on how many bytes.
+    std::size_t primaryAt = 0;
+    int primaryBytes = 0;
     // Four-character item type by item ID.
     std::map<std::uint32_t, std::string> types;
     // (derived image, item it is made from), from "dimg" references.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> derivations;
-    // Output width and height by grid item ID.
-    std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> gridSizes;
+    // (auxiliary image, image it serves), from "auxl" references.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> auxiliaries;
+    // The kind of auxiliary image ("auxC" property) by item ID.
+    std::map<std::uint32_t, std::string> auxiliaryTypes;
+    // The grids' layouts by item ID.
+    std::map<std::uint32_t, HeifGrid> grids;
 
     bool Has(std::string_view type) const;
     // Whether every derived image is made from items that are images libheif can decode.
@@ -31,6 +46,10 @@ struct HeifItems {
     // The pixels of the largest grid the primary image is made from, 0 without one: libheif 1.15
     // composes a grid at the size its own description gives, whatever the image's stated size.
     std::int64_t LargestGridOfPrimary() const;
+    // The items a derived image is made from, in the order its "dimg" reference lists them.
+    std::vector<std::uint32_t> SourcesOf(std::uint32_t id) const;
+    // The image that holds an image's alpha, 0 without one.
+    std::uint32_t AlphaOf(std::uint32_t id) const;
 };
 
 // What the file's first top-level metadata box says; as much as it holds where it is cut short.

@@ -1,3 +1,4 @@
+#include "AvifReader.h"
 #include "FormatErrors.h"
 #include "HeifReader.h"
 #include "LoadedLibrary.h"
@@ -89,10 +90,8 @@ const PhotoFormat& AvifPhotoFormat() {
                     throw InvalidPicture("AVIF");
                 }
             },
-        .readFrame = [](std::FILE* file) { return ReadHeifFrame(file, "AVIF"); },
-        .open = [](std::FILE* file, const PhotoReadOptions& options) -> std::unique_ptr<PhotoReader> {
-            return std::make_unique<HeifReader>(file, options, "AVIF");
-        },
+        .readFrame = ReadAvifFrame,
+        .open = OpenAvif,
         .carriesExif = true,
         .carriesIccProfile = true,
     };

@@ -7,6 +7,7 @@
 #include "HdrToSdr.h"
 #include "HeifItems.h"
 #include "LoadedLibrary.h"
+#include "NclxColours.h"
 #include "SampleRows.h"
 
 #include <libheif/heif.h>
@@ -154,11 +155,11 @@ void Require(const State& s, const heif_error& error) {
     }
 }
 
-std::unique_ptr<State> OpenHeif(std::FILE* file, std::string_view formatName) {
+std::unique_ptr<State> OpenHeif(std::vector<std::uint8_t> bytes, std::string_view formatName) {
     auto state = std::make_unique<State>();
     State& s = *state;
     s.format = formatName;
-    s.bytes = ReadWholeStream(file);
+    s.bytes = std::move(bytes);
     const HeifItems items = ReadHeifItems(s.bytes);
     if (IsSequence(s.bytes) && items.types.empty()) {
         throw UnsupportedPicture(s.format, "suite d'images sans image principale");
@@ -233,35 +234,11 @@ void DescribeColours(State& s, PhotoMetadata& metadata) {
     const bool knownPrimaries = nclx->color_primaries != heif_color_primaries_unspecified &&
                                 nclx->color_primary_white_y > 0 && nclx->color_primary_red_y > 0 &&
                                 nclx->color_primary_green_y > 0 && nclx->color_primary_blue_y > 0;
-    const std::array<double, 8> chromaticities =
-        knownPrimaries ? Chromaticities(*nclx) : ColourDescription{}.chromaticities;
-    const int maxValue = (1 << s.bits) - 1;
-    const bool pq = nclx->transfer_characteristics == heif_transfer_characteristic_ITU_R_BT_2100_0_PQ;
-    const bool hlg = nclx->transfer_characteristics == heif_transfer_characteristic_ITU_R_BT_2100_0_HLG;
-    if (s.bits > 8 && (pq || hlg)) {
-        s.hdr.emplace(pq ? HdrCurve::Pq : HdrCurve::Hlg, chromaticities, maxValue);
-        metadata.colours.curve = ColourDescription::Curve::Srgb; // what HdrToSdr gives
-        return;
-    }
-    switch (nclx->transfer_characteristics) {
-    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
-        metadata.colours.curve = ColourDescription::Curve::Gamma;
-        metadata.colours.gamma = 2.2;
-        break;
-    case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
-        metadata.colours.curve = ColourDescription::Curve::Gamma;
-        metadata.colours.gamma = 2.8;
-        break;
-    case heif_transfer_characteristic_linear:
-        metadata.colours.curve = ColourDescription::Curve::Gamma;
-        metadata.colours.gamma = 1.0;
-        break;
-    default:
-        // sRGB's own curve, and BT.709's and its kin, which screens show with much the same curve.
-        metadata.colours.curve = ColourDescription::Curve::Srgb;
-        break;
-    }
-    metadata.colours.chromaticities = chromaticities;
+    NclxColours colours =
+        ColoursOfNclx(nclx->transfer_characteristics,
+                      knownPrimaries ? std::optional(Chromaticities(*nclx)) : std::nullopt, s.bits);
+    metadata.colours = colours.colours;
+    s.hdr = std::move(colours.hdr);
 }
 
 void KeepMetadata(State& s, PhotoMetadata& metadata) {
@@ -294,7 +271,7 @@ void KeepMetadata(State& s, PhotoMetadata& metadata) {
     }
 }
 
-void Decode(State& s) {
+void DecodePicture(State& s) {
     const std::unique_ptr<heif_decoding_options, OptionsFreer> options(Heif().heif_decoding_options_alloc());
     options->ignore_transformations = 0;
     options->convert_hdr_to_8bit = 0;
@@ -336,7 +313,11 @@ void PremultipliedToBgr(const std::uint8_t* samples, int width, bool deep, int m
 } // namespace
 
 HeifReader::HeifReader(std::FILE* file, const PhotoReadOptions& options, std::string_view formatName)
-    : state_(OpenHeif(file, formatName)) {
+    : HeifReader(ReadWholeStream(file), options, formatName) {}
+
+HeifReader::HeifReader(std::vector<std::uint8_t> bytes, const PhotoReadOptions& options,
+                       std::string_view formatName)
+    : state_(OpenHeif(std::move(bytes), formatName)) {
     State& s = *state_;
     if (options.check) {
         options.check(FrameOf(s));
@@ -362,9 +343,7 @@ TSize HeifReader::StoredSize() const {
 
 void HeifReader::ReadRows(std::uint8_t* const* rows, int count) {
     State& s = *state_;
-    if (!s.image) {
-        Decode(s);
-    }
+    Decode();
     const bool deep = s.bits > 8;
     const int maxValue = deep ? (1 << s.bits) - 1 : 255;
     const int channels = s.alpha ? 4 : 3;
@@ -383,12 +362,22 @@ void HeifReader::ReadRows(std::uint8_t* const* rows, int count) {
     }
 }
 
+void HeifReader::Decode() {
+    if (!state_->image) {
+        DecodePicture(*state_);
+    }
+}
+
 void HeifReader::Finish() {
     state_->image.reset();
 }
 
 PhotoFrame ReadHeifFrame(std::FILE* file, std::string_view formatName) {
-    return FrameOf(*OpenHeif(file, formatName));
+    return HeifFrameOf(ReadWholeStream(file), formatName);
+}
+
+PhotoFrame HeifFrameOf(std::vector<std::uint8_t> bytes, std::string_view formatName) {
+    return FrameOf(*OpenHeif(std::move(bytes), formatName));
 }
 
 } // namespace varnelio

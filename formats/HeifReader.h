@@ -17,12 +17,14 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace varnelio {
 
 class HeifReader final : public PhotoReader {
 public:
     HeifReader(std::FILE* file, const PhotoReadOptions& options, std::string_view formatName);
+    HeifReader(std::vector<std::uint8_t> bytes, const PhotoReadOptions& options, std::string_view formatName);
     ~HeifReader() override;
     HeifReader(const HeifReader&) = delete;
     HeifReader& operator=(const HeifReader&) = delete;
@@ -32,6 +34,8 @@ public:
     void ReadRows(std::uint8_t* const* rows, int count) override;
     void Finish() override;
     const PhotoMetadata& Metadata() const override { return metadata_; }
+    // Decodes the picture now rather than at the first row, so that a failure comes here.
+    void Decode();
 
     struct State;
 
@@ -41,5 +45,6 @@ private:
 };
 
 PhotoFrame ReadHeifFrame(std::FILE* file, std::string_view formatName);
+PhotoFrame HeifFrameOf(std::vector<std::uint8_t> bytes, std::string_view formatName);
 
 } // namespace varnelio

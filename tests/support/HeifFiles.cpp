@@ -115,6 +115,54 @@ std::vector<std::uint8_t> HeifPhoto(const TBitmap& bitmap, const std::vector<std
     return MakeHeif(p);
 }
 
+std::vector<std::uint8_t> MakeAvif(const AvifPicture& p) {
+    struct Release {
+        void operator()(avifImage* image) const { avifImageDestroy(image); }
+        void operator()(avifEncoder* encoder) const { avifEncoderDestroy(encoder); }
+    };
+    const std::unique_ptr<avifImage, Release> image(
+        avifImageCreate(static_cast<std::uint32_t>(p.width), static_cast<std::uint32_t>(p.height), 8,
+                        p.subsampled ? AVIF_PIXEL_FORMAT_YUV420 : AVIF_PIXEL_FORMAT_YUV444));
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image.get());
+    rgb.format = AVIF_RGB_FORMAT_RGB;
+    rgb.pixels = const_cast<std::uint8_t*>(p.rgb.data());
+    rgb.rowBytes = static_cast<std::uint32_t>(p.width * 3);
+    if (avifImageRGBToYUV(image.get(), &rgb) != AVIF_RESULT_OK) {
+        throw std::runtime_error("libavif: no YUV");
+    }
+    if (p.cropWidth > 0) {
+        const avifCropRect rect{static_cast<std::uint32_t>(p.cropX), static_cast<std::uint32_t>(p.cropY),
+                                static_cast<std::uint32_t>(p.cropWidth),
+                                static_cast<std::uint32_t>(p.cropHeight)};
+        avifDiagnostics diag{};
+        if (!avifCleanApertureBoxConvertCropRect(&image->clap, &rect, image->width, image->height,
+                                                 image->yuvFormat, &diag)) {
+            throw std::runtime_error("libavif: no clean aperture");
+        }
+        image->transformFlags |= AVIF_TRANSFORM_CLAP;
+    }
+    if (p.quarterTurns != 0) {
+        image->transformFlags |= AVIF_TRANSFORM_IROT;
+        image->irot.angle = static_cast<std::uint8_t>(p.quarterTurns);
+    }
+    if (p.mirror >= 0) {
+        image->transformFlags |= AVIF_TRANSFORM_IMIR;
+        image->imir.mode = static_cast<std::uint8_t>(p.mirror);
+    }
+    const std::unique_ptr<avifEncoder, Release> encoder(avifEncoderCreate());
+    encoder->speed = AVIF_SPEED_FASTEST;
+    encoder->minQuantizer = encoder->maxQuantizer = 10;
+    avifRWData output = AVIF_DATA_EMPTY;
+    if (avifEncoderWrite(encoder.get(), image.get(), &output) != AVIF_RESULT_OK) {
+        avifRWDataFree(&output);
+        throw std::runtime_error("libavif: not encoded");
+    }
+    std::vector<std::uint8_t> file(output.data, output.data + output.size);
+    avifRWDataFree(&output);
+    return file;
+}
+
 std::vector<std::uint8_t> MakeAvifGrid(int columns, int rows, int first) {
     struct Release {
         void operator()(avifImage* image) const { avifImageDestroy(image); }

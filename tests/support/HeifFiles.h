@@ -43,6 +43,24 @@ std::vector<std::uint8_t> HeifPhoto(const TBitmap& bitmap, const std::vector<std
 // libavif numbers the grid item 1 and its tiles from 2, row by row.
 std::vector<std::uint8_t> MakeAvifGrid(int columns, int rows, int first);
 
+// An AVIF made with libavif's encoder from 8-bit red, green, blue samples (rows top first), with
+// the transforms a viewer applies: a crop (clean aperture) when `cropWidth` is set, `quarterTurns`
+// anticlockwise, a mirror (0: top and bottom exchanged, 1: left and right; -1: none).
+struct AvifPicture {
+    int width = 0;
+    int height = 0;
+    bool subsampled = true; // 4:2:0, else 4:4:4
+    std::vector<std::uint8_t> rgb;
+    int cropX = 0;
+    int cropY = 0;
+    int cropWidth = 0;
+    int cropHeight = 0;
+    int quarterTurns = 0;
+    int mirror = -1;
+};
+
+std::vector<std::uint8_t> MakeAvif(const AvifPicture& picture);
+
 // The file with the size every image spatial extent ("ispe": of a grid and of its tiles) claims
 // changed.
 std::vector<std::uint8_t> WithHeifSize(std::vector<std::uint8_t> heif, std::uint32_t width,

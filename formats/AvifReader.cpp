@@ -1,0 +1,205 @@
+#include "AvifReader.h"
+
+#include "AvifGridTiles.h"
+#include "FileStreams.h"
+#include "FormatErrors.h"
+#include "HeifItems.h"
+#include "HeifReader.h"
+#include "PixelLimits.h"
+#include "SampleRows.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace varnelio {
+
+namespace {
+
+TSize UprightSize(int width, int height, const AvifTransforms& transforms) {
+    if (transforms.crop) {
+        width = transforms.cropWidth;
+        height = transforms.cropHeight;
+    }
+    return transforms.quarterTurns % 2 == 0 ? TSize{width, height} : TSize{height, width};
+}
+
+PhotoFrame FrameOf(const AvifFile& avif, std::size_t fileBytes) {
+    const TSize upright = UprightSize(avif.Width(), avif.Height(), avif.Transforms());
+    const std::int64_t pixels = std::int64_t{avif.Width()} * avif.Height();
+    return {upright.Width, upright.Height,
+            AvifDecodingBytes(avif.PlaneBytes(), pixels, avif.HasAlpha() ? 4 : 3, avif.Depth(),
+                              static_cast<std::int64_t>(fileBytes))};
+}
+
+// A reader of the picture as libavif decodes it, none when libavif refuses the file.
+std::unique_ptr<PhotoReader> ReadWithLibavif(std::vector<std::uint8_t>& bytes,
+                                             const PhotoReadOptions& options) {
+    try {
+        auto avif = std::make_unique<AvifFile>(bytes, options.threads, options.keepMetadata);
+        const PhotoFrame frame = FrameOf(*avif, bytes.size());
+        // libheif tells what is wrong with a picture too large: a grid larger than the image's size.
+        if (!PictureSizeAllowed(avif->Width(), avif->Height()) ||
+            !PictureSizeAllowed(frame.width, frame.height)) {
+            return nullptr;
+        }
+        if (options.check) {
+            options.check(frame);
+        }
+        DecodedAvif picture;
+        picture.transforms = avif->Transforms();
+        AvifMetadata metadata = avif->Metadata();
+        picture.metadata = std::move(metadata.metadata);
+        picture.hdr = std::move(metadata.hdr);
+        if (picture.transforms.quarterTurns != 0 || picture.transforms.mirror >= 0) {
+            picture.samples = avif->Decode(std::max(8, avif->Depth()), avif->HasAlpha());
+            return std::make_unique<AvifReader>(std::move(picture));
+        }
+        avif->DecodeNow();
+        return std::make_unique<AvifReader>(std::move(picture), std::move(bytes), std::move(avif));
+    } catch (const AvifRefusal&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+AvifReader::AvifReader(DecodedAvif picture)
+    : picture_(std::move(picture)),
+      size_(UprightSize(picture_.samples.width, picture_.samples.height, picture_.transforms)) {}
+
+AvifReader::AvifReader(DecodedAvif picture, std::vector<std::uint8_t> bytes, std::unique_ptr<AvifFile> file)
+    : picture_(std::move(picture)), bytes_(std::move(bytes)), file_(std::move(file)),
+      size_(UprightSize(file_->Width(), file_->Height(), picture_.transforms)) {}
+
+// The upright picture's row `y` from the band that holds it, the next band converted when none
+// does: the file's crop alone is applied.
+const std::uint8_t* AvifReader::BandRow(int y) {
+    const AvifTransforms& t = picture_.transforms;
+    const int stored = t.cropY + y;
+    if (stored < bandTop_ || stored >= bandTop_ + band_.height) {
+        constexpr int kBandRows = 32;
+        bandTop_ = stored;
+        // In the resampler's own order where nothing is left to do to the samples.
+        file_->DecodeRows(stored, std::min(kBandRows, t.cropY + size_.Height - stored),
+                          std::max(8, file_->Depth()), file_->HasAlpha(), !picture_.hdr, band_);
+    }
+    return band_.Row(stored - bandTop_) +
+           static_cast<std::size_t>(t.cropX) * (band_.rowBytes / static_cast<std::size_t>(band_.width));
+}
+
+// Where the upright picture's row `y` lies in the decoded one: the mirror undone, then the
+// rotation, then the crop; a row that is not one stored row is gathered pixel by pixel.
+const std::uint8_t* AvifReader::SourceRow(int y) {
+    if (file_) {
+        return BandRow(y);
+    }
+    const AvifTransforms& t = picture_.transforms;
+    const AvifSamples& samples = picture_.samples;
+    const std::size_t pixelBytes = samples.rowBytes / static_cast<std::size_t>(samples.width);
+    const auto at = [&](int x, int y) {
+        return samples.bytes.data() + static_cast<std::size_t>(y) * samples.rowBytes +
+               static_cast<std::size_t>(x) * pixelBytes;
+    };
+    if (t.quarterTurns == 0 && t.mirror < 0) {
+        return at(t.cropX, t.cropY + y);
+    }
+    const int cropWidth = t.crop ? t.cropWidth : samples.width;
+    const int cropHeight = t.crop ? t.cropHeight : samples.height;
+    gathered_.resize(static_cast<std::size_t>(size_.Width) * pixelBytes);
+    const int row = t.mirror == 0 ? size_.Height - 1 - y : y;
+    for (int column = 0; column < size_.Width; ++column) {
+        const int x = t.mirror == 1 ? size_.Width - 1 - column : column;
+        int cx = x;
+        int cy = row;
+        switch (t.quarterTurns) {
+        case 1:
+            cx = cropWidth - 1 - row;
+            cy = x;
+            break;
+        case 2:
+            cx = cropWidth - 1 - x;
+            cy = cropHeight - 1 - row;
+            break;
+        case 3:
+            cx = row;
+            cy = cropHeight - 1 - x;
+            break;
+        default:
+            break;
+        }
+        std::memcpy(gathered_.data() + static_cast<std::size_t>(column) * pixelBytes,
+                    at(t.cropX + cx, t.cropY + cy), pixelBytes);
+    }
+    return gathered_.data();
+}
+
+void AvifReader::ReadRows(std::uint8_t* const* rows, int count) try {
+    for (int i = 0; i < count; ++i, ++next_) {
+        if (next_ >= size_.Height) {
+            throw InvalidPicture("AVIF", "données incorrectes");
+        }
+        const std::uint8_t* row = SourceRow(next_);
+        const AvifSamples& samples = file_ ? band_ : picture_.samples;
+        if (samples.bgr) {
+            std::memcpy(rows[i], row, static_cast<std::size_t>(size_.Width) * 3);
+        } else if (picture_.hdr) {
+            picture_.hdr->ToBgrRow(row, samples.channels, size_.Width, rows[i]);
+        } else {
+            ToBgrRow(row, SampleLayout{samples.channels, samples.MaxValue()}, size_.Width, rows[i]);
+        }
+    }
+} catch (const AvifRefusal&) {
+    throw InvalidPicture("AVIF", "données incorrectes");
+}
+
+void AvifReader::Finish() {
+    picture_.samples.bytes = {};
+    band_.bytes = {};
+    file_.reset();
+}
+
+std::unique_ptr<PhotoReader> OpenAvif(std::FILE* file, const PhotoReadOptions& options) {
+    std::vector<std::uint8_t> bytes = ReadWholeStream(file);
+    if (std::unique_ptr<PhotoReader> reader = ReadWithLibavif(bytes, options)) {
+        return reader;
+    }
+    try {
+        auto reader = std::make_unique<HeifReader>(bytes, options, "AVIF");
+        reader->Decode();
+        return reader;
+    } catch (const EInvalidGraphic&) {
+        const HeifItems items = ReadHeifItems(bytes);
+        if (ComposableFromTiles(items)) {
+            try {
+                return std::make_unique<AvifReader>(ComposeGridOfTiles(bytes, items, options));
+            } catch (const AvifRefusal&) {
+            }
+        }
+        throw;
+    }
+}
+
+PhotoFrame ReadAvifFrame(std::FILE* file) {
+    const std::vector<std::uint8_t> bytes = ReadWholeStream(file);
+    try {
+        const AvifFile avif(bytes, 1, false);
+        const PhotoFrame frame = FrameOf(avif, bytes.size());
+        if (PictureSizeAllowed(avif.Width(), avif.Height()) &&
+            PictureSizeAllowed(frame.width, frame.height)) {
+            return frame;
+        }
+    } catch (const AvifRefusal&) {
+    }
+    try {
+        return HeifFrameOf(bytes, "AVIF");
+    } catch (const EInvalidGraphic&) {
+        const HeifItems items = ReadHeifItems(bytes);
+        if (ComposableFromTiles(items)) {
+            return GridOfTilesFrame(items, static_cast<std::int64_t>(bytes.size()));
+        }
+        throw;
+    }
+}
+
+} // namespace varnelio
