@@ -3,7 +3,8 @@
 // varnelio-batch on the same photo. The format comes from the extension:
 //
 //   varnelio_format_floor FILE   (.png: libpng row by row; .webp: libwebp whole; .tif/.tiff: libtiff
-//                                 a strip at a time as RGBA; .heic/.heif/.hif/.avif: libheif whole)
+//                                 a strip at a time as RGBA; .heic/.heif/.hif: libheif whole; .avif:
+//                                 libavif with dav1d on every processor, into RGB by libavif)
 //
 // Exit status 1 when the library refuses the file.
 
@@ -11,8 +12,10 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <avif/avif.h>
 #include <libheif/heif.h>
 #include <png.h>
 #include <tiffio.h>
@@ -118,6 +121,28 @@ bool Heif(const char* path) {
     return done;
 }
 
+bool Avif(const char* path) {
+    const std::vector<std::uint8_t> bytes = ReadAll(path);
+    avifDecoder* decoder = avifDecoderCreate();
+    decoder->codecChoice = AVIF_CODEC_CHOICE_DAV1D;
+    decoder->maxThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    avifImage* image = avifImageCreateEmpty();
+    bool done = avifDecoderReadMemory(decoder, image, bytes.data(), bytes.size()) == AVIF_RESULT_OK;
+    if (done) {
+        avifRGBImage rgb;
+        avifRGBImageSetDefaults(&rgb, image);
+        rgb.depth = 8;
+        rgb.format = AVIF_RGB_FORMAT_BGR;
+        std::vector<std::uint8_t> pixels(std::size_t{image->width} * image->height * 3);
+        rgb.pixels = pixels.data();
+        rgb.rowBytes = image->width * 3;
+        done = avifImageYUVToRGB(image, &rgb) == AVIF_RESULT_OK;
+    }
+    avifImageDestroy(image);
+    avifDecoderDestroy(decoder);
+    return done;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -136,8 +161,10 @@ int main(int argc, char** argv) {
         done = Webp(argv[1]);
     } else if (extension == ".tif" || extension == ".tiff") {
         done = Tiff(argv[1]);
-    } else if (extension == ".heic" || extension == ".heif" || extension == ".hif" || extension == ".avif") {
+    } else if (extension == ".heic" || extension == ".heif" || extension == ".hif") {
         done = Heif(argv[1]);
+    } else if (extension == ".avif") {
+        done = Avif(argv[1]);
     }
     return done ? 0 : 1;
 }
