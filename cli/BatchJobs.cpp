@@ -1,5 +1,6 @@
 #include "BatchJobs.h"
 
+#include "BatchShard.h"
 #include "OutputFormats.h"
 #include "PhotoFormats.h"
 
@@ -54,7 +55,8 @@ std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments,
 
 BatchPlan PlanBatch(const BatchOptions& options, std::vector<BatchInput> inputs) {
     const PhotoFinishing finishing(options.photo);
-    return PlanBatch(BatchJobSettings(options, finishing), std::move(inputs));
+    return BatchPlanner(BatchJobSettings(options, finishing), BatchPlanShare(options.shard))
+        .Plan(std::move(inputs));
 }
 
 BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int threads) {

@@ -23,6 +23,7 @@ JobSettings BatchJobSettings(const BatchOptions& options, const Finishing& finis
 
 std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments, bool recursive,
                                       std::string_view suffix, const std::string& outputDir = {});
+// The share of options.shard, as one window.
 BatchPlan PlanBatch(const BatchOptions& options, std::vector<BatchInput> inputs);
 BatchResult ConvertPhoto(const BatchJob& job, const BatchOptions& options, int threads = 1);
 

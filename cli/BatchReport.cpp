@@ -150,12 +150,15 @@ std::string SummaryText(const BatchCounts& counts, bool dryRun) {
            " en échec\n";
 }
 
-std::string ProgressText(int finished, int total, double seconds) {
-    std::string text = "[" + std::to_string(finished) + "/" + std::to_string(total) + "]";
+std::string ProgressText(int finished, int total, double seconds, bool totalKnown) {
+    std::string text = "[" + std::to_string(finished) + "/" + std::to_string(total) +
+                       (totalKnown ? "]" : ", liste en cours]");
     if (finished > 0 && seconds > 0) {
         const double rate = finished / seconds;
-        text += " " + OneDecimal(rate) +
-                " photos/s, temps restant : " + Duration(std::llround((total - finished) / rate));
+        text += " " + OneDecimal(rate) + " photos/s";
+        if (totalKnown) {
+            text += ", temps restant : " + Duration(std::llround((total - finished) / rate));
+        }
     }
     return text;
 }

@@ -36,7 +36,8 @@ std::string SrcsetText(const BatchResult& result);
 // A dry run's summary counts the photos to convert: "2 à convertir, 1 ignorée, 0 en échec".
 std::string SummaryText(const BatchCounts& counts, bool dryRun = false);
 // The progress line (no line feed) after `seconds` of work; the rate and the time left once a photo
-// is done.
-std::string ProgressText(int finished, int total, double seconds);
+// is done. While a list is still being read, `total` is the photos planned so far:
+// "[1200/16384, liste en cours] 2,5 photos/s".
+std::string ProgressText(int finished, int total, double seconds, bool totalKnown = true);
 
 } // namespace varnelio

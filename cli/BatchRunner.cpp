@@ -1,5 +1,6 @@
 #include "BatchRunner.h"
 
+#include "BatchInputs.h"
 #include "BatchJobs.h"
 #include "BatchReporter.h"
 #include "BatchShard.h"
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -47,55 +49,25 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 } // namespace
 
 BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
-    return RunBatch(options,
-                    CollectPhotos(options.photos, options.recursive, options.suffix, options.outputDir), out,
-                    err, showProgress);
+    BatchInputs inputs(options);
+    return RunBatch(options, inputs, out, err, showProgress);
 }
 
-BatchCounts RunBatch(const BatchOptions& options, std::vector<BatchInput> inputs, std::ostream& out,
-                     std::ostream& err, bool showProgress) {
+BatchCounts RunBatch(const BatchOptions& options, BatchInputs& inputs, std::ostream& out, std::ostream& err,
+                     bool showProgress) {
     const auto start = std::chrono::steady_clock::now();
     const PhotoFinishing finishing(options.photo);
     const JobSettings settings = BatchJobSettings(options, finishing);
-    const BatchPlan plan = TakeShare(PlanBatch(settings, std::move(inputs)), options.shard);
-    const std::vector<BatchJob>& jobs = plan.jobs;
-    if (!options.dryRun) {
-        RemoveLeftovers(jobs);
-    }
-    const int total = static_cast<int>(jobs.size());
-    showProgress = showProgress && total > 1;
+    // A dry run opens no photo: one thread says what the others would convert.
+    const int threads = options.jobs > 0 ? options.jobs : UsableCpuCount();
+    BatchPlanner planner(settings, BatchPlanShare(options.shard), threads);
+    LeftoverCleaner leftovers;
     BatchReporter reporter(options, out, err);
     // Set once the results can no longer be written: no photo is started after that.
     std::atomic<bool> stopped{false};
-
-    // Results that came before those of earlier photos, until these come.
-    std::unordered_map<std::size_t, BatchResult> waiting;
-    int printed = 0;
-    int finished = 0;
     BatchCounts counts;
-
-    // Prints every result that is ready, in input order; results come one at a time.
-    const auto record = [&](std::size_t job, BatchResult result) {
-        waiting.emplace(job, std::move(result));
-        ++finished;
-        if (showProgress) {
-            err << "\r\033[K";
-        }
-        for (auto next = waiting.find(static_cast<std::size_t>(printed)); next != waiting.end();
-             next = waiting.find(static_cast<std::size_t>(printed))) {
-            const BatchResult& r = next->second;
-            reporter.Photo(jobs[static_cast<std::size_t>(printed)], r);
-            counts.Add(r);
-            waiting.erase(next);
-            ++printed;
-        }
-        if (!reporter.Flush()) {
-            stopped = true;
-        }
-        if (showProgress && finished < total) {
-            err << ProgressText(finished, total, MillisecondsSince(start) / 1000) << std::flush;
-        }
-    };
+    int planned = 0;
+    int finished = 0;
     const auto convert = [&](const BatchJob& job, int threads) {
         if (options.dryRun) {
             return PlannedResult(job);
@@ -110,16 +82,85 @@ BatchCounts RunBatch(const BatchOptions& options, std::vector<BatchInput> inputs
         // them cost a fifth of a folder of camera photos' time.
         KeepFreedMemoryForReuse();
     }
-    // A dry run opens no photo: one thread says what the others would convert.
-    const int threads = options.jobs > 0 ? options.jobs : UsableCpuCount();
-    RunPlan(plan, settings, options.dryRun ? 1 : threads, record, stopped, convert,
-            options.dryRun ? PlanRun::DryRun : PlanRun::Convert);
+
+    std::vector<BatchInput> window;
+    std::optional<UsageError> listError;
+    for (;;) {
+        try {
+            if (!inputs.Next(window)) {
+                break;
+            }
+        } catch (const UsageError& e) {
+            listError = e;
+            break;
+        }
+        const BatchPlan plan = planner.Plan(std::move(window));
+        const std::vector<BatchJob>& jobs = plan.jobs;
+        if (!options.dryRun) {
+            leftovers.RemoveFor(jobs);
+        }
+        planned += static_cast<int>(jobs.size());
+        const bool totalKnown = inputs.Ended();
+        const bool progress = showProgress && (planned > 1 || !totalKnown);
+        std::vector<int> groupOf(jobs.size());
+        for (std::size_t g = 0; g < plan.groups.size(); ++g) {
+            for (const int i : plan.groups[g]) {
+                groupOf[static_cast<std::size_t>(i)] = static_cast<int>(g);
+            }
+        }
+        std::vector<bool> taken(plan.groups.size(), false);
+
+        // Results that came before those of earlier photos, until these come.
+        std::unordered_map<std::size_t, BatchResult> waiting;
+        std::size_t printed = 0;
+        // Prints every result that is ready, in input order; results come one at a time.
+        const auto record = [&](std::size_t job, BatchResult result) {
+            if (result.status != BatchStatus::Failed && !jobs[job].outputIsAPhoto) {
+                taken[static_cast<std::size_t>(groupOf[job])] = true;
+            }
+            ++finished;
+            if (progress) {
+                err << "\r\033[K";
+            }
+            // In order already, as most results are: printed without waiting.
+            if (job == printed) {
+                reporter.Photo(jobs[printed], result);
+                counts.Add(result);
+                ++printed;
+            } else {
+                waiting.emplace(job, std::move(result));
+            }
+            for (auto next = waiting.find(printed); next != waiting.end(); next = waiting.find(printed)) {
+                const BatchResult& r = next->second;
+                reporter.Photo(jobs[printed], r);
+                counts.Add(r);
+                waiting.erase(next);
+                ++printed;
+            }
+            if (!reporter.Flush()) {
+                stopped = true;
+            }
+            if (progress && (finished < planned || !totalKnown)) {
+                err << ProgressText(finished, planned, MillisecondsSince(start) / 1000, totalKnown)
+                    << std::flush;
+            }
+        };
+        RunPlan(plan, settings, options.dryRun ? 1 : threads, record, stopped, convert,
+                options.dryRun ? PlanRun::DryRun : PlanRun::Convert);
+        planner.Settle(taken);
+        if (stopped) {
+            break;
+        }
+    }
 
     if (showProgress) {
         err << "\r\033[K" << std::flush;
     }
     reporter.Summary(counts, threads, MillisecondsSince(start));
     reporter.Flush();
+    if (listError) {
+        throw *listError;
+    }
     return counts;
 }
 

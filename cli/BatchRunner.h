@@ -3,9 +3,11 @@
 // the summary line.
 //
 //   const bool progress = isatty(STDERR_FILENO) != 0;
+//   BatchInputs inputs(options);
 //   BatchCounts counts = RunBatch(options, inputs, std::cout, std::cerr, progress);
 //   return counts.failed > 0 ? 1 : 0;
 
+#include "BatchInputs.h"
 #include "BatchJob.h"
 #include "BatchOptions.h"
 #include "BatchReport.h"
@@ -21,10 +23,14 @@ namespace varnelio {
 // fails, no further photo is started. Photos run side by side only while their estimated memory
 // fits in one conversion's limit together. Only the share of --shard is run; a dry run converts
 // nothing and writes no file.
-BatchCounts RunBatch(const BatchOptions& options, std::vector<BatchInput> inputs, std::ostream& out,
-                     std::ostream& err, bool showProgress);
+// The inputs are planned, converted and reported a window at a time. A wrong entry of a list read
+// from a pipe ends the run there: the results so far and the summary are written, then its
+// UsageError is thrown.
+BatchCounts RunBatch(const BatchOptions& options, BatchInputs& inputs, std::ostream& out, std::ostream& err,
+                     bool showProgress);
 
-// The photos and folders of options.photos.
+// The photos and folders of options.photos, then its lists (throws UsageError for a list that is
+// not one).
 BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress);
 
 } // namespace varnelio

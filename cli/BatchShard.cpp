@@ -21,37 +21,9 @@ int ShareOf(const std::string& key, int count) {
     return static_cast<int>(hash % static_cast<std::uint64_t>(count)) + 1;
 }
 
-BatchPlan TakeShare(BatchPlan plan, BatchShard shard) {
-    if (shard.count == 1) {
-        return plan;
-    }
-    std::vector<bool> ours(plan.jobs.size(), false);
-    for (const std::vector<int>& group : plan.groups) {
-        const auto first = static_cast<std::size_t>(group.front());
-        const bool taken =
-            plan.jobs[first].unreadFolder || ShareOf(ShardKey(plan.jobs[first]), shard.count) == shard.index;
-        for (const int i : group) {
-            ours[static_cast<std::size_t>(i)] = taken;
-        }
-    }
-    BatchPlan share;
-    std::vector<int> newIndex(plan.jobs.size(), -1);
-    for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
-        if (ours[i]) {
-            newIndex[i] = static_cast<int>(share.jobs.size());
-            share.jobs.push_back(std::move(plan.jobs[i]));
-        }
-    }
-    for (std::vector<int>& group : plan.groups) {
-        if (!ours[static_cast<std::size_t>(group.front())]) {
-            continue;
-        }
-        for (int& i : group) {
-            i = newIndex[static_cast<std::size_t>(i)];
-        }
-        share.groups.push_back(std::move(group));
-    }
-    return share;
+PlanShare BatchPlanShare(BatchShard shard) {
+    return {shard.index, shard.count,
+            [count = shard.count](const BatchJob& job) { return ShareOf(ShardKey(job), count); }};
 }
 
 } // namespace varnelio

@@ -2,7 +2,7 @@
 // A run's share of a batch (--shard K/N), decided so that N runs given the same photos, on one
 // machine or several, convert each photo exactly once and never wait on one another.
 //
-//   BatchPlan plan = TakeShare(PlanBatch(options, std::move(inputs)), options.shard);
+//   BatchPlanner planner(settings, BatchPlanShare(options.shard));
 //
 // A photo's share depends only on its path below the folder argument that named it (its own name
 // for a photo given itself, on the command line or in a list), hashed with 64-bit FNV-1a: so runs
@@ -24,7 +24,7 @@ std::string ShardKey(const BatchJob& job);
 // The share, from 1 to `count`, that converts the photo of this key.
 int ShareOf(const std::string& key, int count);
 
-// The plan's jobs of this share, in their order.
-BatchPlan TakeShare(BatchPlan plan, BatchShard shard);
+// What the planner needs to keep this share's photos (BatchPlan.h).
+PlanShare BatchPlanShare(BatchShard shard);
 
 } // namespace varnelio

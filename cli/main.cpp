@@ -1,12 +1,11 @@
 #include "BatchHelp.h"
+#include "BatchInputs.h"
 #include "BatchJobs.h"
 #include "BatchOptions.h"
 #include "BatchRunner.h"
 #include "ExitStatus.h"
 #include "FailureText.h"
-#include "FileList.h"
 #include "FullTransfer.h"
-#include "ListedFolders.h"
 #include "OutputChannel.h"
 #include "PhotoImport.h"
 #include "PrintableText.h"
@@ -15,8 +14,8 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <iterator>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -95,35 +94,6 @@ int UsageFailure(const varnelio::UsageError& e) {
     return varnelio::kExitUsage;
 }
 
-// The photos and folders given as arguments, then the paths of each list in turn. The lists are
-// read first, so that a list that is not one stops the run before any folder is walked.
-std::vector<varnelio::BatchInput> BatchInputs(const varnelio::BatchOptions& options) {
-    std::vector<varnelio::BatchInput> listed;
-    const varnelio::ListedFolders folders(options.base);
-    for (const std::string& list : options.fileLists) {
-        std::vector<varnelio::BatchInput> entries = varnelio::ReadFileList(list, options.nullSeparated);
-        if (!options.outputDir.empty()) {
-            for (varnelio::BatchInput& entry : entries) {
-                folders.Place(entry);
-            }
-        }
-        if (listed.empty()) {
-            listed = std::move(entries);
-        } else {
-            listed.insert(listed.end(), std::make_move_iterator(entries.begin()),
-                          std::make_move_iterator(entries.end()));
-        }
-    }
-    std::vector<varnelio::BatchInput> inputs =
-        varnelio::CollectPhotos(options.photos, options.recursive, options.suffix, options.outputDir);
-    if (inputs.empty()) {
-        return listed;
-    }
-    inputs.insert(inputs.end(), std::make_move_iterator(listed.begin()),
-                  std::make_move_iterator(listed.end()));
-    return inputs;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -154,15 +124,21 @@ int main(int argc, char** argv) {
     // Each photo's own failures are on its line; what is left is the lists, the walk and the plan
     // outgrowing the memory there is.
     try {
-        std::vector<BatchInput> inputs;
+        std::optional<BatchInputs> inputs;
         try {
-            inputs = BatchInputs(options);
+            inputs.emplace(options);
         } catch (const UsageError& e) {
             return UsageFailure(e);
         }
         RegisterPhotoFormats();
         const bool progress = !options.quiet && isatty(STDERR_FILENO) != 0;
-        const BatchCounts counts = RunBatch(options, std::move(inputs), out, Errors(), progress);
+        BatchCounts counts;
+        try {
+            counts = RunBatch(options, *inputs, out, Errors(), progress);
+        } catch (const UsageError& e) {
+            out.flush();
+            return UsageFailure(e);
+        }
         return Finish(out, channel, counts.failed > 0 ? kExitSomeFailed : kExitSuccess);
     } catch (const std::bad_alloc&) {
         out.flush();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -25,13 +26,6 @@ using FileId = std::pair<dev_t, ino_t>;
 // A name in a folder, the folder known by its identity: the same photo reached twice (given with
 // its folder, or through two paths) has one key; two hard links in two folders have two.
 using EntryKey = std::tuple<dev_t, ino_t, std::string>;
-
-struct EntryKeyHash {
-    std::size_t operator()(const EntryKey& key) const {
-        return std::hash<std::string>()(std::get<2>(key)) ^ (std::get<1>(key) * 0x9E3779B97F4A7C15u) ^
-               std::get<0>(key);
-    }
-};
 
 // 64 bits of an entry, mixed so that any two differ in about half of them.
 std::uint64_t Identity(const EntryKey& key) {
@@ -131,20 +125,18 @@ private:
     std::unordered_map<std::string, bool> missing_;
 };
 
-// The key of a file name: its folder, made absolute and canonical (links and "..", looked up once per
-// folder) and numbered, with its own name. The name is a view into the path, which must outlive
-// the key.
+std::uint64_t NameHash(std::string_view text, std::uint64_t hash = 0xcbf29ce484222325u) {
+    for (const char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    }
+    return hash;
+}
+
+// The key of a file name: its folder, made absolute and canonical (links and "..", looked up once
+// per folder), with its own name, in 64 bits.
 class NameKeys {
 public:
-    using Key = std::pair<std::size_t, std::string_view>;
-
-    struct Hash {
-        std::size_t operator()(const Key& key) const {
-            return std::hash<std::string_view>()(key.second) ^ (key.first * 0x9E3779B97F4A7C15u);
-        }
-    };
-
-    Key Of(const std::string& path) {
+    std::uint64_t Of(const std::string& path) {
         const auto [folderPath, name] = SplitPath(path);
         auto [it, fresh] = folders_.try_emplace(std::string(folderPath));
         if (fresh) {
@@ -152,17 +144,14 @@ public:
             const fs::path folder =
                 fs::absolute(folderPath.empty() ? fs::path(".") : fs::path(folderPath), ec);
             const fs::path canonical = fs::weakly_canonical(folder, ec);
-            it->second =
-                canonical_
-                    .try_emplace((ec ? folder.lexically_normal() : canonical).native(), canonical_.size())
-                    .first->second;
+            it->second = NameHash((ec ? folder.lexically_normal() : canonical).native() + '/');
         }
-        return {it->second, name};
+        const std::uint64_t key = NameHash(name, it->second);
+        return (key ^ (key >> 31)) * 0x9E3779B97F4A7C15u;
     }
 
 private:
-    std::unordered_map<std::string, std::size_t> folders_;   // as written
-    std::unordered_map<std::string, std::size_t> canonical_; // made canonical
+    std::unordered_map<std::string, std::uint64_t> folders_; // as written -> made canonical
 };
 
 } // namespace
@@ -173,15 +162,22 @@ std::string OutputExistsReason(const std::string& output) {
 
 std::string WebOutputPath(const std::string& photo, const std::string& outputDir, const std::string& suffix,
                           std::string_view extension) {
-    const std::string web = WebVersionName(photo, suffix, extension);
     if (outputDir.empty()) {
-        return web;
+        return WebVersionName(photo, suffix, extension);
     }
-    std::string path = outputDir;
+    // The photo's name without its extension, the suffix and the extension, in one allocation: a
+    // list of a million photos plans each of them.
+    const std::string_view name = SplitPath(photo).second;
+    const std::string_view stem = name.substr(0, std::min(name.find_last_of('.'), name.size()));
+    std::string path;
+    path.reserve(outputDir.size() + 1 + stem.size() + suffix.size() + extension.size());
+    path += outputDir;
     if (!path.ends_with('/')) {
         path += '/';
     }
-    path += SplitPath(web).second;
+    path += stem;
+    path += suffix;
+    path += extension;
     return path;
 }
 namespace {
@@ -199,11 +195,55 @@ std::vector<PlannedVersion> VersionsOf(const std::string& photo, const std::stri
     return versions;
 }
 
-// Whether the output name leads to one of the batch's photos (sorted).
-bool IsOneOfThePhotos(const std::string& output, const std::vector<FileId>& photos) {
+// What the plan needs of a photo's file.
+struct PhotoFile {
+    bool found = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool regular = false;
+    std::int64_t bytes = 0;
+};
+
+// The files of a window's photos, looked up on several threads: on a list of a million photos the
+// system's lookups are half of the plan's time.
+std::vector<PhotoFile> LookUpPhotos(const std::vector<BatchInput>& inputs, int threads) {
+    std::vector<PhotoFile> files(inputs.size());
+    const auto lookUp = [&](std::size_t begin, std::size_t end) {
+        PhotoStats stats;
+        for (std::size_t i = begin; i < end; ++i) {
+            const BatchInput& input = inputs[i];
+            struct stat info {};
+            if (input.failure.empty() && input.refusal.empty() && stats.Stat(input.photo, info)) {
+                files[i] = {true, info.st_dev, info.st_ino, S_ISREG(info.st_mode),
+                            static_cast<std::int64_t>(info.st_size)};
+            }
+        }
+    };
+    // Below a few thousand photos a thread costs more than it saves.
+    constexpr std::size_t kPhotosPerThread = 2048;
+    const std::size_t parts = std::clamp<std::size_t>(inputs.size() / kPhotosPerThread, 1,
+                                                      static_cast<std::size_t>(std::max(threads, 1)));
+    std::vector<std::thread> pool;
+    for (std::size_t part = 1; part < parts; ++part) {
+        pool.emplace_back(lookUp, inputs.size() * part / parts, inputs.size() * (part + 1) / parts);
+    }
+    lookUp(0, inputs.size() / parts);
+    for (std::thread& thread : pool) {
+        thread.join();
+    }
+    return files;
+}
+
+std::uint64_t FileHash(dev_t device, ino_t inode) {
+    std::uint64_t hash = (static_cast<std::uint64_t>(device) ^ 0xcbf29ce484222325u) * 0x9E3779B97F4A7C15u;
+    hash = (hash ^ static_cast<std::uint64_t>(inode)) * 0x9E3779B97F4A7C15u;
+    return hash ^ (hash >> 29);
+}
+
+// Whether the output name leads to one of the batch's photos met so far.
+bool IsOneOfThePhotos(const std::string& output, const SeenIds& photoFiles) {
     struct stat info {};
-    return ::stat(output.c_str(), &info) == 0 &&
-           std::binary_search(photos.begin(), photos.end(), FileId{info.st_dev, info.st_ino});
+    return ::stat(output.c_str(), &info) == 0 && photoFiles.Contains(FileHash(info.st_dev, info.st_ino));
 }
 
 bool Exists(const std::string& output, MissingFolders& missingFolders) {
@@ -213,7 +253,7 @@ bool Exists(const std::string& output, MissingFolders& missingFolders) {
 
 // Marks the versions whose output is there already; the photo is skipped when nothing is left to
 // make, or when an output name leads to one of the photos.
-void CheckOutputs(BatchJob& job, const JobSettings& settings, const std::vector<FileId>& photos,
+void CheckOutputs(BatchJob& job, const JobSettings& settings, const SeenIds& photoFiles,
                   MissingFolders& missingFolders) {
     bool missing = false;
     for (PlannedVersion& version : job.versions) {
@@ -222,7 +262,7 @@ void CheckOutputs(BatchJob& job, const JobSettings& settings, const std::vector<
             continue;
         }
         // Through a link, the file the output name leads to.
-        if (IsOneOfThePhotos(version.output, photos)) {
+        if (IsOneOfThePhotos(version.output, photoFiles)) {
             job.skipReason = version.output + " est l'une des photos";
             job.outputIsAPhoto = true;
             return;
@@ -238,34 +278,49 @@ void CheckOutputs(BatchJob& job, const JobSettings& settings, const std::vector<
     }
 }
 
+// The share kept for an output name, with the mark of a name taken.
+constexpr std::uint32_t kTaken = 1u << 31;
+// The share of a folder that could not be read: every one.
+constexpr std::uint32_t kEveryShare = 0;
+
+std::string TakenEarlierText(const BatchJob& job) {
+    return job.Output() + " est déjà le nom de la version web d'une photo donnée plus haut : deux photos "
+                          "de cette exécution mènent à ce nom";
+}
+
 } // namespace
 
-BatchPlan PlanBatch(const JobSettings& settings, std::vector<BatchInput> inputs) {
+BatchPlanner::BatchPlanner(const JobSettings& settings, PlanShare share, int threads)
+    : settings_(settings), share_(std::move(share)), threads_(threads),
+      photos_(share_.count > 1 ? SeenIds::Values::Kept : SeenIds::Values::None),
+      outputs_(SeenIds::Values::Kept), photoFiles_(SeenIds::Values::None) {}
+
+BatchPlan BatchPlanner::Plan(std::vector<BatchInput> inputs) {
     BatchPlan plan;
-    std::vector<FileId> photos;
-    photos.reserve(inputs.size());
     plan.jobs.reserve(inputs.size());
+    // Jobs of this window met in an earlier one: skipped, in that photo's share.
+    std::vector<std::pair<int, std::uint32_t>> metBefore;
     {
-        std::unordered_map<EntryKey, std::size_t, EntryKeyHash> firstOfEntry;
+        std::unordered_map<std::uint64_t, std::size_t> firstOfEntry;
         firstOfEntry.reserve(inputs.size());
         FolderIds folderIds;
-        PhotoStats stats;
+        const std::vector<PhotoFile> files = LookUpPhotos(inputs, threads_);
+        std::size_t at = 0;
         std::string lastSubfolder;
-        std::string folder = settings.outputDir;
+        std::string folder = settings_.outputDir;
         for (BatchInput& input : inputs) {
             const bool readable = input.failure.empty() && input.refusal.empty();
             const std::optional<EntryKey> entry = readable ? EntryOf(input, folderIds) : std::nullopt;
             BatchJob job;
-            struct stat info {};
-            if (readable && stats.Stat(input.photo, info)) {
-                photos.emplace_back(info.st_dev, info.st_ino);
-                job.photoBytes = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
+            if (const PhotoFile& file = files[at++]; file.found) {
+                photoFiles_.Insert(FileHash(file.device, file.inode));
+                job.photoBytes = file.regular ? file.bytes : 0;
             }
-            if (!settings.outputDir.empty() && input.subfolder != lastSubfolder) {
+            if (!settings_.outputDir.empty() && input.subfolder != lastSubfolder) {
                 lastSubfolder = input.subfolder;
-                folder = (fs::path(settings.outputDir) / input.subfolder).string();
+                folder = (fs::path(settings_.outputDir) / input.subfolder).string();
             }
-            job.versions = VersionsOf(input.photo, folder, settings);
+            job.versions = VersionsOf(input.photo, folder, settings_);
             job.photo = std::move(input.photo);
             job.unreadFolder = !input.failure.empty();
             job.failure = job.unreadFolder ? std::move(input.failure) : std::move(input.refusal);
@@ -274,14 +329,18 @@ BatchPlan PlanBatch(const JobSettings& settings, std::vector<BatchInput> inputs)
             job.folder = std::move(input.folder);
             job.name = std::move(input.name);
             // A photo met again shares the output of its first appearance, and so is converted once.
-            if (entry) {
-                const auto [first, fresh] = firstOfEntry.try_emplace(*entry, plan.jobs.size());
+            if (job.identity != 0) {
+                const auto [first, fresh] = firstOfEntry.try_emplace(job.identity, plan.jobs.size());
                 if (!fresh) {
                     const BatchJob& firstJob = plan.jobs[first->second];
                     job.versions = firstJob.versions;
                     job.folder = firstJob.folder;
                     job.name = firstJob.name;
                     job.subfolder = firstJob.subfolder;
+                } else if (const SeenIds::Inserted seen = photos_.Insert(job.identity); !seen.fresh) {
+                    job.skipReason = "déjà donnée plus haut dans cette exécution : convertie une seule fois";
+                    metBefore.emplace_back(static_cast<int>(plan.jobs.size()),
+                                           seen.value != nullptr ? *seen.value : 1);
                 }
             }
             plan.jobs.push_back(std::move(job));
@@ -289,28 +348,122 @@ BatchPlan PlanBatch(const JobSettings& settings, std::vector<BatchInput> inputs)
     }
     // A list of a hundred thousand photos is not kept twice.
     std::vector<BatchInput>().swap(inputs);
-    std::sort(photos.begin(), photos.end());
+    std::vector<bool> metEarlier(plan.jobs.size(), false);
+    for (const auto& [i, share] : metBefore) {
+        metEarlier[static_cast<std::size_t>(i)] = true;
+    }
 
     NameKeys keys;
     MissingFolders missingFolders;
-    std::unordered_map<NameKeys::Key, int, NameKeys::Hash> groupOfOutput;
+    std::unordered_map<std::uint64_t, int> groupOfOutput;
     groupOfOutput.reserve(plan.jobs.size());
+    std::vector<std::uint32_t> groupShares;
+    std::vector<std::uint64_t> groupKeys;
+    std::vector<bool> takenBefore; // by group: an earlier window's photo took its name
+    std::size_t nextMetBefore = 0;
+    const auto newGroup = [&](int job, std::uint32_t share, std::uint64_t key) {
+        plan.groups.push_back({job});
+        groupShares.push_back(share);
+        groupKeys.push_back(key);
+        takenBefore.push_back(false);
+        return static_cast<int>(plan.groups.size()) - 1;
+    };
+    const auto shareOf = [&](const BatchJob& job) {
+        return share_.count > 1 ? static_cast<std::uint32_t>(share_.of(job)) : 1u;
+    };
     for (int i = 0; i < static_cast<int>(plan.jobs.size()); ++i) {
         BatchJob& job = plan.jobs[static_cast<std::size_t>(i)];
-        if (!job.failure.empty()) {
-            plan.groups.push_back({i});
+        if (nextMetBefore < metBefore.size() && metBefore[nextMetBefore].first == i) {
+            newGroup(i, metBefore[nextMetBefore++].second, 0);
             continue;
         }
-        CheckOutputs(job, settings, photos, missingFolders);
-        // The key views the output's name, which stays where it is: the jobs are all planned.
-        const auto [it, fresh] =
-            groupOfOutput.try_emplace(keys.Of(job.Output()), static_cast<int>(plan.groups.size()));
-        if (fresh) {
-            plan.groups.emplace_back();
+        if (!job.failure.empty()) {
+            newGroup(i, job.unreadFolder ? kEveryShare : shareOf(job), 0);
+            continue;
         }
-        plan.groups[static_cast<std::size_t>(it->second)].push_back(i);
+        CheckOutputs(job, settings_, photoFiles_, missingFolders);
+        const std::uint64_t key = keys.Of(job.Output());
+        if (const auto it = groupOfOutput.find(key); it != groupOfOutput.end()) {
+            const std::size_t group = static_cast<std::size_t>(it->second);
+            if (takenBefore[group]) {
+                job.failure = TakenEarlierText(job);
+            }
+            plan.groups[group].push_back(i);
+            continue;
+        }
+        const std::uint32_t share = shareOf(job);
+        const SeenIds::Inserted claim = outputs_.Insert(key, share);
+        if (claim.fresh) {
+            groupOfOutput.emplace(key, newGroup(i, share, key));
+            continue;
+        }
+        std::uint32_t* claimed = claim.value;
+        // Met in an earlier window: its share, and taken or not.
+        const int group = newGroup(i, *claimed & ~kTaken, key);
+        groupOfOutput.emplace(key, group);
+        if ((*claimed & kTaken) != 0) {
+            takenBefore[static_cast<std::size_t>(group)] = true;
+            job.failure = TakenEarlierText(job);
+        }
     }
-    return plan;
+    // The photos met in this window, in their group's share.
+    for (std::size_t g = 0; share_.count > 1 && g < plan.groups.size(); ++g) {
+        for (const int i : plan.groups[g]) {
+            const BatchJob& job = plan.jobs[static_cast<std::size_t>(i)];
+            if (job.identity != 0 && !metEarlier[static_cast<std::size_t>(i)]) {
+                if (std::uint32_t* share = photos_.Find(job.identity)) {
+                    *share = groupShares[g];
+                }
+            }
+        }
+    }
+    lastKeys_.clear();
+    if (share_.count == 1) {
+        lastKeys_ = std::move(groupKeys);
+        return plan;
+    }
+    // This share's groups, renumbered.
+    BatchPlan share;
+    std::vector<int> newIndex(plan.jobs.size(), -1);
+    for (std::size_t g = 0; g < plan.groups.size(); ++g) {
+        if (groupShares[g] != kEveryShare && groupShares[g] != static_cast<std::uint32_t>(share_.index)) {
+            continue;
+        }
+        for (int& i : plan.groups[g]) {
+            newIndex[static_cast<std::size_t>(i)] = 1;
+        }
+    }
+    for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
+        if (newIndex[i] >= 0) {
+            newIndex[i] = static_cast<int>(share.jobs.size());
+            share.jobs.push_back(std::move(plan.jobs[i]));
+        }
+    }
+    for (std::size_t g = 0; g < plan.groups.size(); ++g) {
+        if (newIndex[static_cast<std::size_t>(plan.groups[g].front())] < 0) {
+            continue;
+        }
+        for (int& i : plan.groups[g]) {
+            i = newIndex[static_cast<std::size_t>(i)];
+        }
+        share.groups.push_back(std::move(plan.groups[g]));
+        lastKeys_.push_back(groupKeys[g]);
+    }
+    return share;
+}
+
+void BatchPlanner::Settle(const std::vector<bool>& taken) {
+    for (std::size_t g = 0; g < taken.size() && g < lastKeys_.size(); ++g) {
+        if (taken[g] && lastKeys_[g] != 0) {
+            if (std::uint32_t* claimed = outputs_.Find(lastKeys_[g])) {
+                *claimed |= kTaken;
+            }
+        }
+    }
+}
+
+BatchPlan PlanBatch(const JobSettings& settings, std::vector<BatchInput> inputs) {
+    return BatchPlanner(settings).Plan(std::move(inputs));
 }
 
 } // namespace varnelio

@@ -1,17 +1,30 @@
 #pragma once
 // What a batch will do with each photo, decided before any conversion: where its web version
-// goes, and which photos are skipped or share an output.
+// goes, and which photos are skipped or share an output. A run over a list of any length plans a
+// window of photos at a time, remembering across windows only what it must (SeenIds.h): the photos
+// met, the output names taken and the files of the photos.
 //
 //   BatchPlan plan = PlanBatch(settings, CollectPhotos(photos, recursive, settings));
 //   for (const std::vector<int>& group : plan.groups) { ... }   // jobs of one output, in order
 //
-// Names are compared by one key each (the folder made absolute and canonical, once per folder,
-// then the name), so planning takes O(n log n) and "a.jpg" and "./a.JPG" meet on "a_web.jpg".
+//   BatchPlanner planner(settings, share);
+//   while (...) {
+//       const BatchPlan window = planner.Plan(std::move(inputs));   // this share's jobs only
+//       ... run it ...
+//       planner.Settle(taken);   // which of its groups' output names a photo took
+//   }
+//
+// Names are compared by one 64-bit key each (the folder made absolute and canonical, once per
+// folder and window, then the name), so planning takes linear time and "a.jpg" and "./a.JPG" meet
+// on "a_web.jpg".
 
 #include "BatchJob.h"
 #include "JobSettings.h"
 #include "PhotoWalk.h"
+#include "SeenIds.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +32,8 @@ namespace varnelio {
 
 struct BatchPlan {
     std::vector<BatchJob> jobs; // in the order given, folders expanded
-    // Indices of the jobs that write one output, in order: the first that is converted takes the
-    // output and the others are skipped. Most groups hold one job.
+    // Indices of the jobs that write one output, in order: the first that does not fail takes the
+    // output name, as JobRunner.h says. Most groups hold one job.
     std::vector<std::vector<int>> groups;
 };
 
@@ -31,10 +44,43 @@ std::string WebOutputPath(const std::string& photo, const std::string& outputDir
 // Why a photo whose output exists is skipped without --overwrite.
 std::string OutputExistsReason(const std::string& output);
 
+// The share of the photos a run converts: the groups whose first photo `of` puts in share `index`
+// (from 1 to `count`). A folder that could not be read is in every share.
+struct PlanShare {
+    int index = 1;
+    int count = 1;
+    std::function<int(const BatchJob&)> of;
+};
+
 // Skips a photo whose outputs all exist (unless overwriting) or one of whose output names is one of
 // the batch's photos; of several versions, those whose output exists are marked present and not
-// made again. Under an output folder, a photo found in a walked folder keeps its place in the
-// tree. The inputs' paths move into the jobs.
+// made again. Under an output folder, a photo keeps its subfolder (its place in the walked tree,
+// or what the list gave it). The inputs' paths move into the jobs.
+class BatchPlanner {
+public:
+    // `threads`: how many may look up a window's files.
+    explicit BatchPlanner(const JobSettings& settings, PlanShare share = {}, int threads = 1);
+
+    // The next window: its jobs of this share, in order. A photo met in an earlier window is
+    // skipped; a photo whose output name an earlier window's photo took fails; one whose name an
+    // earlier window's photos all failed to take may take it, and goes to their share.
+    BatchPlan Plan(std::vector<BatchInput> inputs);
+
+    // Which of the last plan's groups had a photo take its output name (converted, planned, or
+    // skipped as the output was there).
+    void Settle(const std::vector<bool>& taken);
+
+private:
+    const JobSettings& settings_;
+    PlanShare share_;
+    int threads_;
+    SeenIds photos_;                      // identities -> the share of their group
+    SeenIds outputs_;                     // output names -> their group's share, and whether a photo took it
+    SeenIds photoFiles_;                  // the files of the photos, by device and inode
+    std::vector<std::uint64_t> lastKeys_; // the output name of each group of the last plan
+};
+
+// The whole batch as one window, every share.
 BatchPlan PlanBatch(const JobSettings& settings, std::vector<BatchInput> inputs);
 
 } // namespace varnelio

@@ -52,7 +52,11 @@ int RemoveIn(const std::string& folderPath) {
 } // namespace
 
 int RemoveLeftovers(const std::vector<BatchJob>& jobs) {
-    std::unordered_set<std::string> folders;
+    return LeftoverCleaner().RemoveFor(jobs);
+}
+
+int LeftoverCleaner::RemoveFor(const std::vector<BatchJob>& jobs) {
+    std::unordered_set<std::string>& folders = folders_;
     int removed = 0;
     for (const BatchJob& job : jobs) {
         if (!job.failure.empty()) {

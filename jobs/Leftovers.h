@@ -6,11 +6,22 @@
 
 #include "BatchJob.h"
 
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace varnelio {
 
 // How many were removed.
 int RemoveLeftovers(const std::vector<BatchJob>& jobs);
+
+// The same for a run planned a window at a time: each folder is looked through once.
+class LeftoverCleaner {
+public:
+    int RemoveFor(const std::vector<BatchJob>& jobs);
+
+private:
+    std::unordered_set<std::string> folders_;
+};
 
 } // namespace varnelio

@@ -6,6 +6,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Whether the path has no "." or ".." and no empty part: what it says is what it is.
+bool IsPlain(std::string_view path) {
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if ((part.empty() && end < path.size()) || part == "." || part == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 bool Climbs(const fs::path& relative) {
     return relative.empty() || *relative.begin() == "..";
 }
@@ -31,11 +44,16 @@ ListedFolders::ListedFolders(const std::string& base) {
 }
 
 void ListedFolders::Place(BatchInput& input) const {
+    if (base_.empty() && input.photo.starts_with('/')) {
+        return;
+    }
+    if (base_.empty() && IsPlain(input.photo)) {
+        const std::size_t slash = input.photo.find_last_of('/');
+        input.subfolder = slash == std::string::npos ? "" : input.photo.substr(0, slash);
+        return;
+    }
     const fs::path path(input.photo);
     if (base_.empty()) {
-        if (path.is_absolute()) {
-            return;
-        }
         const fs::path normal = path.lexically_normal();
         if (Climbs(normal)) {
             input.refusal =

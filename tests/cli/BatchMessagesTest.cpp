@@ -20,6 +20,7 @@
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace varnelio {
 namespace {
@@ -178,9 +179,10 @@ TEST_F(BatchMessages, AFullDiskSaysSo) {
     EXPECT_EQ(end.Code, 0) << "1: another message, 2: something left on the full disk";
 }
 
-// A list longer than the memory allowed can hold: a French message and status 1, not an abort.
-// (The sanitizers' shadow memory cannot run under an address space limit.)
-TEST_F(BatchMessages, AListBeyondTheMemorySaysSo) {
+// A list is read, planned and reported a window at a time: one far longer than the memory allowed
+// could hold whole goes through within it. (The sanitizers' shadow memory cannot run under an
+// address space limit.)
+TEST_F(BatchMessages, AListLongerThanTheMemoryAllowedGoesThroughWithinIt) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "address space limits and the sanitizers do not mix";
 #else
@@ -195,15 +197,19 @@ TEST_F(BatchMessages, AListBeyondTheMemorySaysSo) {
         if (setrlimit(RLIMIT_AS, &limit) != 0) {
             return 77;
         }
-        const test::ProcessEnd run =
-            test::RunBatchProcess({"--files-from", "list.txt", "--dry-run"}, dir_.Path());
-        const bool said = run.err ==
-                          "varnelio-batch : mémoire insuffisante pour la liste des photos à convertir ; "
-                          "donnez-les en plusieurs fois\n";
-        if (!said) {
-            std::fputs(run.err.c_str(), stderr);
-        }
-        return run.status == 1 && said ? 0 : 1;
+        // The lines go to a file, of which only the end is read: the test keeps to the limit too.
+        const std::string command = "cd '" + dir_.Path().string() + "' && " + VARNELIO_BATCH_EXE +
+                                    " --files-from list.txt --dry-run > out 2> err";
+        const int status = std::system(command.c_str());
+        std::ifstream out(dir_.Path() / "out", std::ios::ate);
+        const std::string summary = "0 à convertir, 0 ignorée, 400000 en échec\n";
+        out.seekg(-static_cast<std::streamoff>(summary.size()), std::ios::end);
+        std::string end(summary.size(), '\0');
+        out.read(end.data(), static_cast<std::streamsize>(end.size()));
+        return WIFEXITED(status) && WEXITSTATUS(status) == 1 && end == summary &&
+                       std::filesystem::file_size(dir_.Path() / "err") == 0
+                   ? 0
+                   : 1;
     });
     EXPECT_TRUE(end.Exited);
     EXPECT_EQ(end.Code, 0);

@@ -1,3 +1,4 @@
+#include "BatchInputs.h"
 #include "BatchJobs.h"
 #include "BatchPlan.h"
 #include "BatchProcess.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -56,10 +58,12 @@ TEST_F(BatchScale, SharesSplitThePlanIntoDisjointPartsThatKeepAnOutputsPhotosTog
     options.recursive = true;
     const std::vector<BatchInput> inputs = CollectPhotos({(dir_.Path() / "photos").string()}, true, "_web");
     const BatchPlan whole = PlanBatch(options, inputs);
+    options.shard = {1, 1};
     for (const int count : {1, 2, 3, 7}) {
         std::multiset<std::string> seen;
         for (int index = 1; index <= count; ++index) {
-            const BatchPlan share = TakeShare(PlanBatch(options, inputs), {index, count});
+            options.shard = {index, count};
+            const BatchPlan share = PlanBatch(options, inputs);
             std::set<std::string> mine;
             for (const std::vector<int>& group : share.groups) {
                 for (const int i : group) {
@@ -297,6 +301,62 @@ TEST_F(BatchScale, ListedPhotosOfOneOutputNameNeverCountAsDone) {
     }
 }
 
+// A list longer than the window the run plans at a time: what an earlier window met is still
+// known, so a photo named again is converted once and another photo of a taken output name fails,
+// in one run and across shares.
+TEST_F(BatchScale, AListLongerThanAWindowRemembersWhatItMet) {
+    fs::copy_file(dir_.Path() / "photos/2020/double.bmp", dir_.Path() / "photos/IMG_1.bmp");
+    std::string list = "photos/IMG_1.jpg\n";
+    for (std::size_t i = 0; i < kListWindowEntries; ++i) {
+        list += "absente-" + std::to_string(i) + ".jpg\n";
+    }
+    list += "./photos/IMG_1.jpg\nphotos/IMG_1.bmp\n";
+    const std::size_t entries = kListWindowEntries + 3;
+    const auto lastLines = [&](const test::ProcessEnd& end) {
+        std::map<std::string, json> last;
+        for (const json& line : JsonLines(end.out)) {
+            if (line["type"] == "photo" && !line["input"].get<std::string>().starts_with("absente")) {
+                last[line["input"]] = line;
+            }
+        }
+        return last;
+    };
+    const test::ProcessEnd end =
+        RunBatchProcess({"--json", "--quiet", "--files-from", "-"}, dir_.Path(), list);
+    EXPECT_EQ(end.status, 1);
+    std::map<std::string, json> lines = lastLines(end);
+    ASSERT_EQ(lines.size(), 3u) << end.err;
+    EXPECT_EQ(lines["photos/IMG_1.jpg"]["status"], "converted");
+    EXPECT_EQ(lines["./photos/IMG_1.jpg"]["status"], "skipped");
+    EXPECT_EQ(lines["./photos/IMG_1.jpg"]["message"],
+              "déjà donnée plus haut dans cette exécution : convertie une seule fois");
+    EXPECT_EQ(lines["photos/IMG_1.bmp"]["status"], "failed");
+    EXPECT_EQ(
+        lines["photos/IMG_1.bmp"]["message"],
+        "photos/IMG_1_web.jpg est déjà le nom de la version web d'une photo donnée plus haut : deux photos "
+        "de cette exécution mènent à ce nom");
+
+    // Each entry in exactly one of three shares' JSON, the later ones of IMG_1 with its first.
+    fs::remove(dir_.Path() / "photos/IMG_1_web.jpg");
+    std::size_t named = 0;
+    std::set<std::string> withTheFirst;
+    for (int share = 1; share <= 3; ++share) {
+        const test::ProcessEnd part = RunBatchProcess(
+            {"--json", "--quiet", "--shard", std::to_string(share) + "/3", "--files-from", "-"}, dir_.Path(),
+            list);
+        const std::vector<json> partLines = JsonLines(part.out);
+        named += partLines.size() - 1;
+        for (const auto& [input, line] : lastLines(part)) {
+            withTheFirst.insert(std::to_string(share) + " " + line["status"].get<std::string>());
+        }
+    }
+    EXPECT_EQ(named, entries);
+    ASSERT_EQ(withTheFirst.size(), 3u);
+    const std::string share = withTheFirst.begin()->substr(0, 1);
+    EXPECT_EQ(withTheFirst,
+              (std::set<std::string>{share + " converted", share + " failed", share + " skipped"}));
+}
+
 TEST_F(BatchScale, ADryRunSaysWhatWouldBeDoneAndWritesNothing) {
     RunBatchProcess({"photos/IMG_1.jpg"}, dir_.Path());
     const auto before = FilesUnder(dir_.Path());
@@ -313,9 +373,10 @@ TEST_F(BatchScale, ADryRunSaysWhatWouldBeDoneAndWritesNothing) {
                   "photos/2020/double.jpg : échec : web/2020/double_web.jpg est déjà le nom de la "
                   "version web de photos/2020/double.bmp : deux photos de cette exécution mènent à ce nom\n"),
               std::string::npos);
-    EXPECT_NE(end.out.find("photos/IMG_1.jpg : ignorée : web/IMG_1_web.jpg est déjà la version web de "
-                           "photos/IMG_1.jpg\n"),
-              std::string::npos)
+    EXPECT_NE(
+        end.out.find("photos/IMG_1.jpg : ignorée : déjà donnée plus haut dans cette exécution : convertie "
+                     "une seule fois\n"),
+        std::string::npos)
         << "the photo named again in the list";
     EXPECT_NE(end.out.find("absente.jpg : échec : Impossible d'ouvrir le fichier absente.jpg\n"),
               std::string::npos);

@@ -83,10 +83,12 @@ TEST_F(FileList, RefusesWhatIsNotAListInFrench) {
     }
 }
 
-TEST_F(FileList, RefusesListsThatCannotBeReadOrAreTooLarge) {
+// A list has no length limit, but a file that is not a list is refused at its first wrong entry,
+// before anything is done, however large it is.
+TEST_F(FileList, RefusesListsThatCannotBeReadOrAreNone) {
     const std::string huge = dir_.File("2 Go");
     {
-        // Sparse: two gigabytes on paper, nothing on disk, and nothing of it is read.
+        // Sparse: two gigabytes on paper, nothing on disk, and only its first block is read.
         std::ofstream(huge, std::ios::binary) << "a.jpg\n";
         ASSERT_EQ(::truncate(huge.c_str(), 2'000'000'000), 0);
     }
@@ -97,11 +99,11 @@ TEST_F(FileList, RefusesListsThatCannotBeReadOrAreTooLarge) {
         {dir_.File("absente"),
          "impossible de lire la liste " + dir_.File("absente") + " : fichier ou dossier introuvable"},
         {dir_.Path().string(), "impossible de lire la liste " + dir_.Path().string() + " : c'est un dossier"},
-        {huge, "la liste " + huge + " dépasse 256 Mio ; coupez-la en plusieurs listes (split)"},
+        {huge, "la liste " + huge + ", ligne 2 : plus de 4096 octets sans fin de ligne"},
     };
     for (const auto& c : cases) {
         try {
-            ReadFileList(c.path, false);
+            FileListReader(c.path, false).CheckAhead();
             ADD_FAILURE() << c.path << ": accepted";
         } catch (const UsageError& e) {
             EXPECT_EQ(e.what(), c.message);
