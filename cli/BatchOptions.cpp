@@ -288,9 +288,10 @@ constexpr OptionRow kOptionRows[] = {
      [](BatchOptions& o, std::string_view) { o.keepDates = true; }},
     {"no-hdr", kNoHdr, nullptr, OptionGroup::Photo,
      "n'écrit que l'image standard d'une photo HDR : sans cette option, la carte "
-     "de gain d'un JPEG Ultra HDR est rééchantillonnée et tournée avec l'image "
-     "et écrite avec elle (JPEG Ultra HDR) ; en WebP et en AVIF, la ligne de la "
-     "photo dit qu'elle n'est pas conservée",
+     "de gain d'un JPEG Ultra HDR, d'une photo HEIC d'iPhone ou d'un AVIF (ISO "
+     "21496-1) est rééchantillonnée et tournée avec l'image et écrite avec elle "
+     "(JPEG Ultra HDR) ; dans les autres formats de sortie, la ligne de la photo "
+     "dit qu'elle n'est pas conservée",
      [](BatchOptions& o, std::string_view) { o.keepGainMap = false; }},
     {"max-size", kMaxSize, "TAILLE", OptionGroup::Photo,
      "la plus haute qualité, au plus celle de -q, dont le fichier tient en "

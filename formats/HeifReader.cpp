@@ -5,12 +5,11 @@
 #include "FileStreams.h"
 #include "FormatErrors.h"
 #include "HdrToSdr.h"
+#include "HeifGainMap.h"
 #include "HeifItems.h"
-#include "LoadedLibrary.h"
+#include "HeifLibrary.h"
 #include "NclxColours.h"
 #include "SampleRows.h"
-
-#include <libheif/heif.h>
 
 #include <algorithm>
 #include <cstring>
@@ -22,75 +21,18 @@ namespace varnelio {
 
 namespace {
 
-struct HeifLibrary {
-    LoadedLibrary library{VARNELIO_LIBHEIF};
-    VARNELIO_LOADED_FUNCTION(library, heif_context_alloc)
-    VARNELIO_LOADED_FUNCTION(library, heif_context_free)
-    VARNELIO_LOADED_FUNCTION(library, heif_context_get_primary_image_handle)
-    VARNELIO_LOADED_FUNCTION(library, heif_context_read_from_memory_without_copy)
-    VARNELIO_LOADED_FUNCTION(library, heif_context_set_maximum_image_size_limit)
-    VARNELIO_LOADED_FUNCTION(library, heif_decode_image)
-    VARNELIO_LOADED_FUNCTION(library, heif_decoding_options_alloc)
-    VARNELIO_LOADED_FUNCTION(library, heif_decoding_options_free)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_get_height)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_get_plane_readonly)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_get_width)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_color_profile_type)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_height)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_ispe_height)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_ispe_width)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_list_of_metadata_block_IDs)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_luma_bits_per_pixel)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_metadata)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_metadata_size)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_nclx_color_profile)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_raw_color_profile)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_raw_color_profile_size)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_get_width)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_has_alpha_channel)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_is_premultiplied_alpha)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_handle_release)
-    VARNELIO_LOADED_FUNCTION(library, heif_image_release)
-    VARNELIO_LOADED_FUNCTION(library, heif_nclx_color_profile_free)
-};
-
-// libheif and the HEVC and AV1 decoders it links, opened by the first HEIF or AVIF photo read.
-const HeifLibrary& Heif() {
-    static const HeifLibrary library;
-    return library;
-}
-
 // libheif refuses a side longer than this before decoding anything (its own default is larger).
 constexpr int kMaxSide = 1 << 16;
 
 // The decoders' own state besides the pictures: libde265's or dav1d's frame buffers and threads.
 constexpr std::int64_t kLibraryBytes = 48 << 20;
 
-struct ContextFreer {
-    void operator()(heif_context* context) const noexcept { Heif().heif_context_free(context); }
-};
-struct HandleFreer {
-    void operator()(heif_image_handle* handle) const noexcept { Heif().heif_image_handle_release(handle); }
-};
-struct ImageFreer {
-    void operator()(heif_image* image) const noexcept { Heif().heif_image_release(image); }
-};
-struct OptionsFreer {
-    void operator()(heif_decoding_options* options) const noexcept {
-        Heif().heif_decoding_options_free(options);
-    }
-};
-struct NclxFreer {
-    void operator()(heif_color_profile_nclx* nclx) const noexcept {
-        Heif().heif_nclx_color_profile_free(nclx);
-    }
-};
-
 } // namespace
 
 struct HeifReader::State {
     std::string format; // "HEIF" or "AVIF", for the messages
     std::vector<std::uint8_t> bytes;
+    HeifItems items;
     std::unique_ptr<heif_context, ContextFreer> context;
     std::unique_ptr<heif_image_handle, HandleFreer> handle;
     std::unique_ptr<heif_image, ImageFreer> image;
@@ -160,7 +102,8 @@ std::unique_ptr<State> OpenHeif(std::vector<std::uint8_t> bytes, std::string_vie
     State& s = *state;
     s.format = formatName;
     s.bytes = std::move(bytes);
-    const HeifItems items = ReadHeifItems(s.bytes);
+    s.items = ReadHeifItems(s.bytes);
+    const HeifItems& items = s.items;
     if (IsSequence(s.bytes) && items.types.empty()) {
         throw UnsupportedPicture(s.format, "suite d'images sans image principale");
     }
@@ -241,6 +184,30 @@ void DescribeColours(State& s, PhotoMetadata& metadata) {
     s.hdr = std::move(colours.hdr);
 }
 
+// The Exif item's camera data, "Exif\0\0" onwards; empty without one.
+std::vector<std::uint8_t> ExifOf(const State& s) {
+    heif_image_handle* handle = s.handle.get();
+    heif_item_id exifId = 0;
+    if (Heif().heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &exifId, 1) != 1) {
+        return {};
+    }
+    const std::size_t bytes = Heif().heif_image_handle_get_metadata_size(handle, exifId);
+    if (bytes <= 4 || static_cast<std::int64_t>(bytes) > kMaxExifBytes + 4) {
+        return {};
+    }
+    std::vector<std::uint8_t> block(bytes);
+    if (Heif().heif_image_handle_get_metadata(handle, exifId, block.data()).code != heif_error_Ok) {
+        return {};
+    }
+    // A big-endian count of bytes before the TIFF header comes first.
+    const std::size_t skip =
+        (std::size_t{block[0]} << 24 | std::size_t{block[1]} << 16 | std::size_t{block[2]} << 8 | block[3]);
+    if (skip >= bytes - 4) {
+        return {};
+    }
+    return ExifBlockOf({block.data() + 4 + skip, bytes - 4 - skip});
+}
+
 void KeepMetadata(State& s, PhotoMetadata& metadata) {
     heif_image_handle* handle = s.handle.get();
     const heif_color_profile_type type = Heif().heif_image_handle_get_color_profile_type(handle);
@@ -254,21 +221,7 @@ void KeepMetadata(State& s, PhotoMetadata& metadata) {
             }
         }
     }
-    heif_item_id exifId = 0;
-    if (Heif().heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &exifId, 1) == 1) {
-        const std::size_t bytes = Heif().heif_image_handle_get_metadata_size(handle, exifId);
-        if (bytes > 4 && static_cast<std::int64_t>(bytes) <= kMaxExifBytes + 4) {
-            std::vector<std::uint8_t> block(bytes);
-            if (Heif().heif_image_handle_get_metadata(handle, exifId, block.data()).code == heif_error_Ok) {
-                // A big-endian count of bytes before the TIFF header comes first.
-                const std::size_t skip = (std::size_t{block[0]} << 24 | std::size_t{block[1]} << 16 |
-                                          std::size_t{block[2]} << 8 | block[3]);
-                if (skip < bytes - 4) {
-                    metadata.exif = ExifBlockOf({block.data() + 4 + skip, bytes - 4 - skip});
-                }
-            }
-        }
-    }
+    metadata.exif = ExifOf(s);
 }
 
 void DecodePicture(State& s) {
@@ -326,6 +279,9 @@ HeifReader::HeifReader(std::vector<std::uint8_t> bytes, const PhotoReadOptions& 
     if (options.keepMetadata) {
         KeepMetadata(s, metadata_);
     }
+    if (options.keepGainMap) {
+        KeepGainMap(options);
+    }
     // An HDR picture is made SDR whatever the options, as nothing else would show it right.
     DescribeColours(s, metadata_);
     if (s.hdr) {
@@ -336,6 +292,25 @@ HeifReader::HeifReader(std::vector<std::uint8_t> bytes, const PhotoReadOptions& 
 }
 
 HeifReader::~HeifReader() = default;
+
+void HeifReader::KeepGainMap(const PhotoReadOptions& options) {
+    const State& s = *state_;
+    const std::vector<std::uint8_t> exif = metadata_.exif.empty() ? ExifOf(s) : metadata_.exif;
+    // "Exif\0\0", then the TIFF structure.
+    const std::span<const std::uint8_t> tiff =
+        exif.size() > 6 ? std::span<const std::uint8_t>(exif).subspan(6) : std::span<const std::uint8_t>();
+    HeifGainMapSource source{s.context.get(), s.handle.get(), &s.items, tiff, {s.width, s.height}, nullptr};
+    if (options.check) {
+        source.check = [&](std::int64_t bytes) {
+            PhotoFrame frame = FrameOf(s);
+            frame.decoderBytes += bytes;
+            options.check(frame);
+        };
+    }
+    HeifGainMap found = ReadHeifGainMap(source);
+    metadata_.gainMap = std::move(found.map);
+    metadata_.gainMapLost = std::move(found.lost);
+}
 
 TSize HeifReader::StoredSize() const {
     return {state_->width, state_->height};

@@ -4,7 +4,7 @@
 // (an EXIF orientation tag must not turn it again). Deeper samples (10, 12 bits) are rounded to
 // 8; a picture with an HDR tone curve (PQ, HLG) is made an sRGB one (HdrToSdr.h); alpha is laid on
 // white. The file is read whole and decoded whole at the first row asked for: libheif decodes
-// nothing smaller.
+// nothing smaller. With keepGainMap, an HDR photo's gain map is decoded too (HeifGainMap.h).
 //
 //   HeifReader reader(file, options, "HEIF");   // file read, size checked
 //   reader.ReadRows(rows, 16);
@@ -40,6 +40,8 @@ public:
     struct State;
 
 private:
+    void KeepGainMap(const PhotoReadOptions& options);
+
     std::unique_ptr<State> state_;
     PhotoMetadata metadata_;
 };

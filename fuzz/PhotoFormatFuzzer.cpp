@@ -1,6 +1,6 @@
 // One photo format of the batch's table read through its row, as the conversion reads it: the
-// first bytes checked, the frame from the headers, then a reader keeping the metadata, every row and
-// the end. VARNELIO_FUZZ_FORMAT names the row (PngPhotoFormat).
+// first bytes checked, the frame from the headers, then a reader keeping the metadata and the gain
+// map, every row and the end. VARNELIO_FUZZ_FORMAT names the row (PngPhotoFormat).
 
 #include "Exceptions.h"
 #include "FileStreams.h"
@@ -24,6 +24,7 @@ void Read(std::FILE* file, bool reduced) {
     ReadStreamHead(file, 0); // back to the start
     PhotoReadOptions options;
     options.keepMetadata = true;
+    options.keepGainMap = true;
     options.reducedForLongSide = reduced ? 16 : 0;
     options.check = [](const PhotoFrame& frame) {
         if (!fuzz::SmallEnough(frame.width, frame.height) || frame.decoderBytes > kMaxFuzzDecoderBytes) {

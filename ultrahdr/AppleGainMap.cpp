@@ -146,7 +146,8 @@ std::array<std::uint8_t, 256> AppleGainMapSamples(double headroom) {
     const double stops = std::log2(headroom);
     for (int v = 0; v < 256; ++v) {
         const double gain = std::log2(1 + (headroom - 1) * Bt709ToLinear(v / 255.0)) / stops;
-        table[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(std::clamp(std::lround(gain * 255), 0L, 255L));
+        table[static_cast<std::size_t>(v)] =
+            static_cast<std::uint8_t>(std::clamp(std::lround(gain * 255), 0L, 255L));
     }
     return table;
 }
