@@ -3,6 +3,7 @@
 #include "AvifGridTiles.h"
 #include "FileStreams.h"
 #include "FormatErrors.h"
+#include "HeifGainMap.h"
 #include "HeifItems.h"
 #include "HeifReader.h"
 #include "PixelLimits.h"
@@ -32,6 +33,25 @@ PhotoFrame FrameOf(const AvifFile& avif, std::size_t fileBytes) {
                               static_cast<std::int64_t>(fileBytes))};
 }
 
+// libavif 0.11 has no gain maps: an ISO 21496-1 one is read through libheif, beside the picture.
+void KeepGainMap(std::span<const std::uint8_t> bytes, const PhotoFrame& frame,
+                 const PhotoReadOptions& options, PhotoMetadata& metadata) {
+    std::function<void(std::int64_t)> check;
+    if (options.check) {
+        check = [&](std::int64_t mapBytes) {
+            PhotoFrame withMap = frame;
+            withMap.decoderBytes += mapBytes;
+            options.check(withMap);
+        };
+    }
+    const std::span<const std::uint8_t> tiff = metadata.exif.size() > 6
+                                                   ? std::span<const std::uint8_t>(metadata.exif).subspan(6)
+                                                   : std::span<const std::uint8_t>();
+    HeifGainMap found = ReadHeifGainMapOf(bytes, {frame.width, frame.height}, tiff, check);
+    metadata.gainMap = std::move(found.map);
+    metadata.gainMapLost = std::move(found.lost);
+}
+
 // A reader of the picture as libavif decodes it, none when libavif refuses the file.
 std::unique_ptr<PhotoReader> ReadWithLibavif(std::vector<std::uint8_t>& bytes,
                                              const PhotoReadOptions& options) {
@@ -51,6 +71,9 @@ std::unique_ptr<PhotoReader> ReadWithLibavif(std::vector<std::uint8_t>& bytes,
         AvifMetadata metadata = avif->Metadata();
         picture.metadata = std::move(metadata.metadata);
         picture.hdr = std::move(metadata.hdr);
+        if (options.keepGainMap) {
+            KeepGainMap(bytes, frame, options, picture.metadata);
+        }
         if (picture.transforms.quarterTurns != 0 || picture.transforms.mirror >= 0) {
             picture.samples = avif->Decode(std::max(8, avif->Depth()), avif->HasAlpha());
             return std::make_unique<AvifReader>(std::move(picture));

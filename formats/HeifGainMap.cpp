@@ -164,6 +164,28 @@ void Convert(TBitmap& map, const std::array<std::uint8_t, 256>& samples) {
     }
 }
 
+// An item's rotations and mirrors in their order (crops aside), as numbers to compare.
+std::vector<int> TurnsOf(heif_context* context, heif_item_id item) {
+    const int count = Heif().heif_item_get_transformation_properties(context, item, nullptr, 0);
+    std::vector<heif_property_id> properties(static_cast<std::size_t>(std::max(count, 0)));
+    Heif().heif_item_get_transformation_properties(context, item, properties.data(), count);
+    std::vector<int> turns;
+    for (const heif_property_id property : properties) {
+        switch (Heif().heif_item_get_property_type(context, item, property)) {
+        case heif_item_property_type_transform_rotation:
+            turns.push_back(1000 +
+                            Heif().heif_item_get_property_transform_rotation_ccw(context, item, property));
+            break;
+        case heif_item_property_type_transform_mirror:
+            turns.push_back(2000 + Heif().heif_item_get_property_transform_mirror(context, item, property));
+            break;
+        default:
+            break;
+        }
+    }
+    return turns;
+}
+
 // Whether the map covers the picture as it is shown: its sides in the same proportion to the
 // picture's, within a quarter, and none larger.
 bool FitsPicture(int width, int height, TSize picture) {
@@ -183,6 +205,19 @@ HeifGainMap ReadHeifGainMap(const HeifGainMapSource& source) {
     HeifGainMap result;
     if (!found.lost.empty() || !found.map) {
         result.lost = found.lost;
+        return result;
+    }
+    // libheif turns each as its own item says: only maps turned as their picture match it.
+    const std::vector<int> mapTurns =
+        TurnsOf(source.context, Heif().heif_image_handle_get_item_id(found.map.get()));
+    const std::vector<int> pictureTurns =
+        TurnsOf(source.context, Heif().heif_image_handle_get_item_id(source.primary));
+    if (mapTurns != pictureTurns) {
+        result.lost = "carte de gain tournée autrement que l'image";
+        return result;
+    }
+    if (source.unturnedOnly && !mapTurns.empty()) {
+        result.lost = "carte de gain d'une image AVIF tournée non prise en charge";
         return result;
     }
     const int width = Heif().heif_image_handle_get_width(found.map.get());
@@ -212,6 +247,34 @@ HeifGainMap ReadHeifGainMap(const HeifGainMapSource& source) {
         result.lost = "carte de gain illisible (" + e.Message() + ")";
     }
     return result;
+}
+
+HeifGainMap ReadHeifGainMapOf(std::span<const std::uint8_t> file, TSize picture,
+                              std::span<const std::uint8_t> exifTiff,
+                              std::function<void(std::int64_t bytes)> check) {
+    const HeifItems items = ReadHeifItems(file);
+    if (!items.Has("tmap")) {
+        return {};
+    }
+    HeifGainMap unreadable;
+    unreadable.lost = "carte de gain illisible";
+    // As for the picture: derived images libheif should not be asked to compose.
+    if (items.Has("iovl") || !items.DerivedFromImagesOnly()) {
+        return unreadable;
+    }
+    const std::unique_ptr<heif_context, ContextFreer> context(Heif().heif_context_alloc());
+    if (!context) {
+        throw std::bad_alloc();
+    }
+    Heif().heif_context_set_maximum_image_size_limit(context.get(), kMaxHeifSide);
+    heif_image_handle* primary = nullptr;
+    if (Heif().heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr)
+                .code != heif_error_Ok ||
+        Heif().heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok) {
+        return unreadable;
+    }
+    const std::unique_ptr<heif_image_handle, HandleFreer> handle(primary);
+    return ReadHeifGainMap({context.get(), primary, &items, exifTiff, picture, std::move(check), true});
 }
 
 } // namespace varnelio

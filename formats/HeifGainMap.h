@@ -27,6 +27,9 @@ struct HeifGainMapSource {
     TSize picture;                          // upright
     // Sees the memory the map's decoding needs on top of the picture's; throws to refuse it.
     std::function<void(std::int64_t bytes)> check;
+    // The picture is turned by another library than libheif: a turned map could be turned
+    // otherwise, and is not carried.
+    bool unturnedOnly = false;
 };
 
 struct HeifGainMap {
@@ -35,5 +38,12 @@ struct HeifGainMap {
 };
 
 HeifGainMap ReadHeifGainMap(const HeifGainMapSource& source);
+
+// The same from a file's bytes, for a photo whose picture another library reads (AVIF through
+// libavif): the tone-map item's gain map through a libheif context of its own, when neither it
+// nor the picture is rotated or mirrored. The picture's size is upright.
+HeifGainMap ReadHeifGainMapOf(std::span<const std::uint8_t> file, TSize picture,
+                              std::span<const std::uint8_t> exifTiff,
+                              std::function<void(std::int64_t bytes)> check);
 
 } // namespace varnelio

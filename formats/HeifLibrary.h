@@ -9,6 +9,7 @@
 
 #include <libheif/heif.h>
 #include <libheif/heif_items.h>
+#include <libheif/heif_properties.h>
 
 #include <memory>
 
@@ -51,11 +52,18 @@ struct HeifLibrary {
     VARNELIO_LOADED_FUNCTION(library, heif_image_handle_release_auxiliary_type)
     VARNELIO_LOADED_FUNCTION(library, heif_image_release)
     VARNELIO_LOADED_FUNCTION(library, heif_item_get_item_data)
+    VARNELIO_LOADED_FUNCTION(library, heif_item_get_property_transform_mirror)
+    VARNELIO_LOADED_FUNCTION(library, heif_item_get_property_transform_rotation_ccw)
+    VARNELIO_LOADED_FUNCTION(library, heif_item_get_property_type)
+    VARNELIO_LOADED_FUNCTION(library, heif_item_get_transformation_properties)
     VARNELIO_LOADED_FUNCTION(library, heif_nclx_color_profile_free)
     VARNELIO_LOADED_FUNCTION(library, heif_release_item_data)
 };
 
 const HeifLibrary& Heif();
+
+// libheif refuses a side longer than this before decoding anything (its own default is larger).
+inline constexpr int kMaxHeifSide = 1 << 16;
 
 struct ContextFreer {
     void operator()(heif_context* context) const noexcept { Heif().heif_context_free(context); }

@@ -21,9 +21,6 @@ namespace varnelio {
 
 namespace {
 
-// libheif refuses a side longer than this before decoding anything (its own default is larger).
-constexpr int kMaxSide = 1 << 16;
-
 // The decoders' own state besides the pictures: libde265's or dav1d's frame buffers and threads.
 constexpr std::int64_t kLibraryBytes = 48 << 20;
 
@@ -119,7 +116,7 @@ std::unique_ptr<State> OpenHeif(std::vector<std::uint8_t> bytes, std::string_vie
     if (!s.context) {
         throw std::bad_alloc();
     }
-    Heif().heif_context_set_maximum_image_size_limit(s.context.get(), kMaxSide);
+    Heif().heif_context_set_maximum_image_size_limit(s.context.get(), kMaxHeifSide);
     Require(s, Heif().heif_context_read_from_memory_without_copy(s.context.get(), s.bytes.data(),
                                                                  s.bytes.size(), nullptr));
     heif_image_handle* handle = nullptr;
@@ -299,7 +296,8 @@ void HeifReader::KeepGainMap(const PhotoReadOptions& options) {
     // "Exif\0\0", then the TIFF structure.
     const std::span<const std::uint8_t> tiff =
         exif.size() > 6 ? std::span<const std::uint8_t>(exif).subspan(6) : std::span<const std::uint8_t>();
-    HeifGainMapSource source{s.context.get(), s.handle.get(), &s.items, tiff, {s.width, s.height}, nullptr};
+    HeifGainMapSource source{s.context.get(),     s.handle.get(), &s.items, tiff,
+                             {s.width, s.height}, nullptr,        false};
     if (options.check) {
         source.check = [&](std::int64_t bytes) {
             PhotoFrame frame = FrameOf(s);

@@ -105,6 +105,8 @@ TEST(HeifGainMap, MapsThatCannotBeUsedOrCarriedAreNamed) {
               "carte de gain HDR non conservée : élément tmap de version 99 non pris en charge");
     EXPECT_EQ(note("unsupported_gainmap_minimum_version.avif"),
               "carte de gain HDR non conservée : métadonnées ISO 21496-1 de version 99 non prises en charge");
+    EXPECT_EQ(note("gainmap_oriented.avif"),
+              "carte de gain HDR non conservée : carte de gain d'une image AVIF tournée non prise en charge");
     EXPECT_EQ(note("seine_hdr_gainmap_wrongaltr.avif"),
               "carte de gain HDR non conservée : image de base HDR (ISO 21496-1) non prise en charge");
     settings.output = &AvifOutputFormat();
