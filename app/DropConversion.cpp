@@ -7,9 +7,11 @@
 #include "Folders.h"
 #include "JobRunner.h"
 #include "Leftovers.h"
+#include "PhotoFormats.h"
 #include "PhotoWalk.h"
 #include "Seams.h"
 #include "SizeReport.h"
+#include "WindowExport.h"
 
 #include <QEventLoop>
 
@@ -23,9 +25,6 @@
 namespace varnelio {
 
 namespace {
-
-// The window's photo formats: those its open dialog and start-up take.
-const PhotoFormat* const WindowPhotoFormats[] = {&JpegPhotoFormat(), &BmpPhotoFormat()};
 
 class JobConverterOfTheBatch : public TDropConverter {
 public:
@@ -68,6 +67,15 @@ DropSummary Summarise(const BatchPlan& plan, const std::vector<std::optional<Bat
 // "0 photo", "1 photo", "2 photos".
 std::string PhotoCount(int count) {
     return std::to_string(count) + (count > 1 ? " photos" : " photo");
+}
+
+// "JPEG, BMP ou PNG": the names of the formats a drop looks for.
+std::string FormatNames(std::span<const PhotoFormat* const> formats) {
+    std::string names;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        names += (i == 0 ? "" : i + 1 == formats.size() ? " ou " : ", ") + std::string(formats[i]->name);
+    }
+    return names;
 }
 
 // "1 photo enregistrée", "2 photos enregistrées": the participle agrees.
@@ -116,7 +124,8 @@ DropConversion::DropConversion(std::vector<std::string> items, int longSide, int
     : items_(OutermostItems(items)) {
     settings_.longSides = {longSide};
     settings_.quality = quality;
-    settings_.formats = WindowPhotoFormats;
+    settings_.formats = BatchPhotoFormats();
+    settings_.finishing = &WindowFinishing();
 }
 
 DropSummary DropConversion::Run(QWidget& window) {
@@ -133,7 +142,8 @@ DropSummary DropConversion::Run(QWidget& window) {
     DropSummary summary;
     std::thread worker([&] {
         try {
-            const BatchPlan plan = PlanBatch(settings_, CollectPhotos(items_, true, settings_));
+            WalkTally tally;
+            const BatchPlan plan = PlanBatch(settings_, CollectPhotos(items_, true, settings_, &tally));
             RemoveLeftovers(plan.jobs);
             const int total = static_cast<int>(plan.jobs.size());
             QMetaObject::invokeMethod(
@@ -148,6 +158,7 @@ DropSummary DropConversion::Run(QWidget& window) {
             };
             RunPlan(plan, settings_, 0, record, stop, convert);
             summary = Summarise(plan, results, stop);
+            summary.otherFiles = tally.otherFiles;
         } catch (...) {
             summary.failures.push_back(CurrentFailureText());
             ++summary.failed;
@@ -164,8 +175,13 @@ DropSummary DropConversion::Run(QWidget& window) {
 std::string DropSummaryText(const DropSummary& summary, std::string_view decimalSeparator) {
     std::vector<std::string> lines;
     const int found = summary.converted + summary.passedOver + summary.failed + summary.notDone;
+    const std::string others = summary.otherFiles == 0  ? ""
+                               : summary.otherFiles > 1 ? std::to_string(summary.otherFiles) +
+                                                              " fichiers passés : ce ne sont pas des photos."
+                                                        : "1 fichier passé : ce n'est pas une photo.";
     if (found == 0 && summary.failures.empty()) {
-        return "Aucune photo JPEG ou BMP n'a été trouvée.";
+        const std::string none = "Aucune photo " + FormatNames(BatchPhotoFormats()) + " n'a été trouvée.";
+        return others.empty() ? none : none + "\r" + others;
     }
     if (summary.cancelled && summary.notDone > 0) {
         lines.push_back("Enregistrement annulé : " + Photos(summary.notDone, "non traitée") + ".");
@@ -175,6 +191,9 @@ std::string DropSummaryText(const DropSummary& summary, std::string_view decimal
         lines.push_back(Photos(summary.passedOver, "passée") + (summary.passedOver > 1
                                                                     ? " : leur version web existe déjà."
                                                                     : " : sa version web existe déjà."));
+    }
+    if (!others.empty()) {
+        lines.push_back(others);
     }
     if (summary.converted > 0) {
         lines.push_back("AVANT : Poids total = " +

@@ -1,8 +1,9 @@
 #pragma once
 // Photos and folders dropped on the window together, converted as "Enregistrer..." would save each
-// one: at the window's size and quality, as "<photo>_web.jpg" beside it, through the batch's own
-// walk, plan, conversion and writer (jobs/), with the window's photo formats (JPEG and BMP) and no
-// photo options. Folders are walked with their subfolders. An existing web version is never
+// one: at the window's size and quality, upright and in sRGB (WindowFinishing), as
+// "<photo>_web.jpg" beside it, through the batch's own walk, plan, conversion and writer (jobs/),
+// with the batch's photo formats: a folder's photos are found by their names, and each is read by
+// what its content is. Folders are walked with their subfolders. An existing web version is never
 // written over: the photo is passed over.
 //
 //   DropConversion conversion({"/photos/a.jpg", "/photos/2019"}, 600, 25);
@@ -25,7 +26,8 @@ struct DropSummary {
     int converted = 0;
     int passedOver = 0; // its web version exists already (or is one of the photos)
     int failed = 0;
-    int notDone = 0; // left when cancelled
+    int notDone = 0;    // left when cancelled
+    int otherFiles = 0; // files in the dropped folders that are not photos
     bool cancelled = false;
     std::int64_t bytesBefore = 0;      // of the photos converted
     std::int64_t bytesAfter = 0;       // of their web versions
@@ -56,7 +58,8 @@ private:
 };
 
 // The box that closes a drop: the counts, then the total size before and after in the size
-// report's words (its size texts, with the decimal separator given), then the failures.
+// report's words (its size texts, with the decimal separator given), then the failures. Without a
+// photo, which formats were looked for.
 std::string DropSummaryText(const DropSummary& summary, std::string_view decimalSeparator);
 
 } // namespace varnelio

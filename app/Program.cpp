@@ -17,6 +17,11 @@ int RunProgram(int argc, char** argv) {
     // A save or preview cut short by SIGINT, SIGTERM or SIGHUP leaves no temporary file behind.
     InstallTemporaryFileCleanup();
     TApplication application(argc, argv);
+    Application->setNoDisplayExit(
+        {"varnelio : aucun affichage graphique n'a pu être ouvert, et la fenêtre de "
+         "Varnelio en a besoin.\n"
+         "Sans affichage, varnelio-batch convertit les photos (varnelio-batch --help).\n",
+         1});
     Application->Initialize();
     Application->setTitle("Varnelio");
     Application->setDesktopFileName(VARNELIO_DESKTOP_FILE_NAME);

@@ -3,14 +3,17 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "DropConversion.h"
+#include "FileHead.h"
 #include "FilePaths.h"
 #include "Folders.h"
 #include "HandlerGuard.h"
+#include "PhotoFormats.h"
 #include "PhotoImport.h"
 #include "Screen.h"
 #include "SizeReport.h"
 #include "TRegIniFile.h"
 #include "WebExport.h"
+#include "WindowExport.h"
 
 #include <QLocale>
 
@@ -33,9 +36,26 @@ bool IsPhotoExtension(const std::string& path) {
     return extension == ".BMP" || extension == ".JPG" || extension == ".JPEG";
 }
 
-// What a drop may bring: photos, and folders to look for photos in.
+// What a drop may bring: photos of any format the batch reads, and folders to look for them in.
 bool IsPhotoOrFolder(const std::string& path) {
-    return IsPhotoExtension(path) || DirectoryExists(path);
+    return FindBatchPhotoFormat(path) != nullptr || DirectoryExists(path);
+}
+
+// A dropped photo that "Parcourir..." could open: a JPEG or BMP by its name, and one by its first
+// bytes too. Any other goes through the drop's conversion, which reads a photo by what it is.
+bool OpensAsBrowsed(const std::string& path) {
+    for (const PhotoFormat* format : {&JpegPhotoFormat(), &BmpPhotoFormat()}) {
+        if (HasExtensionOf(path, *format)) {
+            try {
+                const FileHead head = ReadFileHead(path, kPhotoHeadBytes);
+                format->checkHead(head.bytes, head.size);
+                return true;
+            } catch (...) {
+                return false;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -106,10 +126,12 @@ void TForm1::FlattenPhoto() {
     Screen->setCursor(crHourGlass);
     try {
         varnelio::FlattenPhoto(Image2->Picture(), WorkBitmap());
+        WorkMetadata = PhotoMetadataOf(Image2->Picture());
     } catch (...) {
         // Half a photo is no photo: a preview now says that none is loaded rather than showing
         // black pixels under the former photo's name.
         WorkBitmap().SetSize(0, 0);
+        WorkMetadata = {};
         throw;
     }
     Screen->setCursor(crDefault);
@@ -144,16 +166,17 @@ void TForm1::Button1Click(QObject*) {
     }
     Screen->setCursor(crHourGlass);
     const std::string preview = PreviewFileName();
-    ExportWebJpeg(WorkBitmap(), LongSide(), Quality(), preview);
+    ExportUprightWebJpeg(WorkBitmap(), WorkMetadata, LongSide(), Quality(), preview);
     Image4->Picture().LoadFromFile(preview); // the preview view shows it
     Image4->PictureChanged();
     Screen->setCursor(crDefault);
     ShowSizeReport();
 }
 
+// The photo as the web version shows it: upright.
 void TForm1::ShowSizeReport() {
-    const TBitmap& work = WorkBitmap();
-    MessageDlg(SizeReportText(work.Width(), work.Height(), LongSide(), PhotoFileName, PreviewFileName(),
+    const TSize before = UprightSize(WorkBitmap().Width(), WorkBitmap().Height(), WorkMetadata);
+    MessageDlg(SizeReportText(before.Width, before.Height, LongSide(), PhotoFileName, PreviewFileName(),
                               QLocale().decimalPoint().toStdString()),
                mtInformation, {mbOK}, 0);
 }
@@ -169,7 +192,7 @@ void TForm1::Button2Click(QObject*) {
 void TForm1::FormDropFiles(QObject*, const std::vector<std::string>& files) {
     std::vector<std::string> photosAndFolders;
     std::ranges::copy_if(files, std::back_inserter(photosAndFolders), IsPhotoOrFolder);
-    if (photosAndFolders.size() == 1 && !DirectoryExists(photosAndFolders.front())) {
+    if (photosAndFolders.size() == 1 && OpensAsBrowsed(photosAndFolders.front())) {
         OpenChosenPhoto(photosAndFolders.front());
     } else if (!photosAndFolders.empty()) {
         SaveDroppedPhotos(photosAndFolders);
@@ -208,7 +231,7 @@ void TForm1::Button4Click(QObject*) {
     // then writes the same bytes as the preview file.
     Button1Click(this);
     Screen->setCursor(crHourGlass);
-    ExportWebJpeg(WorkBitmap(), LongSide(), Quality(), SaveDialog1->FileName());
+    ExportUprightWebJpeg(WorkBitmap(), WorkMetadata, LongSide(), Quality(), SaveDialog1->FileName());
     Screen->setCursor(crDefault);
 }
 

@@ -21,6 +21,7 @@
 //   Image1) and ScrollBox2 (holds Image4); Bevel2, Bevel1 the rules above and below the steps
 //   OpenPictureDialog1 the open dialog, SaveDialog1 the save dialog
 
+#include "PhotoReader.h"
 #include "TForm.h"
 #include "ui_Unit1.h"
 
@@ -45,6 +46,10 @@ public:
     std::string SettingsKey;
     // Full path of the photo now loaded; empty until one is.
     std::string PhotoFileName;
+    // What the photo's file says beside its pixels (its camera's orientation tag, its colour
+    // profile), taken with WorkBitmap: the web version is turned and converted by it, while
+    // WorkBitmap stays as stored.
+    PhotoMetadata WorkMetadata;
 
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
@@ -55,9 +60,10 @@ public:
     void Button1Click(QObject* Sender);
     // "Parcourir...": browse for a photo, then preview it.
     void Button2Click(QObject* Sender);
-    // Files dropped on the window: a single photo opens as if "Parcourir..." had chosen it; two or
-    // more, or folders, are each saved for the web beside themselves (SaveDroppedPhotos). Other
-    // files among them are left out.
+    // Files dropped on the window: a single JPEG or BMP (by its name and its first bytes) opens as
+    // if "Parcourir..." had chosen it; photos of the batch's other formats, two or more photos, or
+    // folders, are each saved for the web beside themselves (SaveDroppedPhotos). Other files among
+    // them are left out.
     void FormDropFiles(QObject* Sender, const std::vector<std::string>& files);
     // "Quitter", as the close box does.
     void Button3Click(QObject* Sender);
@@ -89,8 +95,8 @@ protected:
 
 private:
     // The photos, and those found in the folders and their subfolders, converted at the current
-    // size and quality, each written as "<photo>_web.jpg" beside it exactly as "Enregistrer..."
-    // would save it, an existing one never written over; a progress dialog with "Annuler"
+    // size and quality, each written as "<photo>_web.jpg" beside it as "Enregistrer..." would save
+    // it (upright, in sRGB), an existing one never written over; a progress dialog with "Annuler"
     // meanwhile, then one box with the counts and the total sizes before and after.
     void SaveDroppedPhotos(const std::vector<std::string>& photosAndFolders);
     // A photo the user chose: its folder is remembered, then it opens.

@@ -1,7 +1,8 @@
 #pragma once
 // What converting many photos asks of each one and where it puts the results, whoever asks: the
 // batch fills it from its command line (with its photo options as the finishing), the window's
-// many-photo drop from its sliders (with none, so that each file is what "Enregistrer..." saves).
+// many-photo drop from its sliders (with the window's, so that each file is what "Enregistrer..."
+// saves).
 //
 //   JobSettings settings;                        // 600 px, quality 25, Mitchell, beside the photo
 //   settings.formats = formats;                  // the photos taken, by extension

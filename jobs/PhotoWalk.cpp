@@ -41,8 +41,9 @@ std::string ReadFailure(int error) {
 class Walk {
 public:
     Walk(bool recursive, const JobSettings& settings, std::optional<FolderId> outputFolder,
-         std::vector<BatchInput>& inputs)
-        : recursive_(recursive), settings_(settings), outputFolder_(outputFolder), inputs_(inputs) {}
+         std::vector<BatchInput>& inputs, WalkTally* tally)
+        : recursive_(recursive), settings_(settings), outputFolder_(outputFolder), inputs_(inputs),
+          tally_(tally) {}
 
     void Argument(const std::string& argument) {
         UniqueFd fd(::open(argument.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -103,14 +104,28 @@ private:
             }
             const std::string_view name = entry->d_name;
             const bool mayBeFolder = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN;
-            if (!name.starts_with('.') &&
-                (IsWalkedPhotoName(name, settings_) || (recursive_ && mayBeFolder))) {
+            if (name.starts_with('.')) {
+                continue;
+            }
+            if (IsWalkedPhotoName(name, settings_) || (recursive_ && mayBeFolder)) {
                 names.emplace_back(name);
+            }
+            if (tally_ != nullptr && !IsWalkedPhotoName(name, settings_) && IsRegularFile(fd, *entry)) {
+                ++tally_->otherFiles;
             }
         }
         ::closedir(folder);
         DropOutputs(names);
         return error;
+    }
+
+    // Asked of the few entries whose type the listing does not give.
+    static bool IsRegularFile(int fd, const dirent& entry) {
+        if (entry.d_type != DT_UNKNOWN) {
+            return entry.d_type == DT_REG;
+        }
+        struct stat info {};
+        return ::fstatat(fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
     }
 
     // The formats whose outputs are passed over: the settings' own output's at least.
@@ -189,6 +204,7 @@ private:
     const JobSettings& settings_;
     std::optional<FolderId> outputFolder_;
     std::vector<BatchInput>& inputs_;
+    WalkTally* tally_;
     std::vector<Level> levels_;
 };
 
@@ -227,9 +243,9 @@ std::optional<std::string_view> SourceStemOf(std::string_view name, std::string_
 }
 
 std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments, bool recursive,
-                                      const JobSettings& settings) {
+                                      const JobSettings& settings, WalkTally* tally) {
     std::vector<BatchInput> inputs;
-    Walk walk(recursive, settings, FolderOf(settings.outputDir), inputs);
+    Walk walk(recursive, settings, FolderOf(settings.outputDir), inputs, tally);
     for (const std::string& argument : arguments) {
         struct stat info {};
         if (::stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {

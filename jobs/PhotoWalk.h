@@ -39,8 +39,14 @@ struct BatchInput {
     std::string refusal; // not empty: a photo that fails with this, unread (one a list cannot place)
 };
 
+// What a walk passed over besides hidden names and the tool's own outputs: for a summary that
+// accounts for every file a person sees in the folders.
+struct WalkTally {
+    int otherFiles = 0; // regular files that are not photos by their name
+};
+
 std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments, bool recursive,
-                                      const JobSettings& settings);
+                                      const JobSettings& settings, WalkTally* tally = nullptr);
 
 // Whether a walk may take a file of this name: an extension of the settings' photo formats, not
 // hidden.

@@ -254,16 +254,19 @@ PhotoFrame ReadJpegFrame(std::FILE* file) {
             state.coefficientBytes + RowBufferBytes(state.cinfo)};
 }
 
-JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes) {
+JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes, bool keepMetadata) {
     JpegRowReader::State state;
-    if (!RunHeader(&state, bytes.data(), bytes.size(), nullptr, {})) {
+    JpegReadOptions options;
+    options.keepMetadata = keepMetadata;
+    if (!RunHeader(&state, bytes.data(), bytes.size(), nullptr, options)) {
         ThrowLibraryError(state);
     }
     const jpeg_decompress_struct& cinfo = state.cinfo;
     if (!PictureSizeAllowed(cinfo.image_width, cinfo.image_height)) {
         throw EImageTooLarge(cinfo.image_width, cinfo.image_height);
     }
-    return {static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), cinfo.num_components};
+    return {static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), cinfo.num_components,
+            state.kept.Exif(), state.kept.IccProfile()};
 }
 
 int JpegRowReader::Width() const {

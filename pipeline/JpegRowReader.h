@@ -89,12 +89,15 @@ private:
 // where the header ends). The reader's errors.
 PhotoFrame ReadJpegFrame(std::FILE* file);
 
-// The header of JPEG bytes, whatever their colour components: EJPEG, EImageTooLarge.
+// The header of JPEG bytes, whatever their colour components: EJPEG, EImageTooLarge. With
+// keepMetadata, the camera data and the colour profile a reader keeping them would give.
 struct JpegHeader {
     int width = 0;
     int height = 0;
     int components = 0;
+    std::vector<std::uint8_t> exif;
+    std::vector<std::uint8_t> iccProfile;
 };
-JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes);
+JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes, bool keepMetadata = false);
 
 } // namespace varnelio

@@ -56,4 +56,10 @@ void FlattenPhoto(TPicture& photo, TBitmap& workBitmap) {
     }
 }
 
+const PhotoMetadata& PhotoMetadataOf(const TPicture& photo) {
+    static const PhotoMetadata none;
+    const auto* jpeg = dynamic_cast<const TJPEGImage*>(photo.Graphic());
+    return jpeg != nullptr ? jpeg->Metadata() : none;
+}
+
 } // namespace varnelio

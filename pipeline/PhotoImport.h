@@ -6,7 +6,9 @@
 //   TPicture photo;
 //   photo.LoadFromFile(path);
 //   FlattenPhoto(photo, workBitmap);    // workBitmap: pf24bit, the photo's size and pixels
+//   PhotoMetadataOf(photo).iccProfile;  // what the file says of the pixels beside them
 
+#include "PhotoReader.h"
 #include "TBitmap.h"
 #include "TPicture.h"
 
@@ -18,5 +20,8 @@ void RegisterPhotoFormats();
 // Sizes the working bitmap to the picture (0 x 0 without one) and draws the picture into it. When
 // drawing fails (a JPEG that cannot be decoded) the bitmap keeps the new size with black pixels.
 void FlattenPhoto(TPicture& photo, TBitmap& workBitmap);
+
+// A JPEG's camera data and colour profile; nothing for a BMP, which carries neither here.
+const PhotoMetadata& PhotoMetadataOf(const TPicture& photo);
 
 } // namespace varnelio

@@ -4,15 +4,19 @@
 #include "JpegDecoder.h"
 #include "JpegRowReader.h"
 
+#include <utility>
+
 namespace varnelio {
 
 std::unique_ptr<TJPEGImage> TJPEGImage::Load(std::vector<std::uint8_t> bytes) {
     auto image = std::make_unique<TJPEGImage>();
     image->bytes_ = std::move(bytes);
     if (!image->bytes_.empty()) {
-        const JpegHeader header = ReadJpegHeader(image->bytes_);
+        JpegHeader header = ReadJpegHeader(image->bytes_, true);
         image->width_ = header.width;
         image->height_ = header.height;
+        image->metadata_.exif = std::move(header.exif);
+        image->metadata_.iccProfile = std::move(header.iccProfile);
     }
     return image;
 }

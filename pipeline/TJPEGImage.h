@@ -1,12 +1,15 @@
 #pragma once
 // The JPEG picture class of the format table. Loading keeps the file's bytes and reads only the
-// header (size); the pixels are decoded when drawn. A draw onto a 24-bit bitmap of the photo's
+// header (size, and the camera data and colour profile that come before the picture); the pixels
+// are decoded when drawn. A draw onto a 24-bit bitmap of the photo's
 // own size (what FlattenPhoto does) decodes straight into it; other draws decode once into a
 // kept bitmap.
 //
 //   auto jpeg = TJPEGImage::Load(ReadWholeFile(path));   // EJPEG on a bad header
 //   jpeg->Draw(workBitmap);                              // decodes now
+//   jpeg->Metadata().exif;                               // "Exif\0\0" onwards; empty without
 
+#include "PhotoReader.h"
 #include "TBitmap.h"
 #include "TGraphic.h"
 
@@ -26,6 +29,8 @@ public:
     void Draw(TBitmap& canvas) override;
 
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+    // The first EXIF segment and the ICC profile, as the batch's JPEG reader keeps them.
+    const PhotoMetadata& Metadata() const { return metadata_; }
     // The decoded picture (pf24bit, or pf8bit with a grey palette), decoding it if needed.
     const TBitmap& DecodedBitmap();
 
@@ -33,6 +38,7 @@ private:
     std::vector<std::uint8_t> bytes_;
     int width_ = 0;
     int height_ = 0;
+    PhotoMetadata metadata_;
     std::optional<TBitmap> decoded_;
 };
 

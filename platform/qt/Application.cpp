@@ -50,7 +50,8 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
     if (QCoreApplication::instance() == nullptr) {
-        ownQt_ = std::make_unique<QApplication>(argc_, argv_);
+        ownQt_ = noDisplayExit_ ? StartQtOrExit(argc_, argv_, *noDisplayExit_)
+                                : std::make_unique<QApplication>(argc_, argv_);
     }
     exeName_ = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
     // argv keeps the file names' own bytes; Qt has taken its options out of it by now.

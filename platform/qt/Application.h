@@ -3,6 +3,7 @@
 // message loop. One exists per process; `Application` points at it.
 //
 //   TApplication app(argc, argv);
+//   Application->setNoDisplayExit({"...", 1});   // what to say where there is no display
 //   Application->Initialize();              // Qt, its French translation, fonts, the icon
 //   Application->setTitle("Varnelio");
 //   Application->setDesktopFileName("org.example.Varnelio");
@@ -10,11 +11,13 @@
 //   Application->CreateForm(Form1);         // the form's OnCreate runs inside
 //   return Application->Run();              // shows the main form unless start-up ended the program
 
+#include "DisplayStart.h"
 #include "TForm.h"
 
 #include <QApplication>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,9 @@ public:
     // Creates the QApplication unless one exists, loads Qt's French texts, sets the font
     // fallbacks for the families the window names and gives every window the program's icon.
     void Initialize();
+    // When Initialize finds no display Qt can open, it ends the program this way (DisplayStart.h)
+    // rather than with Qt's abort. Unset: Qt's own behaviour.
+    void setNoDisplayExit(NoDisplayExit exit) { noDisplayExit_ = std::move(exit); }
 
     const std::string& Title() const { return title_; }
     void setTitle(std::string title) { title_ = std::move(title); }
@@ -83,6 +89,7 @@ private:
     int& argc_;
     char** argv_;
     std::unique_ptr<QApplication> ownQt_;
+    std::optional<NoDisplayExit> noDisplayExit_;
     std::unique_ptr<QTranslator> translator_;
     std::string title_;
     std::string desktopFileName_;

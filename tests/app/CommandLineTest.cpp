@@ -15,11 +15,13 @@ struct ProgramRun {
     std::string Output;
 };
 
-// The program on a terminal with no display at all: a window it tried to open would end it in
-// failure.
-ProgramRun RunProgram(const std::string& arguments) {
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb '") +
-                                VARNELIO_EXE + "' " + arguments + " 2>&1";
+// No display at all: a window the program tried to open would end it in failure.
+constexpr const char* kNoDisplay = "-u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb";
+
+// The program on a terminal, with the environment's display changed as `display` says (env's
+// arguments).
+ProgramRun RunProgram(const std::string& arguments, const std::string& display = kNoDisplay) {
+    const std::string command = "env " + display + " '" + VARNELIO_EXE + "' " + arguments + " 2>&1";
     ProgramRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -48,6 +50,27 @@ TEST(CommandLine, HelpAndVersionAnswerOnTheTerminalWithoutAWindow) {
 
     EXPECT_TRUE(std::filesystem::is_empty(home.DataHome())) << "no launcher is written";
     EXPECT_TRUE(std::filesystem::is_empty(home.ConfigHome()));
+}
+
+// Said before anything is written, in French, pointing to the tool that needs no display; no Qt
+// abort.
+TEST(CommandLine, WithoutADisplayItSaysSoAndPointsToTheBatch) {
+    const TempHome home;
+    const char* const displays[] = {
+        "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE", // none set
+        "-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:59999",                 // one that cannot be opened
+        "-u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=wayland",
+    };
+    for (const char* display : displays) {
+        const ProgramRun run = RunProgram("photo.jpg", display);
+        EXPECT_EQ(run.Status, 1) << display;
+        EXPECT_EQ(run.Output,
+                  "varnelio : aucun affichage graphique n'a pu être ouvert, et la fenêtre de Varnelio "
+                  "en a besoin.\nSans affichage, varnelio-batch convertit les photos "
+                  "(varnelio-batch --help).\n")
+            << display;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(home.DataHome())) << "no launcher is written";
 }
 
 TEST(CommandLine, AnyOtherFirstArgumentIsStillThePhoto) {

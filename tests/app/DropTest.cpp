@@ -1,9 +1,16 @@
 #include "WindowFixture.h"
 
+#include "Corpus.h"
 #include "DropConversion.h"
 #include "DropProgressDialog.h"
 #include "FileBytes.h"
+#include "HeifFiles.h"
+#include "JpegDecoder.h"
+#include "PhotoFixtures.h"
+#include "PngFiles.h"
 #include "SizeReport.h"
+#include "SyntheticImages.h"
+#include "TurnedPictures.h"
 
 #include <cstdio>
 #include <jerror.h>
@@ -24,47 +31,10 @@
 namespace varnelio::test {
 namespace {
 
-QUrl FileUrl(const std::string& path) {
-    return QUrl::fromLocalFile(QString::fromStdString(path));
-}
-
 class Drop : public WindowFixture {
 protected:
-    // What "Enregistrer..." saves for the photo at the size and quality, from a window of its own.
-    std::vector<std::uint8_t> SavedByTheWindow(const std::string& photo, int longSide, int quality) {
-        TForm1& form = CreateWindow({photo});
-        form.TrackBar2->setValue(longSide);
-        form.TrackBar1->setValue(quality);
-        const std::string saved = home_.File("enregistre.jpg");
-        dialogs_.Answers.push_back(saved);
-        form.Button4->click();
-        return ReadWholeFile(saved);
-    }
-
     static std::string WebVersion(const std::string& photo) {
         return photo.substr(0, photo.rfind('.')) + "_web.jpg";
-    }
-
-    // Drags the items over the preview side of the window and lets go there, as another program
-    // would; whether the window took them. The dropped files are opened once the drop is over.
-    bool DropOnPreview(TForm1& form, const QList<QUrl>& items,
-                       Qt::DropActions offered = Qt::MoveAction | Qt::CopyAction) {
-        QMimeData data;
-        data.setUrls(items);
-        QWidget* target = form.ScrollBox2->viewport();
-        const QPointF at(20, 20);
-        QDragEnterEvent enter(at.toPoint(), offered, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        if (!enter.isAccepted()) {
-            return false;
-        }
-        EXPECT_NE(enter.dropAction(), Qt::MoveAction) << "the giver must never delete the photo";
-        QDropEvent drop(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
-        EXPECT_TRUE(drop.isAccepted());
-        EXPECT_NE(drop.dropAction(), Qt::MoveAction);
-        QApplication::processEvents();
-        return true;
     }
 };
 
@@ -88,11 +58,11 @@ TEST_F(Drop, APhotoDroppedOnTheWindowOpensAsIfBrowsed) {
 // Refused as it comes in: the giver shows the refusal cursor, and nothing fails after the drop.
 TEST_F(Drop, ADragThatBringsNoPhotoIsRefusedWhileItHovers) {
     const std::string notes = FileWith("notes.txt", {'b', 'o', 'n', 'j', 'o', 'u', 'r'});
-    const std::string png = Photo("photo.png", 40, 30);
+    const std::string pdf = FileWith("facture.pdf", {'%', 'P', 'D', 'F'});
     const std::string bare = FileWith("sans-extension", {'x'});
     TForm1& form = CreateWindow();
     EXPECT_FALSE(DropOnPreview(form, {FileUrl(notes)}));
-    EXPECT_FALSE(DropOnPreview(form, {FileUrl(notes), FileUrl(png), FileUrl(bare)}));
+    EXPECT_FALSE(DropOnPreview(form, {FileUrl(notes), FileUrl(pdf), FileUrl(bare)}));
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(form.PhotoFileName, "");
     EXPECT_EQ(form.PhotoFolder, HomeFolder()) << "a refused drag changes nothing";
@@ -123,6 +93,7 @@ TEST_F(Drop, SeveralPhotosAndFoldersAreEachSavedAsEnregistrerSavesThem) {
     const std::string deep = Photo("2019/été/montagne.jpeg", 150, 100);
     const std::string hidden = Photo("2019/.cache/vignette.jpg", 40, 30);
     const std::string notes = FileWith("2019/notes.txt", {'x'});
+    FileWith("2019/.hidden-notes", {'x'});
     const std::string folder = beach.substr(0, beach.rfind('/')) + "/2019";
     TForm1& form = CreateWindow();
     form.TrackBar2->setValue(300);
@@ -147,7 +118,9 @@ TEST_F(Drop, SeveralPhotosAndFoldersAreEachSavedAsEnregistrerSavesThem) {
         after += FileSizeOf(WebVersion(photo));
         EXPECT_EQ(ReadWholeFile(WebVersion(photo)), SavedByTheWindow(photo, 300, 60)) << photo;
     }
-    EXPECT_EQ(summary.Text, "3 photos enregistrées pour le web.\rAVANT : Poids total = " +
+    // Only what the folder holds counts as passed over: a file given as it stands is the drag's.
+    EXPECT_EQ(summary.Text, "3 photos enregistrées pour le web.\r1 fichier passé : ce n'est pas une photo."
+                            "\rAVANT : Poids total = " +
                                 FormatByteSize(static_cast<double>(before), ".") +
                                 "\rAPRES : Poids total = " + FormatByteSize(static_cast<double>(after), "."));
 }
@@ -242,22 +215,99 @@ TEST_F(Drop, AFolderAloneIsTakenAndOneWithoutPhotosSaysSo) {
     TForm1& form = CreateWindow();
     ASSERT_TRUE(DropOnPreview(form, {FileUrl(folder)}));
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes().back().Text, "Aucune photo JPEG ou BMP n'a été trouvée.");
+    EXPECT_EQ(Boxes().back().Text, "Aucune photo JPEG, BMP, PNG, WebP, TIFF, HEIF, AVIF ou JPEG XL n'a été "
+                                   "trouvée.\r1 fichier passé : ce n'est pas une photo.");
+}
+
+// Photos of the batch's other formats are saved as the batch saves them by default, upright and in
+// sRGB: alone (a drop of one) or together.
+TEST_F(Drop, HeicAndPngPhotosAreSavedUprightAloneOrTogether) {
+    struct Expected {
+        std::string photo;
+        int width;
+        int height;
+        Corner red;
+    };
+    std::vector<Expected> photos = {
+        {FileWith("iphone/IMG_0001.HEIC", HeifPhoto(Quarters(80, 60), {}, {})), 80, 60, Corner::TopLeft},
+        {FileWith("capture.png",
+                  PngPhoto(Quarters(80, 60), MakeExifBlock({.orientation = 6}), AdobeRgbProfile())),
+         60, 80, Corner::TopRight},
+    };
+    const auto saved = [&](const Expected& e) {
+        const TBitmap web = DecodeJpeg(ReadWholeFile(WebVersion(e.photo)));
+        EXPECT_EQ(web.Width(), e.width) << e.photo;
+        EXPECT_EQ(web.Height(), e.height) << e.photo;
+        EXPECT_EQ(QuarterAt(web, e.red), "rouge") << e.photo;
+        std::filesystem::remove(WebVersion(e.photo));
+    };
+    TForm1& form = CreateWindow();
+    form.TrackBar2->setValue(80);
+    form.TrackBar1->setValue(90);
+    for (const Expected& e : photos) {
+        ASSERT_TRUE(DropOnPreview(form, {FileUrl(e.photo)})) << e.photo;
+        EXPECT_EQ(form.PhotoFileName, "");
+        EXPECT_TRUE(Boxes().back().Text.starts_with("1 photo enregistrée pour le web.\r"))
+            << Boxes().back().Text;
+        saved(e);
+    }
+    ASSERT_TRUE(DropOnPreview(form, {FileUrl(photos[0].photo), FileUrl(photos[1].photo)}));
+    EXPECT_TRUE(Boxes().back().Text.starts_with("2 photos enregistrées pour le web.\r"))
+        << Boxes().back().Text;
+    for (const Expected& e : photos) {
+        saved(e);
+    }
+
+    // An iPhone's portrait photo, stored turned with the transform that turns it back.
+    if (const auto corpus = CorpusDir("heif")) {
+        const std::string phone = home_.File("photos/iphone_portrait.heic");
+        std::filesystem::copy_file(*corpus / "iphone_portrait_3024x4032.heic", phone);
+        ASSERT_TRUE(DropOnPreview(form, {FileUrl(phone)}));
+        const TBitmap web = DecodeJpeg(ReadWholeFile(WebVersion(phone)));
+        EXPECT_EQ(web.Width(), 60);
+        EXPECT_EQ(web.Height(), 80);
+    }
+}
+
+// A single JPEG or BMP opens as "Parcourir..." opens it only when its content is what its name
+// says; any other photo is saved as a drop of one.
+TEST_F(Drop, ASinglePhotoOpensWhenTheWindowReadsItAsNamed) {
+    const std::vector<std::uint8_t> jpeg = ReadWholeFile(Photo("source.jpg", 64, 48));
+    const std::vector<std::uint8_t> bmp = ReadWholeFile(BmpPhoto("source.bmp", 64, 48));
+    const std::vector<std::uint8_t> png = PngPhoto(GradientBitmap(64, 48), {}, {});
+    const struct {
+        const char* name;
+        const std::vector<std::uint8_t>& bytes;
+        bool opens;
+    } cases[] = {
+        {"plage.JPG", jpeg, true},    {"carte.bmp", bmp, true},  {"capture.png", png, false},
+        {"deguisee.jpg", png, false}, {"scan.bmp", jpeg, false},
+    };
+    for (const auto& c : cases) {
+        const std::string photo = FileWith(c.name, c.bytes);
+        TForm1& form = CreateWindow();
+        ASSERT_TRUE(DropOnPreview(form, {FileUrl(photo)})) << c.name;
+        EXPECT_EQ(form.PhotoFileName, c.opens ? photo : "") << c.name;
+        EXPECT_EQ(Boxes().back().Text.starts_with("AVANT : "), c.opens)
+            << c.name << ": " << Boxes().back().Text;
+    }
 }
 
 TEST(DropSummary, CountsAgreeAndFailuresAreListedUpToTen) {
     DropSummary summary;
     summary.converted = 2;
     summary.passedOver = 3;
+    summary.otherFiles = 4;
     summary.failed = 12;
     summary.bytesBefore = 3 * 1048576 / 2;
     summary.bytesAfter = 2560;
     for (int i = 0; i < 12; ++i) {
         summary.failures.push_back("p" + std::to_string(i) + ".jpg : Erreur JPEG #53");
     }
-    std::string expected = "2 photos enregistrées pour le web.\r3 photos passées : leur version web existe "
-                           "déjà.\rAVANT : Poids total = 1,50 Mo\rAPRES : Poids total = 2 Ko\r12 photos en "
-                           "échec :";
+    std::string expected =
+        "2 photos enregistrées pour le web.\r3 photos passées : leur version web existe "
+        "déjà.\r4 fichiers passés : ce ne sont pas des photos.\rAVANT : Poids total = 1,50 "
+        "Mo\rAPRES : Poids total = 2 Ko\r12 photos en échec :";
     for (int i = 0; i < 10; ++i) {
         expected += "\rp" + std::to_string(i) + ".jpg : Erreur JPEG #53";
     }
@@ -268,6 +318,8 @@ TEST(DropSummary, CountsAgreeAndFailuresAreListedUpToTen) {
     cancelled.notDone = 1;
     EXPECT_EQ(DropSummaryText(cancelled, ","),
               "Enregistrement annulé : 1 photo non traitée.\r0 photo enregistrée pour le web.");
+    EXPECT_EQ(DropSummaryText(DropSummary{}, ","),
+              "Aucune photo JPEG, BMP, PNG, WebP, TIFF, HEIF, AVIF ou JPEG XL n'a été trouvée.");
 }
 
 } // namespace

@@ -14,11 +14,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
+#include <QUrl>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace varnelio::test {
+
+inline QUrl FileUrl(const std::string& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(path));
+}
 
 class WindowFixture : public ::testing::Test {
 protected:
@@ -45,6 +52,14 @@ protected:
     void Close(TForm1& form);
     // What an export of the photo writes at the size and quality.
     std::vector<std::uint8_t> ExpectedWebJpeg(const std::string& photo, int longSide, int quality);
+    // What "Enregistrer..." saves for the photo at the size and quality, from a window of its own
+    // (SavingForm), checked to equal the preview shown on the way.
+    std::vector<std::uint8_t> SavedByTheWindow(const std::string& photo, int longSide, int quality);
+    TForm1* SavingForm() const { return savingForm_; }
+    // Drags the items over the preview side of the window and lets go there, as another program
+    // would; whether the window took them. The dropped files are opened once the drop is over.
+    bool DropOnPreview(TForm1& form, const QList<QUrl>& items,
+                       Qt::DropActions offered = Qt::MoveAction | Qt::CopyAction);
 
     TempHome home_;
     TestApplication app_{home_.Path() / "bin"};
@@ -52,6 +67,9 @@ protected:
     ScriptedFileDialogs dialogs_;
     RecordingShell shell_;
     RecordingDefaultOpeners openers_;
+
+private:
+    TForm1* savingForm_ = nullptr;
 };
 
 } // namespace varnelio::test

@@ -1,5 +1,6 @@
 #include "CameraData.h"
 #include "ExifStructure.h"
+#include "JpegDecoder.h"
 #include "JpegEncoder.h"
 #include "JpegRowReader.h"
 #include "PhotoFixtures.h"
@@ -7,8 +8,11 @@
 #include "RawExif.h"
 #include "SizeBudget.h"
 #include "SyntheticImages.h"
+#include "TJPEGImage.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <jpeglib.h>
 
@@ -152,6 +156,25 @@ TEST(SizeBudget, TheSmallestSizeIsALowerBound) {
     }
 }
 
+// The window's picture keeps what the batch's reader keeps, and draws the pixels a photo without
+// the segments draws.
+void ExpectTheWindowKeepsTheSame(const std::vector<std::uint8_t>& photo, const TBitmap& pixels) {
+    const JpegRowReader reader(photo, {.keepMetadata = true});
+    const auto image = TJPEGImage::Load(photo);
+    EXPECT_EQ(image->Metadata().exif, reader.Exif());
+    EXPECT_EQ(image->Metadata().iccProfile, reader.IccProfile());
+    TBitmap drawn;
+    drawn.SetPixelFormat(TPixelFormat::pf24bit);
+    drawn.SetSize(image->Width(), image->Height());
+    image->Draw(drawn);
+    const TBitmap plain = DecodeJpeg(test::MakePhotoWithSegments(pixels, {}, {}));
+    for (int y = 0; y < plain.Height(); ++y) {
+        ASSERT_EQ(
+            std::memcmp(drawn.ScanLine(y), plain.ScanLine(y), static_cast<std::size_t>(plain.Width()) * 3), 0)
+            << "row " << y;
+    }
+}
+
 // Of many camera-data and profile segments only the first EXIF block and one profile's chunks are
 // kept; a profile over the budget, or whose chunks disagree, is none.
 TEST(JpegMetadata, OnlyTheFirstExifAndOneProfileAreKept) {
@@ -185,24 +208,25 @@ TEST(JpegMetadata, OnlyTheFirstExifAndOneProfileAreKept) {
     const std::span<const std::uint8_t> all(profile);
     const std::vector<std::vector<std::uint8_t>> app2 = {chunk(2, 2, all.subspan(half)),
                                                          chunk(1, 2, all.subspan(0, half))};
-    const std::vector<std::uint8_t> photo =
-        test::MakePhotoWithSegments(test::NoiseBitmap(16, 16, 1), app1, app2);
+    const TBitmap pixels = test::NoiseBitmap(16, 16, 1);
+    const std::vector<std::uint8_t> photo = test::MakePhotoWithSegments(pixels, app1, app2);
     const JpegRowReader reader(photo, {.keepMetadata = true});
     EXPECT_EQ(reader.Exif(), exif);
     EXPECT_EQ(reader.IccProfile(), profile);
+    ExpectTheWindowKeepsTheSame(photo, pixels);
 
     const std::vector<std::uint8_t> disagreeing =
-        test::MakePhotoWithSegments(test::NoiseBitmap(16, 16, 1), {}, {chunk(1, 2, all), chunk(1, 3, all)});
+        test::MakePhotoWithSegments(pixels, {}, {chunk(1, 2, all), chunk(1, 3, all)});
     EXPECT_TRUE(JpegRowReader(disagreeing, {.keepMetadata = true}).IccProfile().empty());
+    ExpectTheWindowKeepsTheSame(disagreeing, pixels);
     std::vector<std::vector<std::uint8_t>> huge;
     for (int i = 1; i <= 80; ++i) {
         huge.push_back(chunk(i, 80, std::vector<std::uint8_t>(60000, 1)));
     }
-    EXPECT_TRUE(JpegRowReader(test::MakePhotoWithSegments(test::NoiseBitmap(16, 16, 1), {}, huge),
-                              {.keepMetadata = true})
-                    .IccProfile()
-                    .empty())
+    const std::vector<std::uint8_t> overBudget = test::MakePhotoWithSegments(pixels, {}, huge);
+    EXPECT_TRUE(JpegRowReader(overBudget, {.keepMetadata = true}).IccProfile().empty())
         << "80 x 60000 bytes is past the budget";
+    ExpectTheWindowKeepsTheSame(overBudget, pixels);
 }
 
 } // namespace
