@@ -1,5 +1,7 @@
 #include "AppleGainMap.h"
 
+#include "TiffDirectory.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -17,75 +19,6 @@ constexpr std::string_view kAppleMakerNote{"Apple iOS\0", 10};
 // "Apple iOS\0", a version, the byte order, then the directory; its offsets count from its start.
 constexpr std::size_t kMakerNoteDirectory = 14;
 
-class TiffReader {
-public:
-    TiffReader(std::span<const std::uint8_t> bytes, bool bigEndian) : bytes_(bytes), bigEndian_(bigEndian) {}
-
-    std::optional<std::uint32_t> Number(std::uint64_t at, int size) const {
-        if (at > bytes_.size() || static_cast<std::uint64_t>(size) > bytes_.size() - at) {
-            return std::nullopt;
-        }
-        std::uint32_t value = 0;
-        for (int i = 0; i < size; ++i) {
-            value = value << 8 | bytes_[at + static_cast<std::size_t>(bigEndian_ ? i : size - 1 - i)];
-        }
-        return value;
-    }
-
-    struct Entry {
-        std::uint16_t type;
-        std::uint32_t count;
-        std::uint32_t value; // or the offset of the values
-    };
-    // The directory's entry of this tag.
-    std::optional<Entry> Find(std::uint32_t directory, std::uint16_t tag) const {
-        const std::optional<std::uint32_t> count = Number(directory, 2);
-        for (std::uint32_t i = 0; count && i < *count; ++i) {
-            const std::uint64_t at = std::uint64_t{directory} + 2 + std::uint64_t{i} * 12;
-            const auto entryTag = Number(at, 2);
-            const auto type = Number(at + 2, 2);
-            const auto values = Number(at + 4, 4);
-            const auto value = Number(at + 8, 4);
-            if (!entryTag || !type || !values || !value) {
-                return std::nullopt;
-            }
-            if (*entryTag == tag) {
-                return Entry{static_cast<std::uint16_t>(*type), *values, *value};
-            }
-        }
-        return std::nullopt;
-    }
-
-    // A RATIONAL or SRATIONAL entry's value.
-    std::optional<double> Rational(std::uint32_t directory, std::uint16_t tag) const {
-        const std::optional<Entry> entry = Find(directory, tag);
-        if (!entry || entry->count != 1 || (entry->type != 5 && entry->type != 10)) {
-            return std::nullopt;
-        }
-        const auto numerator = Number(entry->value, 4);
-        const auto denominator = Number(std::uint64_t{entry->value} + 4, 4);
-        if (!numerator || !denominator || *denominator == 0) {
-            return std::nullopt;
-        }
-        if (entry->type == 10) {
-            return static_cast<double>(static_cast<std::int32_t>(*numerator)) /
-                   static_cast<std::int32_t>(*denominator);
-        }
-        return static_cast<double>(*numerator) / *denominator;
-    }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-    bool bigEndian_;
-};
-
-std::optional<TiffReader> ReaderOf(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 2 || bytes[0] != bytes[1] || (bytes[0] != 'M' && bytes[0] != 'I')) {
-        return std::nullopt;
-    }
-    return TiffReader(bytes, bytes[0] == 'M');
-}
-
 // Apple's stops of headroom from its two tags, as Apple describes them.
 double AppleStops(double headroomTag, double gainTag) {
     if (headroomTag < 1.0) {
@@ -101,7 +34,7 @@ double Bt709ToLinear(double v) {
 } // namespace
 
 std::optional<double> AppleHdrHeadroom(std::span<const std::uint8_t> tiff) {
-    const std::optional<TiffReader> reader = ReaderOf(tiff);
+    const std::optional<TiffBytes> reader = TiffBytes::Of(tiff);
     if (!reader) {
         return std::nullopt;
     }
@@ -114,12 +47,12 @@ std::optional<double> AppleHdrHeadroom(std::span<const std::uint8_t> tiff) {
         return std::nullopt;
     }
     const std::span<const std::uint8_t> makerNote = tiff.subspan(entry->value, entry->count);
-    const std::optional<TiffReader> inNote = ReaderOf(makerNote.subspan(12));
+    const std::optional<TiffBytes> inNote = TiffBytes::Of(makerNote.subspan(12));
     if (!inNote) {
         return std::nullopt;
     }
     // The note's own byte order, its offsets from its start.
-    const TiffReader note(makerNote, makerNote[12] == 'M');
+    const TiffBytes note(makerNote, makerNote[12] == 'M');
     const std::optional<double> headroom = note.Rational(kMakerNoteDirectory, kHeadroomTag);
     const std::optional<double> gain = note.Rational(kMakerNoteDirectory, kGainTag);
     if (!headroom || !gain || !std::isfinite(*headroom) || !std::isfinite(*gain)) {

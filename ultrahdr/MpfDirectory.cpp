@@ -1,6 +1,7 @@
 #include "MpfDirectory.h"
 
 #include "JpegSegments.h"
+#include "TiffDirectory.h"
 
 #include <cstring>
 
@@ -15,28 +16,6 @@ constexpr std::uint16_t kUndefined = 7;
 constexpr std::uint16_t kLong = 4;
 constexpr std::size_t kEntryBytes = 16;
 
-// Reads the TIFF structure's numbers in its byte order, within its bytes.
-class TiffBytes {
-public:
-    TiffBytes(std::span<const std::uint8_t> bytes, bool bigEndian) : bytes_(bytes), bigEndian_(bigEndian) {}
-
-    bool Has(std::uint64_t at, std::uint64_t size) const {
-        return at <= bytes_.size() && size <= bytes_.size() - at;
-    }
-    std::uint32_t Number(std::size_t at, int size) const {
-        std::uint32_t value = 0;
-        for (int i = 0; i < size; ++i) {
-            const std::uint8_t byte = bytes_[at + static_cast<std::size_t>(bigEndian_ ? i : size - 1 - i)];
-            value = value << 8 | byte;
-        }
-        return value;
-    }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-    bool bigEndian_;
-};
-
 void PutBig(std::vector<std::uint8_t>& out, std::uint32_t value, int size) {
     for (int i = size - 1; i >= 0; --i) {
         out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -50,49 +29,32 @@ std::optional<std::vector<MpfImage>> ReadMpfDirectory(std::span<const std::uint8
         std::memcmp(payload.data(), kMpfIdentifier.data(), kMpfIdentifier.size()) != 0) {
         return std::nullopt;
     }
-    const std::span<const std::uint8_t> tiff = payload.subspan(kMpfTiffHeaderStart);
-    bool bigEndian = false;
-    if (tiff[0] == 'M' && tiff[1] == 'M') {
-        bigEndian = true;
-    } else if (tiff[0] != 'I' || tiff[1] != 'I') {
+    const std::optional<TiffBytes> tiff = TiffBytes::Of(payload.subspan(kMpfTiffHeaderStart));
+    if (!tiff || tiff->Number(2, 2) != 42u) {
         return std::nullopt;
     }
-    const TiffBytes bytes(tiff, bigEndian);
-    if (bytes.Number(2, 2) != 42) {
+    const std::optional<std::uint32_t> ifd = tiff->Number(4, 4);
+    const std::optional<TiffEntry> count = ifd ? tiff->Find(*ifd, kNumberOfImagesTag) : std::nullopt;
+    const std::optional<TiffEntry> entries = ifd ? tiff->Find(*ifd, kEntriesTag) : std::nullopt;
+    // The entries' value is where they lie: four bytes or fewer would sit in the entry itself, and
+    // no list of entries is that short.
+    if (!count || count->type != kLong || count->count != 1 || !entries || entries->type != kUndefined) {
         return std::nullopt;
     }
-    const std::uint32_t ifd = bytes.Number(4, 4);
-    if (!bytes.Has(ifd, 2)) {
-        return std::nullopt;
-    }
-    const std::uint32_t count = bytes.Number(ifd, 2);
-    if (!bytes.Has(std::uint64_t{ifd} + 2, std::uint64_t{count} * 12)) {
-        return std::nullopt;
-    }
-    std::uint32_t images = 0;
-    std::uint32_t entriesAt = 0;
-    std::uint32_t entriesSize = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t entry = ifd + 2 + std::size_t{i} * 12;
-        const std::uint32_t tag = bytes.Number(entry, 2);
-        const std::uint32_t type = bytes.Number(entry + 2, 2);
-        const std::uint32_t values = bytes.Number(entry + 4, 4);
-        if (tag == kNumberOfImagesTag && type == kLong && values == 1) {
-            images = bytes.Number(entry + 8, 4);
-        } else if (tag == kEntriesTag && type == kUndefined) {
-            entriesSize = values;
-            // Four bytes or fewer would sit in the entry itself; no entry list is that short.
-            entriesAt = bytes.Number(entry + 8, 4);
-        }
-    }
-    if (images == 0 || entriesSize / kEntryBytes < images ||
-        !bytes.Has(entriesAt, std::uint64_t{images} * kEntryBytes)) {
+    const std::uint32_t images = count->value;
+    if (images == 0 || entries->count / kEntryBytes < images) {
         return std::nullopt;
     }
     std::vector<MpfImage> list;
     for (std::uint32_t i = 0; i < images; ++i) {
-        const std::size_t at = entriesAt + std::size_t{i} * kEntryBytes;
-        list.push_back({bytes.Number(at, 4), bytes.Number(at + 4, 4), bytes.Number(at + 8, 4)});
+        const std::uint64_t at = entries->value + std::uint64_t{i} * kEntryBytes;
+        const auto attribute = tiff->Number(at, 4);
+        const auto size = tiff->Number(at + 4, 4);
+        const auto offset = tiff->Number(at + 8, 4);
+        if (!attribute || !size || !offset) {
+            return std::nullopt;
+        }
+        list.push_back({*attribute, *size, *offset});
     }
     return list;
 }
