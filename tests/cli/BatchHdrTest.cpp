@@ -94,6 +94,32 @@ TEST_F(BatchHdr, UltraHdrInGivesUltraHdrOutThatExiftoolReads) {
     EXPECT_EQ(header.height, 38);
 }
 
+TEST_F(BatchHdr, EveryCorpusHdrPhotoGivesAFileExiftoolReadsAsUltraHdr) {
+    const auto gainmap = test::CorpusDir("gainmap");
+    if (!gainmap || !HaveExiftool()) {
+        GTEST_SKIP() << "corpus or exiftool absent";
+    }
+    for (const fs::path& photo : test::CorpusFiles("gainmap", {".jpg", ".heic"})) {
+        SCOPED_TRACE(photo.filename().string());
+        ASSERT_EQ(test::RunBatchProcess({"--overwrite", "-o", "web", photo.string()}, dir_.Path()).status, 0);
+        const std::string web = (dir_.Path() / "web" / photo.stem()).string() + "_web.jpg";
+        const nlohmann::json tags = Exiftool("-MPF:all -XMP-hdrgm:all '" + web + "'");
+        EXPECT_EQ(tags["MPF0:NumberOfImages"], 2);
+        const std::int64_t first = tags["MPImage1:MPImageLength"];
+        EXPECT_EQ(tags["MPImage2:MPImageStart"], first);
+        EXPECT_EQ(first + tags["MPImage2:MPImageLength"].get<std::int64_t>(),
+                  static_cast<std::int64_t>(fs::file_size(web)));
+        const std::string map = dir_.File("map.jpg");
+        Output("exiftool -b -MPImage2 '" + web + "' > '" + map + "'");
+        const nlohmann::json values = Exiftool("-XMP-hdrgm:all '" + map + "'");
+        EXPECT_GT(values["XMP-hdrgm:GainMapMax"].get<double>(), 1);
+        EXPECT_EQ(values["XMP-hdrgm:HDRCapacityMax"], values["XMP-hdrgm:GainMapMax"]);
+        // The Ultra HDR photo's quarter-size map gives 150 x 85, the iPhone's half-size one 225 x 300.
+        const JpegHeader header = ReadJpegHeader(ReadWholeFile(map));
+        EXPECT_EQ(std::max(header.width, header.height), photo.extension() == ".heic" ? 300 : 150);
+    }
+}
+
 TEST_F(BatchHdr, NoHdrWritesThePictureAloneAndOtherFormatsSayTheMapIsLeftOut) {
     dir_.Write("hdr.jpg", HdrPhoto());
     ASSERT_EQ(test::RunBatchProcess({"--no-hdr", "hdr.jpg"}, dir_.Path()).status, 0);
