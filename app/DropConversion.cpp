@@ -8,10 +8,10 @@
 #include "JobRunner.h"
 #include "Leftovers.h"
 #include "PhotoFormats.h"
+#include "PhotoOptions.h"
 #include "PhotoWalk.h"
 #include "Seams.h"
 #include "SizeReport.h"
-#include "WindowExport.h"
 
 #include <QEventLoop>
 
@@ -29,7 +29,7 @@ namespace {
 class JobConverterOfTheBatch : public TDropConverter {
 public:
     BatchResult Convert(const BatchJob& job, const JobSettings& settings, int threads) override {
-        return ConvertPhoto(job, settings, threads);
+        return ConvertJob(job, settings, threads);
     }
 };
 
@@ -125,7 +125,9 @@ DropConversion::DropConversion(std::vector<std::string> items, int longSide, int
     settings_.longSides = {longSide};
     settings_.quality = quality;
     settings_.formats = BatchPhotoFormats();
-    settings_.finishing = &WindowFinishing();
+    settings_.finishing = &PhotoOptionsFinishing();
+    // What "Enregistrer..." saves: the picture alone.
+    settings_.keepGainMap = false;
 }
 
 DropSummary DropConversion::Run(QWidget& window) {

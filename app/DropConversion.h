@@ -1,6 +1,6 @@
 #pragma once
 // Photos and folders dropped on the window together, converted as "Enregistrer..." would save each
-// one: at the window's size and quality, upright and in sRGB (WindowFinishing), as
+// one: at the window's size and quality, upright and in sRGB (PhotoOptionsFinishing), as
 // "<photo>_web.jpg" beside it, through the batch's own walk, plan, conversion and writer (jobs/),
 // with the batch's photo formats: a folder's photos are found by their names, and each is read by
 // what its content is. Folders are walked with their subfolders. An existing web version is never
@@ -34,7 +34,7 @@ struct DropSummary {
     std::vector<std::string> failures; // "<photo> : <message>", in the order given
 };
 
-// How each photo of a drop becomes its web version: ConvertPhoto (BatchJob.h), unless a test puts
+// How each photo of a drop becomes its web version: ConvertJob (BatchJob.h), unless a test puts
 // another in place (Seams.h).
 class TDropConverter {
 public:

@@ -8,26 +8,17 @@
 
 namespace varnelio {
 
-const Finishing& WindowFinishing() {
-    static const PhotoFinishing finishing([] {
-        PhotoOptions options;
-        options.autoOrient = true;
-        options.srgb = true;
-        return options;
-    }());
-    return finishing;
-}
-
 void ExportUprightWebJpeg(TBitmap& source, const PhotoMetadata& metadata, int longSide, int quality,
                           const std::string& path) {
+    // The batch's defaults: upright, in sRGB.
     const FinishedVersion web =
-        WindowFinishing().Finish(ResampleToWebSize(source, longSide, *FindKernel("Mitchell")), metadata,
-                                 {&JpegOutputFormat(), quality, {}});
+        PhotoOptionsFinishing().Finish(PhotoOptions{}, ResampleToWebSize(source, longSide, DefaultKernel()),
+                                       metadata, {&JpegOutputFormat(), quality, {}});
     WriteFileReplacing(path, web.bytes);
 }
 
 TSize UprightSize(int width, int height, const PhotoMetadata& metadata) {
-    const bool quarterTurn = !metadata.upright && SwapsSides(CameraData(metadata.exif).Orientation());
+    const bool quarterTurn = !metadata.upright && SwapsSides(OrientationOf(metadata.exif));
     return quarterTurn ? TSize{height, width} : TSize{width, height};
 }
 

@@ -16,10 +16,6 @@
 
 namespace varnelio {
 
-// The batch's photo options with orientation and sRGB on: what the window and its drops do between
-// the resampler and the file.
-const Finishing& WindowFinishing();
-
 // Written through a temporary file as WriteJpegFile writes. The source (pf24bit) is left as it is.
 // Exceptions: ExportWebJpeg's.
 void ExportUprightWebJpeg(TBitmap& source, const PhotoMetadata& metadata, int longSide, int quality,

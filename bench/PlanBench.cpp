@@ -1,7 +1,6 @@
 // Planning a batch before its first conversion: walking the folders and deciding every output,
 // by the number of photos.
 
-#include "BatchJobs.h"
 #include "BatchPlan.h"
 #include "PhotoWalk.h"
 
@@ -43,7 +42,7 @@ void PlanTree(benchmark::State& state) {
     const fs::path root = PhotoTree(static_cast<int>(state.range(0)));
     const varnelio::BatchOptions options = Options(root);
     for (auto _ : state) {
-        const auto inputs = varnelio::CollectPhotos(options.photos, options.recursive, options.suffix);
+        const auto inputs = varnelio::CollectPhotos(options.photos, options.recursive, options);
         benchmark::DoNotOptimize(varnelio::PlanBatch(options, inputs));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -53,7 +52,7 @@ void PlanTree(benchmark::State& state) {
 void PlanFiles(benchmark::State& state) {
     const fs::path root = PhotoTree(static_cast<int>(state.range(0)));
     const varnelio::BatchOptions options = Options(root);
-    const auto inputs = varnelio::CollectPhotos(options.photos, options.recursive, options.suffix);
+    const auto inputs = varnelio::CollectPhotos(options.photos, options.recursive, options);
     std::vector<varnelio::BatchInput> files;
     for (const varnelio::BatchInput& input : inputs) {
         varnelio::BatchInput file;

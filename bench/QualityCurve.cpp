@@ -21,9 +21,10 @@ using namespace varnelio;
 class KeepPicture : public Finishing {
 public:
     explicit KeepPicture(TBitmap& kept) : kept_(kept) {}
-    bool NeedsMetadata() const override { return false; }
-    std::int64_t ExtraBytes(TSize, const EncodeRequest&) const override { return 0; }
-    FinishedVersion Finish(TBitmap picture, const PhotoMetadata&, const EncodeRequest&) const override {
+    bool NeedsMetadata(const PhotoOptions&) const override { return false; }
+    std::int64_t ExtraBytes(const PhotoOptions&, TSize, const EncodeRequest&) const override { return 0; }
+    FinishedVersion Finish(const PhotoOptions&, TBitmap picture, const PhotoMetadata&,
+                           const EncodeRequest&) const override {
         kept_ = std::move(picture);
         return {};
     }
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     try {
         TBitmap picture;
         const KeepPicture keep(picture);
-        ConversionSettings settings;
+        ConversionOptions settings;
         settings.longSides = {std::atoi(argv[2])};
         settings.finishing = &keep;
         const PhotoFormat* format = FindBatchPhotoFormat(argv[1]);

@@ -1,6 +1,6 @@
 #include "BatchInputs.h"
 
-#include "BatchJobs.h"
+#include "PhotoWalk.h"
 
 namespace varnelio {
 
@@ -15,7 +15,7 @@ bool BatchInputs::Next(std::vector<BatchInput>& window) {
     window.clear();
     if (!argumentsGiven_) {
         argumentsGiven_ = true;
-        window = CollectPhotos(options_.photos, options_.recursive, options_.suffix, options_.outputDir);
+        window = CollectPhotos(options_.photos, options_.recursive, options_);
         ended_ = lists_.empty();
         if (!window.empty()) {
             return true;

@@ -1,6 +1,8 @@
 #include "BatchOptions.h"
 
 #include "OutputFormats.h"
+#include "PhotoFormats.h"
+#include "PhotoOptions.h"
 #include "TemporaryFiles.h"
 
 #include <algorithm>
@@ -428,9 +430,14 @@ std::string RefusedOptionText(int key, std::string_view word) {
 
 } // namespace
 
+BatchOptions::BatchOptions() {
+    formats = BatchPhotoFormats();
+    outputFormats = BatchOutputFormats();
+    finishing = &PhotoOptionsFinishing();
+}
+
 BatchOptions ParseBatchOptions(int argc, const char* const* argv) {
     BatchOptions options;
-    options.kernel = FindKernel("Mitchell");
     const std::vector<option> longOptions = LongOptionTable();
     const std::string shortOptions = ShortOptionString();
     // getopt_long reorders the words (options first) but never writes into them.

@@ -7,9 +7,7 @@
 // To add an option, add one row to the table in BatchOptions.cpp: getopt_long reads it, the help
 // (BatchHelp.h) is written from it, and a test checks the man page against it.
 
-#include "Kernels.h"
-#include "OutputFormat.h"
-#include "PhotoOptions.h"
+#include "JobSettings.h"
 
 #include <cstdint>
 #include <span>
@@ -33,24 +31,15 @@ struct BatchShard {
 // At most this many sizes in one -s list.
 inline constexpr std::size_t kBatchMaxSizes = 16;
 
-struct BatchOptions {
-    // One web version per longer side, in the order given ("-s 320,640,1280").
-    std::vector<int> longSides{600};
-    bool srcset = false;     // after each photo, the srcset value of its versions
-    bool shrinkOnly = false; // a photo already within a size keeps its own size
-    int quality = 25;
-    bool qualityGiven = false;            // -q on the command line: the highest quality a search may choose
-    const TKernelEntry* kernel = nullptr; // Mitchell unless --filter
-    std::string outputDir;                // empty: beside each photo
-    std::string suffix = "_web";          // output: the photo's name without extension + suffix + extension
-    const OutputFormat* format = &JpegOutputFormat();
-    bool lossless = false;  // formats that have a lossless mode
+// The command line's value: how each photo is converted and where its versions go (JobSettings,
+// the one options value the plan, the jobs and the conversion read), then what the run does.
+struct BatchOptions : JobSettings {
+    // The batch's tables of photo and output formats, and the photo options' finishing.
+    BatchOptions();
+
+    bool srcset = false;    // after each photo, the srcset value of its versions
     bool recursive = false; // folders: their subfolders too
-    bool overwrite = false;
-    PhotoOptions photo;      // --keep-orientation, --keep-colours, --keep-exif, --max-size, ...
-    bool keepDates = false;  // the output's modification time is the photo's
-    bool keepGainMap = true; // an HDR photo's gain map in its web version (--no-hdr: the picture alone)
-    int jobs = 0;            // 0: one per core
+    int jobs = 0;           // 0: one per processor the process may use
     // Lists of photo paths, read after the photos given as arguments; "-" is standard input.
     std::vector<std::string> fileLists;
     bool nullSeparated = false; // the lists' paths end with a NUL byte rather than a line feed

@@ -1,7 +1,7 @@
 #include "BatchRunner.h"
 
 #include "BatchInputs.h"
-#include "BatchJobs.h"
+#include "BatchPlan.h"
 #include "BatchReporter.h"
 #include "BatchShard.h"
 #include "Exceptions.h"
@@ -56,11 +56,9 @@ BatchCounts RunBatch(const BatchOptions& options, std::ostream& out, std::ostrea
 BatchCounts RunBatch(const BatchOptions& options, BatchInputs& inputs, std::ostream& out, std::ostream& err,
                      bool showProgress) {
     const auto start = std::chrono::steady_clock::now();
-    const PhotoFinishing finishing(options.photo);
-    const JobSettings settings = BatchJobSettings(options, finishing);
     // A dry run opens no photo: one thread says what the others would convert.
     const int threads = options.jobs > 0 ? options.jobs : UsableCpuCount();
-    BatchPlanner planner(settings, BatchPlanShare(options.shard), threads);
+    BatchPlanner planner(options, BatchPlanShare(options.shard), threads);
     LeftoverCleaner leftovers;
     BatchReporter reporter(options, out, err);
     // Set once the results can no longer be written: no photo is started after that.
@@ -73,7 +71,7 @@ BatchCounts RunBatch(const BatchOptions& options, BatchInputs& inputs, std::ostr
             return PlannedResult(job);
         }
         const auto begin = std::chrono::steady_clock::now();
-        BatchResult result = ConvertPhoto(job, settings, threads);
+        BatchResult result = ConvertJob(job, options, threads);
         result.milliseconds = MillisecondsSince(begin);
         return result;
     };
@@ -145,7 +143,7 @@ BatchCounts RunBatch(const BatchOptions& options, BatchInputs& inputs, std::ostr
                     << std::flush;
             }
         };
-        RunPlan(plan, settings, options.dryRun ? 1 : threads, record, stopped, convert,
+        RunPlan(plan, options, options.dryRun ? 1 : threads, record, stopped, convert,
                 options.dryRun ? PlanRun::DryRun : PlanRun::Convert);
         planner.Settle(taken);
         if (stopped) {

@@ -26,4 +26,8 @@ PlanShare BatchPlanShare(BatchShard shard) {
             [count = shard.count](const BatchJob& job) { return ShareOf(ShardKey(job), count); }};
 }
 
+BatchPlan PlanShareOf(const BatchOptions& options, std::vector<BatchInput> inputs) {
+    return BatchPlanner(options, BatchPlanShare(options.shard)).Plan(std::move(inputs));
+}
+
 } // namespace varnelio

@@ -27,4 +27,7 @@ int ShareOf(const std::string& key, int count);
 // What the planner needs to keep this share's photos (BatchPlan.h).
 PlanShare BatchPlanShare(BatchShard shard);
 
+// The plan of the options' share of these photos, as one window.
+BatchPlan PlanShareOf(const BatchOptions& options, std::vector<BatchInput> inputs);
+
 } // namespace varnelio

@@ -1,6 +1,5 @@
 #include "BatchHelp.h"
 #include "BatchInputs.h"
-#include "BatchJobs.h"
 #include "BatchOptions.h"
 #include "BatchRunner.h"
 #include "ExitStatus.h"

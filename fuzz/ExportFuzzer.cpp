@@ -41,7 +41,7 @@ std::vector<std::uint8_t> Conversion(std::vector<std::uint8_t> bytes, bool bmp) 
     if (file == nullptr) {
         std::abort();
     }
-    ConversionSettings settings;
+    ConversionOptions settings;
     settings.longSides = {50};
     try {
         std::vector<std::uint8_t> web =

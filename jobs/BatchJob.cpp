@@ -40,7 +40,7 @@ VersionResult Store(const BatchJob& job, const PlannedVersion& planned, const Jo
         WriteWebVersion(job, planned.output, settings, source, web.bytes, write);
         result.afterBytes = static_cast<std::int64_t>(web.bytes.size());
         result.after = web.size;
-        if (settings.reportsQuality) {
+        if (settings.SearchesQuality()) {
             result.quality = web.quality;
             result.distance = web.distance;
         }
@@ -114,7 +114,7 @@ void Summarise(BatchResult& result) {
 
 } // namespace
 
-BatchResult ConvertPhoto(const BatchJob& job, const JobSettings& settings, int threads) {
+BatchResult ConvertJob(const BatchJob& job, const JobSettings& settings, int threads) {
     BatchResult result;
     if (!job.failure.empty()) {
         result.message = job.failure;
@@ -142,20 +142,19 @@ BatchResult ConvertPhoto(const BatchJob& job, const JobSettings& settings, int t
             write.modified = ModificationTime(source, job.photo);
         }
         // The versions still to make, from one reading of the photo.
-        ConversionSettings conversion = JobConversionSettings(settings, threads);
+        ConversionOptions conversion = settings;
         conversion.longSides.clear();
         for (const PlannedVersion& planned : job.versions) {
             if (!planned.present) {
                 conversion.longSides.push_back(planned.longSide);
             }
         }
-        const ConvertedPhoto web = ConvertPhoto(source.file.get(), format, conversion);
+        const ConvertedPhoto web = ConvertPhoto(source.file.get(), format, conversion, threads);
         result.before = web.before;
         result.beforeBytes = web.photoBytes;
         DescribeUpright(web, result);
-        if (settings.output != &JpegOutputFormat()) {
-            result.format =
-                std::string(settings.output->title) + (settings.encoding.lossless ? " sans perte" : "");
+        if (settings.format != &JpegOutputFormat()) {
+            result.format = std::string(settings.format->title) + (settings.lossless ? " sans perte" : "");
         }
         std::size_t made = 0;
         for (const PlannedVersion& planned : job.versions) {

@@ -2,7 +2,7 @@
 // One photo of a batch: where its web version goes, and converting it.
 //
 //   BatchPlan plan = PlanBatch(settings, inputs);           // BatchPlan.h: outputs decided
-//   BatchResult r = ConvertPhoto(plan.jobs[0], settings);   // never throws
+//   BatchResult r = ConvertJob(plan.jobs[0], settings);     // never throws
 
 #include "JobSettings.h"
 #include "PhotoConversion.h"
@@ -79,6 +79,6 @@ struct BatchResult {
 // Every photo is read through the settings' photo-format table and converted by the one
 // conversion (PhotoConversion.h); without a finishing the bytes are the window's. `threads` is how
 // many threads this one photo may use.
-BatchResult ConvertPhoto(const BatchJob& job, const JobSettings& settings, int threads = 1);
+BatchResult ConvertJob(const BatchJob& job, const JobSettings& settings, int threads = 1);
 
 } // namespace varnelio

@@ -190,7 +190,7 @@ std::vector<PlannedVersion> VersionsOf(const std::string& photo, const std::stri
         const std::string suffix = settings.longSides.size() > 1
                                        ? settings.suffix + "-" + std::to_string(longSide)
                                        : settings.suffix;
-        versions.push_back({longSide, WebOutputPath(photo, folder, suffix, settings.output->extension)});
+        versions.push_back({longSide, WebOutputPath(photo, folder, suffix, settings.format->extension)});
     }
     return versions;
 }

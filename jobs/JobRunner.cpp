@@ -55,7 +55,7 @@ void RunPlan(const BatchPlan& plan, const JobSettings& settings, int threads, co
     std::mutex recording;
 
     const auto result = [&](const BatchJob& job) {
-        return convert ? convert(job, threadsPerPhoto) : ConvertPhoto(job, settings, threadsPerPhoto);
+        return convert ? convert(job, threadsPerPhoto) : ConvertJob(job, settings, threadsPerPhoto);
     };
     const auto resultWithinMemory = [&](const BatchJob& job) {
         if (run == PlanRun::DryRun || (workers == 1 && !budget.grantedLimit) || !job.skipReason.empty() ||

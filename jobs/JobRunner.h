@@ -23,7 +23,7 @@ namespace varnelio {
 
 // Given each job's result, one call at a time (from any of the threads), in the order they end.
 using JobRecorder = std::function<void(std::size_t job, BatchResult result)>;
-// Makes a job's result; by default ConvertPhoto with the settings.
+// Makes a job's result; by default ConvertJob with the settings.
 using JobConverter = std::function<BatchResult(const BatchJob& job, int threads)>;
 
 // A dry run opens no photo, so it has no estimate to gate.

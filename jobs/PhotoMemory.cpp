@@ -10,7 +10,7 @@ std::int64_t EstimatePhotoMemory(const BatchJob& job, const JobSettings& setting
     try {
         const PhotoSource source = OpenPhoto(job);
         const PhotoFormat& format = ContentFormat(source, job.photo, settings);
-        return EstimateConversionBytes(source.file.get(), format, JobConversionSettings(settings, 1));
+        return EstimateConversionBytes(source.file.get(), format, settings);
     } catch (const std::exception&) {
         return 0;
     }

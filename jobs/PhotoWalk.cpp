@@ -130,7 +130,7 @@ private:
 
     // The formats whose outputs are passed over: the settings' own output's at least.
     std::span<const OutputFormat* const> Outputs() const {
-        return settings_.outputFormats.empty() ? std::span<const OutputFormat* const>(&settings_.output, 1)
+        return settings_.outputFormats.empty() ? std::span<const OutputFormat* const>(&settings_.format, 1)
                                                : settings_.outputFormats;
     }
 

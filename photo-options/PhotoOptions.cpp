@@ -25,49 +25,56 @@ EncodedGainMap UprightGainMap(const GainMapPicture& map, int orientation) {
     return EncodeGainMap({TurnUpright(map.picture, orientation), map.grey, map.values});
 }
 
-} // namespace
-
-bool PhotoFinishing::NeedsMetadata() const {
-    return options_.autoOrient || options_.srgb || options_.keepExif;
-}
-
-std::int64_t PhotoFinishing::ExtraBytes(TSize version, const EncodeRequest& request) const {
-    // The turned copy or the turn in place's marks, and the best encoding kept while the search
-    // tries the next.
-    const std::int64_t turned = options_.autoOrient ? TurnBytes(version) : 0;
-    const std::int64_t encoding = request.format->encoderBytes(version, request.quality, request.options);
-    const std::int64_t searched = options_.maxBytes > 0 ? encoding : 0;
-    // The encodings tried, a decoded one, and the comparison's planes.
-    const std::int64_t compared =
-        options_.maxDistance > 0
-            ? encoding + BitmapBytes(version.Width, version.Height) + PerceptualDistanceBytes(version)
-            : 0;
-    return turned + searched + compared + MetadataBytes();
-}
-
 // The camera data and profile the reader keeps, in its own copy and the two it hands over; what
 // libexif may hold of the camera data and the block it writes back; LittleCMS's profiles and
 // transform.
-std::int64_t PhotoFinishing::MetadataBytes() const {
-    if (!NeedsMetadata()) {
+std::int64_t MetadataBytes(const PhotoOptions& options) {
+    if (!options.autoOrient && !options.srgb && !options.keepExif) {
         return 0;
     }
     std::int64_t bytes = 3 * (kMaxExifBytes + kMaxIccProfileBytes);
-    if (options_.autoOrient || options_.keepExif) {
+    if (options.autoOrient || options.keepExif) {
         bytes += kCameraDataMemory + kMaxExifBytes;
     }
-    if (options_.srgb) {
+    if (options.srgb) {
         bytes += kSrgbConversionBytes;
     }
     return bytes;
 }
 
-std::shared_ptr<void> PhotoFinishing::PrepareWhileReading(std::span<const TSize> versions,
+} // namespace
+
+const Finishing& PhotoOptionsFinishing() {
+    static const PhotoFinishing finishing;
+    return finishing;
+}
+
+bool PhotoFinishing::NeedsMetadata(const PhotoOptions& options) const {
+    return options.autoOrient || options.srgb || options.keepExif;
+}
+
+std::int64_t PhotoFinishing::ExtraBytes(const PhotoOptions& options, TSize version,
+                                        const EncodeRequest& request) const {
+    // The turned copy or the turn in place's marks, and the best encoding kept while the search
+    // tries the next.
+    const std::int64_t turned = options.autoOrient ? TurnBytes(version) : 0;
+    const std::int64_t encoding = request.format->encoderBytes(version, request.quality, request.options);
+    const std::int64_t searched = options.maxBytes > 0 ? encoding : 0;
+    // The encodings tried, a decoded one, and the comparison's planes.
+    const std::int64_t compared =
+        options.maxDistance > 0
+            ? encoding + BitmapBytes(version.Width, version.Height) + PerceptualDistanceBytes(version)
+            : 0;
+    return turned + searched + compared + MetadataBytes(options);
+}
+
+std::shared_ptr<void> PhotoFinishing::PrepareWhileReading(const PhotoOptions& options,
+                                                          std::span<const TSize> versions,
                                                           const EncodeRequest& request) const {
     // Once a thread has compared pictures its heap keeps the pages; a photo sharing the machine
     // with others has no core to spare.
     static thread_local bool warmed = false;
-    if (options_.maxDistance <= 0 || request.options.threads < 2 || warmed || versions.empty()) {
+    if (options.maxDistance <= 0 || request.options.threads < 2 || warmed || versions.empty()) {
         return nullptr;
     }
     warmed = true;
@@ -77,29 +84,29 @@ std::shared_ptr<void> PhotoFinishing::PrepareWhileReading(std::span<const TSize>
     return std::make_shared<DistanceWarmUp>(largest);
 }
 
-bool PhotoFinishing::EncodesAsItIs(const PhotoMetadata& metadata) const {
-    const bool turns = options_.autoOrient && !metadata.upright && OrientationOf(metadata.exif) != 1;
-    const bool converts = options_.srgb && ChangesColours(metadata);
-    return !turns && !converts && !options_.keepExif && options_.maxBytes == 0 && options_.maxDistance <= 0;
+bool PhotoFinishing::EncodesAsItIs(const PhotoOptions& options, const PhotoMetadata& metadata) const {
+    const bool turns = options.autoOrient && !metadata.upright && OrientationOf(metadata.exif) != 1;
+    const bool converts = options.srgb && ChangesColours(metadata);
+    return !turns && !converts && !options.keepExif && options.maxBytes == 0 && options.maxDistance <= 0;
 }
 
-FinishedVersion PhotoFinishing::Finish(TBitmap picture, const PhotoMetadata& metadata,
-                                       const EncodeRequest& request) const {
-    CameraData camera(options_.keepExif ? std::span<const std::uint8_t>(metadata.exif)
-                                        : std::span<const std::uint8_t>());
+FinishedVersion PhotoFinishing::Finish(const PhotoOptions& options, TBitmap picture,
+                                       const PhotoMetadata& metadata, const EncodeRequest& request) const {
+    CameraData camera(options.keepExif ? std::span<const std::uint8_t>(metadata.exif)
+                                       : std::span<const std::uint8_t>());
     // A format that turned the picture itself has it upright already, whatever its tag says.
-    const int orientation = options_.autoOrient && !metadata.upright ? OrientationOf(metadata.exif) : 1;
+    const int orientation = options.autoOrient && !metadata.upright ? OrientationOf(metadata.exif) : 1;
     if (orientation != 1) {
         TurnUprightWithin(picture, orientation);
     }
     // An embedded profile says more than a description by numbers, where a photo has both.
-    const bool converted = options_.srgb && (ConvertToSrgb(picture, metadata.iccProfile) ||
-                                             ConvertToSrgb(picture, metadata.colours));
+    const bool converted = options.srgb && (ConvertToSrgb(picture, metadata.iccProfile) ||
+                                            ConvertToSrgb(picture, metadata.colours));
 
     std::vector<std::uint8_t> app1;
-    if (options_.keepExif) {
+    if (options.keepExif) {
         app1 = camera.ForWebVersion(
-            {options_.autoOrient || metadata.upright, converted, picture.Width(), picture.Height()});
+            {options.autoOrient || metadata.upright, converted, picture.Width(), picture.Height()});
     }
     EncodeOptions encoding = request.options;
     encoding.exif = app1;
@@ -116,23 +123,23 @@ FinishedVersion PhotoFinishing::Finish(TBitmap picture, const PhotoMetadata& met
         finished.note = "données de l'appareil non conservées : " + camera.DropReason();
     }
     const auto encode = [&](int quality) { return request.format->encode(picture, quality, encoding); };
-    if (options_.maxBytes == 0 && options_.maxDistance <= 0) {
+    if (options.maxBytes == 0 && options.maxDistance <= 0) {
         finished.bytes = encode(request.quality);
         finished.quality = request.quality;
         return finished;
     }
     std::unique_ptr<PerceptualDistance> distance;
-    if (options_.maxDistance > 0) {
+    if (options.maxDistance > 0) {
         distance = std::make_unique<PerceptualDistance>(picture, encoding.threads);
     }
     const auto distanceOf = [&](const std::vector<std::uint8_t>& bytes) {
         return distance->To(request.format->decode(bytes));
     };
     QualityTargets targets;
-    targets.maxBytes = options_.maxBytes;
-    targets.maxDistance = options_.maxDistance;
+    targets.maxBytes = options.maxBytes;
+    targets.maxDistance = options.maxDistance;
     targets.typical = request.format->typicalDistances;
-    if (options_.maxBytes > 0) {
+    if (options.maxBytes > 0) {
         targets.atLeast =
             request.format->smallestBytes != nullptr
                 ? static_cast<std::uint64_t>(request.format->smallestBytes(finished.size, app1.size()))

@@ -1,9 +1,10 @@
 #pragma once
 // What happens to a resampled picture between the resampler and the file: turning it upright,
 // converting its colours, preparing its camera data, encoding it (within a size budget). The
-// batch's photo options implement it (photo-options/PhotoOptions.h); a conversion without one
-// encodes the picture as it is, as the window does.
+// photo options implement it (photo-options/PhotoOptions.h); a conversion without one encodes the
+// picture as it is, as the window's own route does.
 
+#include "ConversionOptions.h"
 #include "OutputFormat.h"
 #include "PhotoReader.h"
 #include "TBitmap.h"
@@ -43,28 +44,34 @@ struct EncodeRequest {
     const GainMapPicture* gainMap = nullptr;
 };
 
+// The work of the photo options (photo-options/PhotoOptions.h) behind the conversion's interface.
+// It holds no options of its own: each call reads them from the options value it is given.
 class Finishing {
 public:
     virtual ~Finishing() = default;
 
     // Whether the reader must keep the camera data and the colour profile.
-    virtual bool NeedsMetadata() const = 0;
+    virtual bool NeedsMetadata(const PhotoOptions& options) const = 0;
     // Memory the finishing holds beyond the resampled picture and one encoding of it (a turned
     // copy, encodings kept during a search), for a version of this size.
-    virtual std::int64_t ExtraBytes(TSize version, const EncodeRequest& request) const = 0;
+    virtual std::int64_t ExtraBytes(const PhotoOptions& options, TSize version,
+                                    const EncodeRequest& request) const = 0;
     // Work the finishing can do beside the reading of a photo whose versions have these sizes, on
     // a core the reading leaves free; it is over once the returned object is destroyed, before
     // the first Finish. Null: nothing to do.
-    virtual std::shared_ptr<void> PrepareWhileReading(std::span<const TSize> /*versions*/,
+    virtual std::shared_ptr<void> PrepareWhileReading(const PhotoOptions& /*options*/,
+                                                      std::span<const TSize> /*versions*/,
                                                       const EncodeRequest& /*request*/) const {
         return nullptr;
     }
     // Whether Finish would do no more than encode the picture of a photo with this metadata as it
     // is, once, with the request: the encoder may then take the picture's rows as the resampler
     // makes them.
-    virtual bool EncodesAsItIs(const PhotoMetadata& /*metadata*/) const { return false; }
-    virtual FinishedVersion Finish(TBitmap picture, const PhotoMetadata& metadata,
-                                   const EncodeRequest& request) const = 0;
+    virtual bool EncodesAsItIs(const PhotoOptions& /*options*/, const PhotoMetadata& /*metadata*/) const {
+        return false;
+    }
+    virtual FinishedVersion Finish(const PhotoOptions& options, TBitmap picture,
+                                   const PhotoMetadata& metadata, const EncodeRequest& request) const = 0;
 };
 
 } // namespace varnelio

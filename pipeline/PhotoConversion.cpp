@@ -19,16 +19,16 @@ void CheckHead(std::FILE* file, const PhotoFormat& format) {
     format.checkHead(head.bytes, head.size);
 }
 
-PhotoReadOptions ReadOptionsFor(const ConversionSettings& settings) {
+PhotoReadOptions ReadOptionsFor(const ConversionOptions& options, int threads) {
     PhotoReadOptions read;
     // The largest version decides how far the photo may be reduced.
     read.reducedForLongSide =
-        settings.fast ? *std::max_element(settings.longSides.begin(), settings.longSides.end()) : 0;
-    read.keepMetadata = settings.finishing != nullptr && settings.finishing->NeedsMetadata();
-    read.keepGainMap = settings.keepGainMap;
-    read.threads = settings.threads;
-    read.check = [&settings](const PhotoFrame& frame) {
-        RequireConversionMemory(ConversionBytes(frame, settings));
+        options.photo.fast ? *std::max_element(options.longSides.begin(), options.longSides.end()) : 0;
+    read.keepMetadata = options.finishing != nullptr && options.finishing->NeedsMetadata(options.photo);
+    read.keepGainMap = options.keepGainMap;
+    read.threads = threads;
+    read.check = [&options, threads](const PhotoFrame& frame) {
+        RequireConversionMemory(ConversionBytes(frame, options, threads));
     };
     return read;
 }
@@ -69,8 +69,8 @@ private:
 // one; the proportions are those of the stored size at any reading scale. A version kept at the
 // photo's own size takes the rows as they are.
 std::vector<TBitmap> Resample(PhotoReader& reader, const std::vector<TSize>& sizes,
-                              const std::vector<bool>& asStored, const ConversionSettings& settings,
-                              std::span<const TakeRows> takers) {
+                              const std::vector<bool>& asStored, const ConversionOptions& options,
+                              int threads, std::span<const TakeRows> takers) {
     std::vector<RowsSize> resampled;
     std::vector<TakeRows> resampledTakers;
     std::vector<std::unique_ptr<RowsAsRead>> kept(sizes.size());
@@ -84,8 +84,8 @@ std::vector<TBitmap> Resample(PhotoReader& reader, const std::vector<TSize>& siz
     }
     const TSize rows = reader.RowSize();
     std::vector<TBitmap> made =
-        ResampleRowsToSizes({rows.Width, rows.Height}, resampled, resampledTakers, *settings.kernel,
-                            settings.threads, [&reader, &kept](std::uint8_t* const* batch, int count) {
+        ResampleRowsToSizes({rows.Width, rows.Height}, resampled, resampledTakers, *options.kernel, threads,
+                            [&reader, &kept](std::uint8_t* const* batch, int count) {
                                 reader.ReadRows(batch, count);
                                 for (const std::unique_ptr<RowsAsRead>& version : kept) {
                                     if (version != nullptr) {
@@ -116,27 +116,28 @@ FinishedVersion EncodeAsItIs(const TBitmap& picture, const EncodeRequest& reques
     return version;
 }
 
-EncodeRequest RequestOf(const ConversionSettings& settings) {
-    return {settings.output, settings.quality, settings.encoding};
+EncodeRequest RequestOf(const ConversionOptions& options, int threads) {
+    return {options.format, options.EncoderQuality(), options.Encoding(threads)};
 }
 
-std::vector<TSize> VersionSizes(TSize stored, const ConversionSettings& settings) {
+std::vector<TSize> VersionSizes(TSize stored, const ConversionOptions& options) {
     std::vector<TSize> sizes;
-    for (const int longSide : settings.longSides) {
-        sizes.push_back(VersionSize(stored, longSide, settings.shrinkOnly));
+    for (const int longSide : options.longSides) {
+        sizes.push_back(VersionSize(stored, longSide, options.shrinkOnly));
     }
     return sizes;
 }
 
-ConvertedVersion Finish(TBitmap picture, const PhotoMetadata& metadata, const ConversionSettings& settings,
-                        const GainMapPicture* gainMap) {
-    EncodeRequest request = RequestOf(settings);
+ConvertedVersion Finish(TBitmap picture, const PhotoMetadata& metadata, const ConversionOptions& options,
+                        int threads, const GainMapPicture* gainMap) {
+    EncodeRequest request = RequestOf(options, threads);
     request.gainMap = gainMap;
     ConvertedVersion version;
     try {
         static_cast<FinishedVersion&>(version) =
-            settings.finishing != nullptr ? settings.finishing->Finish(std::move(picture), metadata, request)
-                                          : EncodeAsItIs(picture, request);
+            options.finishing != nullptr
+                ? options.finishing->Finish(options.photo, std::move(picture), metadata, request)
+                : EncodeAsItIs(picture, request);
     } catch (...) {
         version.failure = std::current_exception();
     }
@@ -147,16 +148,16 @@ ConvertedVersion Finish(TBitmap picture, const PhotoMetadata& metadata, const Co
 // never held whole. Its failure is its own, as in Finish.
 class StreamedVersion {
 public:
-    StreamedVersion(TSize size, const ConversionSettings& settings, const GainMapPicture* gainMap) {
+    StreamedVersion(TSize size, const EncodeRequest& request, const GainMapPicture* gainMap) {
         version_.size = size;
-        version_.quality = settings.quality;
+        version_.quality = request.quality;
         try {
-            EncodeOptions options = settings.encoding;
+            EncodeOptions options = request.options;
             if (gainMap != nullptr) {
                 gainMap_ = EncodeGainMap(*gainMap);
                 options.gainMap = &gainMap_;
             }
-            encoder_ = settings.output->encodeRows(size, settings.quality, options);
+            encoder_ = request.format->encodeRows(size, request.quality, options);
         } catch (...) {
             version_.failure = std::current_exception();
         }
@@ -193,36 +194,37 @@ private:
 };
 
 // Decided once the headers are read: most photos need neither a turn nor a colour conversion.
-bool EncodedAsItIs(const ConversionSettings& settings, const PhotoReader& reader) {
-    return settings.output->encodeRows != nullptr &&
-           (settings.finishing == nullptr ||
-            (reader.MetadataBeforeRows() && settings.finishing->EncodesAsItIs(reader.Metadata())));
+bool EncodedAsItIs(const ConversionOptions& options, const PhotoReader& reader) {
+    return options.format->encodeRows != nullptr &&
+           (options.finishing == nullptr ||
+            (reader.MetadataBeforeRows() &&
+             options.finishing->EncodesAsItIs(options.photo, reader.Metadata())));
 }
 
 // The photo's gain map resampled for each version, where it is carried.
 std::vector<GainMapPicture> GainMapsFor(const PhotoMetadata& metadata, TSize stored,
-                                        std::span<const TSize> sizes, const ConversionSettings& settings) {
+                                        std::span<const TSize> sizes, const ConversionOptions& options,
+                                        int threads) {
     std::vector<GainMapPicture> maps;
-    if (settings.keepGainMap && metadata.gainMap != nullptr && settings.output->carriesGainMap) {
+    if (options.keepGainMap && metadata.gainMap != nullptr && options.format->carriesGainMap) {
         for (const TSize size : sizes) {
-            maps.push_back(
-                ResampleGainMap(*metadata.gainMap, stored, size, *settings.kernel, settings.threads));
+            maps.push_back(ResampleGainMap(*metadata.gainMap, stored, size, *options.kernel, threads));
         }
     }
     return maps;
 }
 
 // What each version's line says of a gain map the photo has and the version has not.
-std::string GainMapNote(const PhotoMetadata& metadata, const ConversionSettings& settings) {
+std::string GainMapNote(const PhotoMetadata& metadata, const ConversionOptions& options) {
     const std::string lost = "carte de gain HDR non conservée : ";
-    if (!settings.keepGainMap) {
+    if (!options.keepGainMap) {
         return "";
     }
     if (!metadata.gainMapLost.empty()) {
         return lost + metadata.gainMapLost;
     }
-    if (metadata.gainMap != nullptr && !settings.output->carriesGainMap) {
-        return lost + "le format " + std::string(settings.output->title) + " n'en a pas";
+    if (metadata.gainMap != nullptr && !options.format->carriesGainMap) {
+        return lost + "le format " + std::string(options.format->title) + " n'en a pas";
     }
     return "";
 }
@@ -251,48 +253,50 @@ const FinishedVersion& Succeeded(const ConvertedVersion& version) {
     return version;
 }
 
-ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const ConversionSettings& settings) {
+ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const ConversionOptions& options,
+                            int threads) {
     CheckHead(file, format);
-    const std::unique_ptr<PhotoReader> reader = format.open(file, ReadOptionsFor(settings));
+    const std::unique_ptr<PhotoReader> reader = format.open(file, ReadOptionsFor(options, threads));
     ConvertedPhoto photo;
     photo.before = reader->StoredSize();
     if (photo.before.Width == 0 || photo.before.Height == 0) {
         throw EInvalidGraphic::EmptyPicture();
     }
-    const std::vector<TSize> sizes = VersionSizes(photo.before, settings);
+    const std::vector<TSize> sizes = VersionSizes(photo.before, options);
     const std::vector<GainMapPicture> gainMaps =
-        GainMapsFor(reader->Metadata(), photo.before, sizes, settings);
+        GainMapsFor(reader->Metadata(), photo.before, sizes, options, threads);
     const auto gainMapOf = [&](std::size_t i) { return gainMaps.empty() ? nullptr : &gainMaps[i]; };
     // Rows read at a reduced scale are no longer the photo's own.
     std::vector<bool> asStored(sizes.size());
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        asStored[i] = KeptAsStored(photo.before, settings.longSides[i], settings.shrinkOnly) &&
+        asStored[i] = KeptAsStored(photo.before, options.longSides[i], options.shrinkOnly) &&
                       reader->RowSize() == photo.before;
     }
+    const EncodeRequest request = RequestOf(options, threads);
     std::vector<std::unique_ptr<StreamedVersion>> streamed(sizes.size());
     std::vector<TakeRows> takers(sizes.size());
-    if (EncodedAsItIs(settings, *reader)) {
+    if (EncodedAsItIs(options, *reader)) {
         for (std::size_t i = 0; i < sizes.size(); ++i) {
-            streamed[i] = std::make_unique<StreamedVersion>(sizes[i], settings, gainMapOf(i));
+            streamed[i] = std::make_unique<StreamedVersion>(sizes[i], request, gainMapOf(i));
             takers[i] = streamed[i]->Taker();
         }
     }
     std::vector<TBitmap> pictures;
     {
         const std::shared_ptr<void> prepared =
-            settings.finishing != nullptr
-                ? settings.finishing->PrepareWhileReading(sizes, RequestOf(settings))
+            options.finishing != nullptr
+                ? options.finishing->PrepareWhileReading(options.photo, sizes, request)
                 : nullptr;
-        pictures = Resample(*reader, sizes, asStored, settings, takers);
+        pictures = Resample(*reader, sizes, asStored, options, threads, takers);
     }
-    const std::string gainMapNote = GainMapNote(reader->Metadata(), settings);
+    const std::string gainMapNote = GainMapNote(reader->Metadata(), options);
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         photo.versions.push_back(streamed[i] != nullptr ? streamed[i]->Finish()
                                                         : Finish(std::move(pictures[i]), reader->Metadata(),
-                                                                 settings, gainMapOf(i)));
+                                                                 options, threads, gainMapOf(i)));
         AddNote(photo.versions.back(), gainMapNote);
         photo.versions.back().notEnlarged =
-            KeptAsStored(photo.before, settings.longSides[i], settings.shrinkOnly);
+            KeptAsStored(photo.before, options.longSides[i], options.shrinkOnly);
     }
     // A file cut short meanwhile is described as it was read.
     photo.photoBytes = StreamSize(file);
@@ -300,45 +304,46 @@ ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const Co
 }
 
 ConvertedPhoto ConvertPhotoFile(const std::string& path, const PhotoFormat& format,
-                                const ConversionSettings& settings) {
+                                const ConversionOptions& options, int threads) {
     const FileStream file = OpenRegularFileStream(path);
-    return ConvertPhoto(file.get(), format, settings);
+    return ConvertPhoto(file.get(), format, options, threads);
 }
 
 // The reader once; each size's resampling, picture, encoding and finishing, as if all were held at
 // once.
-std::int64_t ConversionBytes(const PhotoFrame& frame, const ConversionSettings& settings) {
-    const EncodeRequest request{settings.output, settings.quality, settings.encoding};
+std::int64_t ConversionBytes(const PhotoFrame& frame, const ConversionOptions& options, int threads) {
+    const EncodeRequest request = RequestOf(options, threads);
     std::int64_t bytes = StreamedReadingBytes(frame);
     const TSize stored{frame.width, frame.height};
-    for (const int longSide : settings.longSides) {
-        const TSize destination = VersionSize(stored, longSide, settings.shrinkOnly);
+    for (const int longSide : options.longSides) {
+        const TSize destination = VersionSize(stored, longSide, options.shrinkOnly);
         const std::int64_t finishing =
-            settings.finishing != nullptr ? settings.finishing->ExtraBytes(destination, request) : 0;
-        const std::int64_t made = KeptAsStored(stored, longSide, settings.shrinkOnly)
+            options.finishing != nullptr ? options.finishing->ExtraBytes(options.photo, destination, request)
+                                         : 0;
+        const std::int64_t made = KeptAsStored(stored, longSide, options.shrinkOnly)
                                       ? BitmapBytes(destination.Width, destination.Height)
-                                      : StreamedResamplingBytes(frame, destination, settings.kernel->Radius);
-        bytes += made + settings.output->encoderBytes(destination, settings.quality, settings.encoding) +
-                 finishing;
+                                      : StreamedResamplingBytes(frame, destination, options.kernel->Radius);
+        bytes +=
+            made + options.format->encoderBytes(destination, request.quality, request.options) + finishing;
     }
     return bytes;
 }
 
 std::int64_t EstimateConversionBytes(const std::string& path, const PhotoFormat& format,
-                                     const ConversionSettings& settings) {
+                                     const ConversionOptions& options, int threads) {
     try {
         const FileStream file = OpenRegularFileStream(path);
-        return EstimateConversionBytes(file.get(), format, settings);
+        return EstimateConversionBytes(file.get(), format, options, threads);
     } catch (const std::exception&) {
         return 0;
     }
 }
 
 std::int64_t EstimateConversionBytes(std::FILE* file, const PhotoFormat& format,
-                                     const ConversionSettings& settings) {
+                                     const ConversionOptions& options, int threads) {
     try {
         CheckHead(file, format);
-        return ConversionBytes(format.readFrame(file), settings);
+        return ConversionBytes(format.readFrame(file), options, threads);
     } catch (const std::exception&) {
         // The conversion says what is wrong.
         return 0;

@@ -3,18 +3,17 @@
 // table, resample row by row as the rows arrive (to one size or several at once), finish (turn,
 // colours, camera data), encode. Nothing is written: the caller stores the bytes.
 //
-//   ConversionSettings settings;                      // 600 px, quality 25, Mitchell, JPEG
-//   ConvertedPhoto web = ConvertPhotoFile(path, JpegPhotoFormat(), settings);
-//   WriteFile(output, web.versions[0].bytes);
+//   ConversionOptions options;                        // 600 px, quality 25, Mitchell, JPEG
+//   ConvertedPhoto web = ConvertPhotoFile(path, JpegPhotoFormat(), options);
+//   WriteFile(output, Succeeded(web.versions[0]).bytes);   // or the version's own failure
 //
 // No full-size picture exists in memory for formats read row by row. A photo whose conversion
 // would need more than kConversionMemoryLimit is refused (EConversionTooLarge) before anything is
 // allocated for it; ConversionBytes is that estimate, which the batch also uses to decide which
 // photos may run side by side.
 
+#include "ConversionOptions.h"
 #include "Finishing.h"
-#include "Kernels.h"
-#include "OutputFormat.h"
 #include "PhotoFormat.h"
 
 #include <cstdint>
@@ -24,25 +23,6 @@
 #include <vector>
 
 namespace varnelio {
-
-struct ConversionSettings {
-    // One version per longer side, from one reading of the photo; each has the bytes a conversion
-    // to its size alone gives.
-    std::vector<int> longSides{600};
-    int quality = 25;
-    const TKernelEntry* kernel = FindKernel("Mitchell");
-    int threads = 1;   // for this one photo: with two, one decodes while the other resamples
-    bool fast = false; // decode at a reduced scale where the format has one
-    // A photo whose longer side is at most a version's is not enlarged for it: that version has
-    // the photo's own pixels, encoded as they are.
-    bool shrinkOnly = false;
-    const OutputFormat* output = &JpegOutputFormat();
-    EncodeOptions encoding;
-    const Finishing* finishing = nullptr; // none: encoded as it is
-    // An HDR photo's gain map resampled with the picture and written with it where the output
-    // format carries one (GainMap.h); where it cannot be, the version's note says so.
-    bool keepGainMap = false;
-};
 
 struct ConvertedVersion : FinishedVersion {
     // Set when this version alone failed in its finishing or encoding (the others may stand).
@@ -65,21 +45,25 @@ struct ConvertedPhoto {
 // The version, or its own failure thrown.
 const FinishedVersion& Succeeded(const ConvertedVersion& version);
 
+// `threads` is how many threads this one photo may use: with two, one decodes while the other
+// resamples; the bytes never depend on it.
+//
 // Exceptions: the file's (EFOpenError, EReadError), the format's own, EConversionTooLarge, the
 // resampler's. A version's own failure (its finishing's, its encoder's) is kept in the version.
+ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const ConversionOptions& options,
+                            int threads = 1);
+// The same from the file at a path.
 ConvertedPhoto ConvertPhotoFile(const std::string& path, const PhotoFormat& format,
-                                const ConversionSettings& settings);
-// The same from an open file, read from its current position (a file in memory too).
-ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const ConversionSettings& settings);
+                                const ConversionOptions& options, int threads = 1);
 
 // The memory the conversion of a picture of this frame needs at its peak.
-std::int64_t ConversionBytes(const PhotoFrame& frame, const ConversionSettings& settings);
-// The same from the file's headers; 0 when the file cannot be read or is not of the format (its
-// conversion then fails early).
-std::int64_t EstimateConversionBytes(const std::string& path, const PhotoFormat& format,
-                                     const ConversionSettings& settings);
-// The same from an open file, read from its current position.
+std::int64_t ConversionBytes(const PhotoFrame& frame, const ConversionOptions& options, int threads = 1);
+// The same from the file's headers, read from the open file's current position; 0 when the file
+// cannot be read or is not of the format (its conversion then fails early).
 std::int64_t EstimateConversionBytes(std::FILE* file, const PhotoFormat& format,
-                                     const ConversionSettings& settings);
+                                     const ConversionOptions& options, int threads = 1);
+// The same from the file at a path.
+std::int64_t EstimateConversionBytes(const std::string& path, const PhotoFormat& format,
+                                     const ConversionOptions& options, int threads = 1);
 
 } // namespace varnelio

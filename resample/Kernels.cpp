@@ -112,6 +112,11 @@ const TKernelEntry* FindKernel(std::string_view name) {
     return nullptr;
 }
 
+const TKernelEntry& DefaultKernel() {
+    static const TKernelEntry& mitchell = *FindKernel("Mitchell");
+    return mitchell;
+}
+
 const char* KernelNames() {
     return "Box, Triangle, Hermite, Bell, B-Spline, Lanczos3, Mitchell";
 }

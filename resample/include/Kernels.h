@@ -32,6 +32,8 @@ extern const std::array<TKernelEntry, 7> KernelTable;
 
 // The entry of that exact name, or null.
 const TKernelEntry* FindKernel(std::string_view name);
+// Mitchell's entry: the window's kernel, and every conversion's unless another is asked for.
+const TKernelEntry& DefaultKernel();
 // "Box, Triangle, ..." for messages listing the valid names.
 const char* KernelNames();
 

@@ -156,7 +156,7 @@ TEST_F(Drop, CancellingKeepsWhatIsDoneAndLeavesNoPartialFile) {
             if (started++ > 0) {
                 cancelled.wait();
             }
-            return ConvertPhoto(job, settings, threads);
+            return ConvertJob(job, settings, threads);
         }
         std::atomic<int> started{0};
         std::shared_future<void> cancelled;

@@ -1,10 +1,11 @@
 #include "BatchJob.h"
-#include "BatchJobs.h"
+#include "BatchOptions.h"
 #include "BatchPlan.h"
 #include "BatchRunner.h"
 #include "BmpBuilder.h"
 #include "FileBytes.h"
 #include "PhotoImport.h"
+#include "PhotoWalk.h"
 #include "SyntheticImages.h"
 #include "TempDir.h"
 #include "WebExport.h"
@@ -51,7 +52,7 @@ protected:
     }
 
     static std::vector<BatchJob> Plan(const BatchOptions& options) {
-        return PlanBatch(options, CollectPhotos(options.photos, options.recursive, options.suffix)).jobs;
+        return PlanBatch(options, CollectPhotos(options.photos, options.recursive, options)).jobs;
     }
 
     test::TempDir dir_;
@@ -92,7 +93,7 @@ TEST_F(BatchFiles, AnOutputThatAppearsDuringTheBatchIsNotWrittenOver) {
             const std::vector<BatchJob> jobs = Plan(options);
             ASSERT_TRUE(jobs[0].skipReason.empty());
             std::ofstream(output) << "theirs";
-            const BatchResult result = ConvertPhoto(jobs[0], options);
+            const BatchResult result = ConvertJob(jobs[0], options);
             if (overwrite) {
                 EXPECT_EQ(result.status, BatchStatus::Converted) << result.message;
                 EXPECT_GT(fs::file_size(output), 6u);

@@ -1,5 +1,6 @@
 #include "AvifCodec.h"
-#include "BatchJobs.h"
+#include "BatchOptions.h"
+#include "BatchPlan.h"
 #include "BatchProcess.h"
 #include "BatchRunner.h"
 #include "Corpus.h"
@@ -11,6 +12,7 @@
 #include "PhotoFixtures.h"
 #include "PhotoFormats.h"
 #include "PhotoImport.h"
+#include "PhotoWalk.h"
 #include "ScaleFixtures.h"
 #include "SyntheticImages.h"
 #include "TempDir.h"
@@ -69,14 +71,12 @@ protected:
     // The picture the conversion hands the encoder, and what a lossless WebP of it decodes to.
     std::pair<TBitmap, TBitmap> JpegInputAndLosslessWebp(const std::string& photo, BatchOptions options) {
         options.kernel = FindKernel("Mitchell");
-        const PhotoFinishing finishing(options.photo);
         const PhotoFormat& format = *FindBatchPhotoFormat(photo);
         options.format = &KeepingJpegFormat();
-        ConvertPhotoFile(photo, format, JobConversionSettings(BatchJobSettings(options, finishing), 1));
+        ConvertPhotoFile(photo, format, options, 1);
         options.format = &WebpOutputFormat();
         options.lossless = true;
-        const ConvertedPhoto webp =
-            ConvertPhotoFile(photo, format, JobConversionSettings(BatchJobSettings(options, finishing), 2));
+        const ConvertedPhoto webp = ConvertPhotoFile(photo, format, options, 2);
         return {receivedByJpeg, DecodeWebp(webp.versions.at(0).bytes)};
     }
 
@@ -251,14 +251,11 @@ TEST_F(BatchOutputFormats, LosslessJxlHoldsExactlyThePictureTheJpegEncoderReceiv
     options.kernel = FindKernel("Mitchell");
     options.longSides = {70};
     options.photo.autoOrient = true;
-    const PhotoFinishing finishing(options.photo);
     options.format = &KeepingJpegFormat();
-    ConvertPhotoFile(phone, JpegPhotoFormat(),
-                     JobConversionSettings(BatchJobSettings(options, finishing), 1));
+    ConvertPhotoFile(phone, JpegPhotoFormat(), options, 1);
     options.format = &JxlOutputFormat();
     options.lossless = true;
-    const ConvertedPhoto jxl = ConvertPhotoFile(
-        phone, JpegPhotoFormat(), JobConversionSettings(BatchJobSettings(options, finishing), 2));
+    const ConvertedPhoto jxl = ConvertPhotoFile(phone, JpegPhotoFormat(), options, 2);
     EXPECT_TRUE(test::SamePixels(receivedByJpeg, DecodeJxl(jxl.versions.at(0).bytes)));
 }
 

@@ -1,9 +1,11 @@
-#include "BatchJobs.h"
+#include "BatchOptions.h"
+#include "BatchPlan.h"
 #include "BatchRunner.h"
 #include "FileBytes.h"
 #include "JpegFixtures.h"
 #include "PhotoFormats.h"
 #include "PhotoImport.h"
+#include "PhotoWalk.h"
 #include "SyntheticImages.h"
 #include "TempDir.h"
 #include "WebExport.h"
@@ -109,7 +111,7 @@ TEST_F(BatchRun, SizeReportWritesTheFrenchDecimalComma) {
     BatchJob job;
     job.photo = big;
     job.versions = {{600, dir_.File("big_web.jpg")}};
-    const BatchResult result = ConvertPhoto(job, options);
+    const BatchResult result = ConvertJob(job, options);
     ASSERT_EQ(result.status, BatchStatus::Converted) << result.message;
     const std::string& report = result.versions.at(0).report;
     EXPECT_NE(report.find(" Mo ("), std::string::npos) << report;

@@ -1,5 +1,5 @@
 #include "BatchInputs.h"
-#include "BatchJobs.h"
+#include "BatchOptions.h"
 #include "BatchPlan.h"
 #include "BatchProcess.h"
 #include "BatchShard.h"
@@ -56,14 +56,14 @@ protected:
 TEST_F(BatchScale, SharesSplitThePlanIntoDisjointPartsThatKeepAnOutputsPhotosTogether) {
     BatchOptions options;
     options.recursive = true;
-    const std::vector<BatchInput> inputs = CollectPhotos({(dir_.Path() / "photos").string()}, true, "_web");
-    const BatchPlan whole = PlanBatch(options, inputs);
+    const std::vector<BatchInput> inputs = CollectPhotos({(dir_.Path() / "photos").string()}, true, options);
+    const BatchPlan whole = PlanShareOf(options, inputs);
     options.shard = {1, 1};
     for (const int count : {1, 2, 3, 7}) {
         std::multiset<std::string> seen;
         for (int index = 1; index <= count; ++index) {
             options.shard = {index, count};
-            const BatchPlan share = PlanBatch(options, inputs);
+            const BatchPlan share = PlanShareOf(options, inputs);
             std::set<std::string> mine;
             for (const std::vector<int>& group : share.groups) {
                 for (const int i : group) {
@@ -93,7 +93,7 @@ TEST_F(BatchScale, ASharesPhotosDoNotDependOnWhereTheTreeIsMounted) {
     const auto share = [](const std::string& root) {
         BatchOptions options;
         std::vector<std::string> mine;
-        for (const BatchJob& job : PlanBatch(options, CollectPhotos({root}, true, "_web")).jobs) {
+        for (const BatchJob& job : PlanShareOf(options, CollectPhotos({root}, true, options)).jobs) {
             mine.push_back(std::to_string(ShareOf(ShardKey(job), 5)) + " " +
                            fs::path(job.photo).lexically_relative(root).string());
         }

@@ -1,10 +1,12 @@
-#include "BatchJobs.h"
+#include "BatchOptions.h"
+#include "BatchPlan.h"
 #include "BmpBuilder.h"
 #include "FileBytes.h"
 #include "HeifFiles.h"
 #include "JxlFiles.h"
 #include "PhotoFixtures.h"
 #include "PhotoFormats.h"
+#include "PhotoWalk.h"
 #include "PngFiles.h"
 #include "SyntheticImages.h"
 #include "TempDir.h"
@@ -71,7 +73,7 @@ protected:
         BatchJob job;
         job.photo = path;
         job.versions = {{24, dir_.File("web.jpg"), false}};
-        return ConvertPhoto(job, options);
+        return ConvertJob(job, options);
     }
 
     test::TempDir dir_;

@@ -1,7 +1,9 @@
 #include "PhotoWalk.h"
-#include "BatchJobs.h"
+#include "BatchOptions.h"
+#include "BatchPlan.h"
 #include "ChildProcess.h"
 #include "OutputFormats.h"
+#include "PhotoWalk.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,14 @@
 
 namespace varnelio {
 namespace {
+
+// The batch's settings with outputs named by the suffix, under the output folder when one is given.
+BatchOptions Named(std::string_view suffix, const std::string& outputDir = {}) {
+    BatchOptions options;
+    options.suffix = suffix;
+    options.outputDir = outputDir;
+    return options;
+}
 
 namespace fs = std::filesystem;
 
@@ -42,7 +52,7 @@ protected:
     std::vector<std::string> Collect(std::vector<std::string> arguments, bool recursive,
                                      const char* suffix = "_web") {
         std::vector<std::string> seen;
-        for (const BatchInput& input : CollectPhotos(arguments, recursive, suffix)) {
+        for (const BatchInput& input : CollectPhotos(arguments, recursive, Named(suffix))) {
             const std::string relative = fs::path(input.photo).lexically_relative(root_).string();
             seen.push_back(input.subfolder + "|" + relative + (input.failure.empty() ? "" : " !"));
         }
@@ -99,7 +109,7 @@ TEST_F(PhotoWalk, AFolderThatCannotBeReadIsReportedOnce) {
     fs::permissions(root_ / "z", fs::perms::none);
     const test::ChildEnd end = test::RunInChild(
         [&] {
-            const std::vector<BatchInput> inputs = CollectPhotos({root_.string()}, true, "_web");
+            const std::vector<BatchInput> inputs = CollectPhotos({root_.string()}, true, BatchOptions());
             std::vector<const BatchInput*> failed;
             for (const BatchInput& input : inputs) {
                 if (!input.failure.empty()) {
@@ -126,7 +136,8 @@ TEST_F(PhotoWalk, TheOutputFolderIsNeverWalked) {
     std::ofstream(root_ / "web" / "z" / "f_web.jpg") << "x";
     fs::create_directory_symlink(root_ / "web", dir_.Path() / "sortie");
     for (const fs::path& out : {root_ / "web", dir_.Path() / "sortie", root_ / "z" / ".." / "web"}) {
-        const std::vector<BatchInput> inputs = CollectPhotos({root_.string()}, true, "_s", out.string());
+        const std::vector<BatchInput> inputs =
+            CollectPhotos({root_.string()}, true, Named("_s", out.string()));
         for (const BatchInput& input : inputs) {
             EXPECT_EQ(input.photo.find("/web/"), std::string::npos) << input.photo << " under " << out;
         }
@@ -157,7 +168,7 @@ TEST(DeepWalk, ATreeDeeperThanAPathAndTheDescriptorLimit) {
     const test::ChildEnd end = test::RunInChild([&] {
         const rlimit few{64, 64};
         setrlimit(RLIMIT_NOFILE, &few);
-        const std::vector<BatchInput> inputs = CollectPhotos({dir.Path().string()}, true, "_web");
+        const std::vector<BatchInput> inputs = CollectPhotos({dir.Path().string()}, true, BatchOptions());
         if (inputs.size() != 1 || !inputs[0].failure.empty() || !inputs[0].folder) {
             return 1;
         }
@@ -178,7 +189,7 @@ TEST(DeepWalk, ATreeDeeperThanAPathAndTheDescriptorLimit) {
 // A walked folder swapped for a link to another one after the walk is not opened again: nothing
 // meant for it can land in the link's target.
 TEST_F(PhotoWalk, AFolderReplacedAfterTheWalkIsNotOpenedAgain) {
-    const std::vector<BatchInput> inputs = CollectPhotos({root_.string()}, true, "_web");
+    const std::vector<BatchInput> inputs = CollectPhotos({root_.string()}, true, BatchOptions());
     const auto walked = std::find_if(inputs.begin(), inputs.end(),
                                      [](const BatchInput& input) { return input.name == "photo 1.jpeg"; });
     ASSERT_NE(walked, inputs.end());
@@ -206,7 +217,7 @@ TEST(ShortSuffix, OnlyOutputsBesideTheirPhotoArePassedOver) {
     }
     const auto names = [&](const char* suffix) {
         std::vector<std::string> seen;
-        for (const BatchInput& input : CollectPhotos({dir.Path().string()}, false, suffix)) {
+        for (const BatchInput& input : CollectPhotos({dir.Path().string()}, false, Named(suffix))) {
             seen.push_back(input.name);
         }
         return seen;

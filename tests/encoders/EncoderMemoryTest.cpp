@@ -51,21 +51,20 @@ TEST(EncoderMemory, TheEstimateCoversThePeakOfEveryOutputFormat) {
         {"jpeg", 1600, {.autoOrient = true, .maxBytes = 150000, .maxDistance = 1.0}},
     };
     for (const MemoryCase& c : cases) {
-        const PhotoFinishing finishing(c.options);
-        ConversionSettings settings;
+        ConversionOptions settings;
         settings.longSides = {c.longSide};
-        settings.threads = 2;
-        settings.output = FindBatchOutputFormat(c.format);
-        settings.encoding.threads = 2;
-        settings.encoding.lossless = c.lossless;
-        settings.finishing = &finishing;
+        settings.qualityGiven = true;
+        settings.format = FindBatchOutputFormat(c.format);
+        settings.lossless = c.lossless;
+        settings.photo = c.options;
+        settings.finishing = &PhotoOptionsFinishing();
         const std::string label = std::string(c.format) + " at " + std::to_string(c.longSide) +
                                   (c.lossless ? ", lossless" : "") +
                                   (c.options.maxDistance > 0 ? ", within a distance" : "") +
                                   (c.options.maxBytes > 0 ? ", within a budget" : "");
-        const std::int64_t estimate = EstimateConversionBytes(photo, JpegPhotoFormat(), settings);
+        const std::int64_t estimate = EstimateConversionBytes(photo, JpegPhotoFormat(), settings, 2);
         test::ResetPeakHeap();
-        const ConvertedPhoto web = ConvertPhotoFile(photo, JpegPhotoFormat(), settings);
+        const ConvertedPhoto web = ConvertPhotoFile(photo, JpegPhotoFormat(), settings, 2);
         const std::int64_t peak = test::PeakHeapSinceReset();
         ASSERT_NO_THROW(Succeeded(web.versions.front())) << label;
         EXPECT_GE(estimate, peak) << label;

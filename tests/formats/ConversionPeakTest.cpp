@@ -85,29 +85,27 @@ void ExpectEstimateCoversPeak(const fs::path& photo, const PhotoFormat& format,
                               Closest* closest = nullptr) {
     for (const int longSide : longSides) {
         for (const Combination& c : combinations) {
-            const PhotoFinishing finishing({.autoOrient = (c.options & kAutoOrient) != 0,
-                                            .srgb = (c.options & kSrgb) != 0,
-                                            .keepExif = (c.options & kKeepExif) != 0,
-                                            .optimize = (c.options & kOptimize) != 0,
-                                            .progressive = (c.options & kProgressive) != 0,
-                                            .fast = (c.options & kFast) != 0,
-                                            .maxBytes = (c.options & kMaxSize) != 0 ? c.budget : 0,
-                                            .maxDistance = (c.options & kTargetQuality) != 0 ? 1.0 : 0});
-            ConversionSettings settings;
+            const PhotoOptions options({.autoOrient = (c.options & kAutoOrient) != 0,
+                                        .srgb = (c.options & kSrgb) != 0,
+                                        .keepExif = (c.options & kKeepExif) != 0,
+                                        .optimize = (c.options & kOptimize) != 0,
+                                        .progressive = (c.options & kProgressive) != 0,
+                                        .fast = (c.options & kFast) != 0,
+                                        .maxBytes = (c.options & kMaxSize) != 0 ? c.budget : 0,
+                                        .maxDistance = (c.options & kTargetQuality) != 0 ? 1.0 : 0});
+            ConversionOptions settings;
             settings.longSides = {longSide};
             settings.quality = c.quality;
-            settings.threads = 2;
-            settings.fast = (c.options & kFast) != 0;
-            settings.encoding.optimize = (c.options & kOptimize) != 0;
-            settings.encoding.progressive = (c.options & kProgressive) != 0;
-            settings.finishing = &finishing;
-            const std::int64_t estimate = EstimateConversionBytes(photo.string(), format, settings);
+            settings.qualityGiven = true;
+            settings.photo = options;
+            settings.finishing = &PhotoOptionsFinishing();
+            const std::int64_t estimate = EstimateConversionBytes(photo.string(), format, settings, 2);
             std::int64_t peak = 0;
             {
                 const FileStream file = OpenRegularFileStream(photo.string());
                 test::ResetPeakHeap();
                 try {
-                    const ConvertedPhoto web = ConvertPhoto(file.get(), format, settings);
+                    const ConvertedPhoto web = ConvertPhoto(file.get(), format, settings, 2);
                 } catch (const std::exception&) {
                 }
                 peak = test::PeakHeapSinceReset();

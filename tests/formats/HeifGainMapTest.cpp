@@ -27,7 +27,7 @@ std::optional<Web> Convert(const std::string& folder, const std::string& name, c
     if (!dir || !std::filesystem::exists(*dir / name)) {
         return std::nullopt;
     }
-    ConversionSettings settings;
+    ConversionOptions settings;
     settings.keepGainMap = true;
     Web web;
     web.version = Succeeded(ConvertPhotoFile(*dir / name, format, settings).versions.at(0));
@@ -96,7 +96,7 @@ TEST(HeifGainMap, MapsThatCannotBeUsedOrCarriedAreNamed) {
     if (!dir) {
         GTEST_SKIP() << "corpus absent";
     }
-    ConversionSettings settings;
+    ConversionOptions settings;
     settings.keepGainMap = true;
     const auto note = [&](const std::string& name) {
         return Succeeded(ConvertPhotoFile(*dir / name, AvifPhotoFormat(), settings).versions.at(0)).note;
@@ -109,7 +109,7 @@ TEST(HeifGainMap, MapsThatCannotBeUsedOrCarriedAreNamed) {
               "carte de gain HDR non conservée : carte de gain d'une image AVIF tournée non prise en charge");
     EXPECT_EQ(note("seine_hdr_gainmap_wrongaltr.avif"),
               "carte de gain HDR non conservée : image de base HDR (ISO 21496-1) non prise en charge");
-    settings.output = &AvifOutputFormat();
+    settings.format = &AvifOutputFormat();
     EXPECT_EQ(note("seine_sdr_gainmap_srgb.avif"),
               "carte de gain HDR non conservée : le format AVIF n'en a pas");
 }

@@ -167,11 +167,11 @@ TEST(HeifReader, AnHdrFileReadsAsTheSdrPictureOfItsLight) {
 
 FinishedVersion Convert(const PhotoFormat& format, std::vector<std::uint8_t> photo,
                         const PhotoOptions& options, int longSide) {
-    const PhotoFinishing finishing(options);
-    ConversionSettings settings;
+    ConversionOptions settings;
     settings.longSides = {longSide};
     settings.quality = 90;
-    settings.finishing = &finishing;
+    settings.photo = options;
+    settings.finishing = &PhotoOptionsFinishing();
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fmemopen(photo.data(), photo.size(), "rb"),
                                                          std::fclose);
     return Succeeded(ConvertPhoto(file.get(), format, settings).versions.at(0));

@@ -215,7 +215,7 @@ TEST(PngReader, DamagedFilesAreRefusedWithTheLibrarysReason) {
 }
 
 TEST(PngReader, AHeaderClaimingAHugePictureIsRefusedBeforeAnyPixelIsRead) {
-    ConversionSettings settings;
+    ConversionOptions settings;
     const struct {
         std::uint32_t width;
         std::uint32_t height;
@@ -249,7 +249,7 @@ TEST(PngReader, PngSuiteReadsExceptItsCorruptFiles) {
     if (files.empty()) {
         GTEST_SKIP() << "photo corpus absent";
     }
-    ConversionSettings settings;
+    ConversionOptions settings;
     settings.longSides = {64};
     for (const auto& file : files) {
         const bool corrupt = file.filename().string().starts_with("x");

@@ -186,7 +186,7 @@ TEST(WebpReader, EveryCorpusFileConverts) {
     if (files.empty()) {
         GTEST_SKIP() << "photo corpus absent";
     }
-    ConversionSettings settings;
+    ConversionOptions settings;
     settings.longSides = {64};
     for (const auto& file : files) {
         try {

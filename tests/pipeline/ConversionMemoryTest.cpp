@@ -60,10 +60,8 @@ TEST_F(ConversionMemory, HeadersClaimingMoreThanTheLimitAreRefused) {
         test::WithClaimedSize(test::MakeJpeg(test::FixtureKind::ProgressiveCmyk, 16, 16), 16000, 16000));
     ExpectRefusedForMemory([&] { Flatten(wide); }, wide);
     ExpectRefusedForMemory([&] { Flatten(cmyk); }, cmyk);
-    ConversionSettings twoThreads;
-    twoThreads.threads = 2;
-    ExpectRefusedForMemory([&] { ConvertPhotoFile(wide, BmpPhotoFormat(), twoThreads); }, wide);
-    ExpectRefusedForMemory([&] { ConvertPhotoFile(cmyk, JpegPhotoFormat(), twoThreads); }, cmyk);
+    ExpectRefusedForMemory([&] { ConvertPhotoFile(wide, BmpPhotoFormat(), {}, 2); }, wide);
+    ExpectRefusedForMemory([&] { ConvertPhotoFile(cmyk, JpegPhotoFormat(), {}, 2); }, cmyk);
 }
 
 // Files that are not what their names say are refused on their first bytes, without being read

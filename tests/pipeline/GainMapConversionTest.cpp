@@ -56,7 +56,7 @@ std::vector<std::uint8_t> HdrPhoto(const std::vector<std::uint8_t>& exif = {}) {
     return WriteUltraHdr(primary, EncodeGainMapJpeg(MapPattern(16, 12), true, 95), Values());
 }
 
-ConvertedVersion Convert(const std::vector<std::uint8_t>& photo, ConversionSettings settings) {
+ConvertedVersion Convert(const std::vector<std::uint8_t>& photo, ConversionOptions settings) {
     const std::unique_ptr<std::FILE, FileCloser> file(
         fmemopen(const_cast<std::uint8_t*>(photo.data()), photo.size(), "rb"));
     return ConvertPhoto(file.get(), JpegPhotoFormat(), settings).versions.at(0);
@@ -156,11 +156,11 @@ TEST(GainMapConversion, EveryRouteWritesTheResampledMapAndThePicturesOwnBytes) {
     };
     for (const Route& route : routes) {
         SCOPED_TRACE(route.what);
-        const PhotoFinishing finishing(route.options);
-        ConversionSettings settings;
+        ConversionOptions settings;
         settings.longSides = {20};
-        settings.encoding.optimize = route.options.optimize;
-        settings.finishing = route.plain ? nullptr : &finishing;
+        settings.keepGainMap = false;
+        settings.photo = route.options;
+        settings.finishing = route.plain ? nullptr : &PhotoOptionsFinishing();
         const std::vector<std::uint8_t> photo = HdrPhoto(exif);
         const ConvertedVersion standard = Convert(photo, settings);
         settings.keepGainMap = true;
@@ -184,19 +184,19 @@ TEST(GainMapConversion, EveryRouteWritesTheResampledMapAndThePicturesOwnBytes) {
 
 TEST(GainMapConversion, AMapNotCarriedIsNamedOnTheLine) {
     const std::vector<std::uint8_t> photo = HdrPhoto();
-    ConversionSettings settings;
+    ConversionOptions settings;
     settings.longSides = {20};
     settings.keepGainMap = true;
-    settings.output = &WebpOutputFormat();
+    settings.format = &WebpOutputFormat();
     EXPECT_EQ(Convert(photo, settings).note, "carte de gain HDR non conservée : le format WebP n'en a pas");
-    settings.output = &AvifOutputFormat();
+    settings.format = &AvifOutputFormat();
     EXPECT_EQ(Convert(photo, settings).note, "carte de gain HDR non conservée : le format AVIF n'en a pas");
 
     // A photo that announces a gain map its index does not list; one whose map is no JPEG.
     std::vector<std::uint8_t> broken = photo;
     const UltraHdrReading found = ReadUltraHdr(SpanSource(photo));
     broken[broken.size() - found.gainMap.jpeg.size() + 1] = 0;
-    settings.output = &JpegOutputFormat();
+    settings.format = &JpegOutputFormat();
     const ConvertedVersion version = Convert(broken, settings);
     EXPECT_EQ(version.note, "carte de gain HDR non conservée : la carte de gain n'est pas une image JPEG");
     settings.keepGainMap = false;
@@ -209,7 +209,7 @@ TEST(GainMapConversion, CorpusPhotoKeepsItsQuarterSizeMap) {
     if (!dir) {
         GTEST_SKIP() << "corpus absent";
     }
-    ConversionSettings settings;
+    ConversionOptions settings;
     settings.keepGainMap = true;
     const ConvertedPhoto photo = ConvertPhotoFile(*dir / "ultra-hdr.jpg", JpegPhotoFormat(), settings);
     const FinishedVersion& web = Succeeded(photo.versions.at(0));

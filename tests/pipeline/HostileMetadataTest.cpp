@@ -97,11 +97,10 @@ TEST(PhotoFinishing, TheVersionSaysWhenCameraDataWasNotKept) {
     PhotoOptions options;
     options.keepExif = true;
     options.autoOrient = true;
-    const PhotoFinishing finishing(options);
     PhotoMetadata metadata;
     metadata.exif = test::OverlappingClaimsExif(4, 100, true);
-    const FinishedVersion version =
-        finishing.Finish(test::NoiseBitmap(40, 30, 2), metadata, {&JpegOutputFormat(), 50, {}});
+    const FinishedVersion version = PhotoOptionsFinishing().Finish(options, test::NoiseBitmap(40, 30, 2),
+                                                                   metadata, {&JpegOutputFormat(), 50, {}});
     EXPECT_EQ(version.note, "données de l'appareil non conservées : leurs répertoires se répètent");
     EXPECT_EQ(version.bytes, EncodeJpeg(test::NoiseBitmap(40, 30, 2), 50));
 }

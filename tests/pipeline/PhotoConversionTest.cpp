@@ -26,12 +26,12 @@ struct FileCloser {
 
 // The conversion from bytes in memory, as a fuzzer feeds it.
 ConvertedPhoto ConvertBytes(std::vector<std::uint8_t> bytes, const PhotoFormat& format,
-                            const ConversionSettings& settings) {
+                            const ConversionOptions& settings, int threads) {
     if (bytes.empty()) {
         bytes.reserve(1); // fmemopen needs a buffer even for no bytes
     }
     const std::unique_ptr<std::FILE, FileCloser> file(fmemopen(bytes.data(), bytes.size(), "rb"));
-    return ConvertPhoto(file.get(), format, settings);
+    return ConvertPhoto(file.get(), format, settings, threads);
 }
 
 class PhotoConversion : public ::testing::Test {
@@ -46,15 +46,15 @@ protected:
         const std::string path = dir_.Write(name, photo);
         const auto expected = test::WindowRouteExport(path, longSide, quality, dir_.File("web.jpg"));
         for (int threads : {1, 2}) {
-            ConversionSettings settings;
+            ConversionOptions settings;
             settings.longSides = {longSide};
             settings.quality = quality;
-            settings.threads = threads;
-            const ConvertedPhoto fromFile = ConvertPhotoFile(path, format, settings);
+            const ConvertedPhoto fromFile = ConvertPhotoFile(path, format, settings, threads);
             EXPECT_EQ(Succeeded(fromFile.versions.at(0)).bytes, expected)
                 << what << " at " << longSide << ", " << threads;
             EXPECT_EQ(fromFile.photoBytes, static_cast<std::int64_t>(photo.size())) << what;
-            EXPECT_EQ(Succeeded(ConvertBytes(photo, format, settings).versions.at(0)).bytes, expected)
+            EXPECT_EQ(Succeeded(ConvertBytes(photo, format, settings, threads).versions.at(0)).bytes,
+                      expected)
                 << what << " from memory at " << longSide << ", " << threads;
         }
     }
@@ -114,13 +114,12 @@ TEST_F(PhotoConversion, GivesTheWindowsBytesForBitmapsOfEveryDepth) {
 // One reading gives every size, each version the bytes of a conversion to that size alone.
 TEST_F(PhotoConversion, SeveralSizesFromOneReadingAreEachTheSingleSizesBytes) {
     const std::string path = dir_.Write("photo.jpg", test::MakeJpeg(test::FixtureKind::Rgb, 640, 427));
-    ConversionSettings several;
+    ConversionOptions several;
     several.longSides = {120, 640, 50, 900};
-    several.threads = 2;
-    const ConvertedPhoto all = ConvertPhotoFile(path, JpegPhotoFormat(), several);
+    const ConvertedPhoto all = ConvertPhotoFile(path, JpegPhotoFormat(), several, 2);
     ASSERT_EQ(all.versions.size(), several.longSides.size());
     for (std::size_t i = 0; i < all.versions.size(); ++i) {
-        ConversionSettings one;
+        ConversionOptions one;
         one.longSides = {several.longSides[i]};
         EXPECT_EQ(Succeeded(all.versions[i]).bytes,
                   Succeeded(ConvertPhotoFile(path, JpegPhotoFormat(), one).versions.at(0)).bytes)
@@ -146,10 +145,8 @@ TEST_F(PhotoConversion, FailuresAreTheLoadersOnes) {
     };
     for (const auto& c : cases) {
         for (int threads : {1, 2}) {
-            ConversionSettings settings;
-            settings.threads = threads;
             try {
-                ConvertBytes(c.bytes, c.format, settings);
+                ConvertBytes(c.bytes, c.format, {}, threads);
                 ADD_FAILURE() << c.message << ": converted";
             } catch (const Exception& e) {
                 EXPECT_EQ(e.Message(), c.message);
@@ -176,7 +173,7 @@ TEST_F(PhotoConversion, TheEstimateIsTheConversionsOwnCheck) {
     const std::string path = dir_.Write(
         "claim.jpg",
         test::WithClaimedSize(test::MakeJpeg(test::FixtureKind::ProgressiveCmyk, 16, 16), 15000, 15000));
-    ConversionSettings settings;
+    ConversionOptions settings;
     const std::int64_t estimate = EstimateConversionBytes(path, JpegPhotoFormat(), settings);
     EXPECT_GT(estimate, kConversionMemoryLimit);
     try {

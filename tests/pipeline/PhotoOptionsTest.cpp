@@ -349,20 +349,17 @@ protected:
 
     static FinishedVersion Convert(const std::string& path, const PhotoOptions& options, int longSide = 600,
                                    int quality = 25, int threads = 1) {
-        const PhotoFinishing finishing(options);
-        ConversionSettings settings;
+        ConversionOptions settings;
         settings.longSides = {longSide};
         settings.quality = quality;
-        settings.threads = threads;
-        settings.fast = options.fast;
-        settings.encoding.optimize = options.optimize;
-        settings.encoding.progressive = options.progressive;
-        settings.finishing = &finishing;
-        return Succeeded(ConvertPhotoFile(path, JpegPhotoFormat(), settings).versions.at(0));
+        settings.qualityGiven = true;
+        settings.photo = options;
+        settings.finishing = &PhotoOptionsFinishing();
+        return Succeeded(ConvertPhotoFile(path, JpegPhotoFormat(), settings, threads).versions.at(0));
     }
 
     static std::vector<std::uint8_t> Default(const std::string& path, int longSide = 600, int quality = 25) {
-        ConversionSettings settings;
+        ConversionOptions settings;
         settings.longSides = {longSide};
         settings.quality = quality;
         return Succeeded(ConvertPhotoFile(path, JpegPhotoFormat(), settings).versions.at(0)).bytes;
@@ -547,10 +544,11 @@ TEST_F(PhotoOptionsTest, MaxSizeCountsTheWholeFileAndNamesTheQuality) {
 
     // Of several sizes, the one that cannot fit fails alone.
     budget.maxBytes = 1500;
-    const PhotoFinishing finishing(budget);
-    ConversionSettings settings;
+    budget.optimize = false;
+    ConversionOptions settings;
     settings.longSides = {400, 16};
-    settings.finishing = &finishing;
+    settings.photo = budget;
+    settings.finishing = &PhotoOptionsFinishing();
     const ConvertedPhoto both = ConvertPhotoFile(photo, JpegPhotoFormat(), settings);
     EXPECT_THROW(Succeeded(both.versions.at(0)), ESizeBudget);
     EXPECT_LE(Succeeded(both.versions.at(1)).bytes.size(), budget.maxBytes);
