@@ -1,16 +1,17 @@
 # Libraries the program opens when it first needs them (platform/core/LoadedLibrary.h) instead of
-# at every start: the target gets the headers of a pkg-config imported target and, for each
-# library named, a definition holding the file name to open (its soname), but links none of them.
-# A target that calls such a library directly (a test reading back a file) links it as usual.
+# at every start: the target gets the headers of a pkg-config imported target (and passes them on,
+# since its table's header includes them) and, for each library named, a definition holding the
+# file name to open (its soname), but links none of them. A target that calls such a library
+# directly (a test reading back a file) links it as usual.
 #
-#   varnelio_load_when_needed(varnelio_encoders PkgConfig::LIBAVIF avif VARNELIO_LIBAVIF)
+#   varnelio_load_when_needed(varnelio_formats PkgConfig::PNG16 png16 VARNELIO_LIBPNG)
 #
 # The Debian package names these libraries' packages as dependencies itself
 # (VARNELIO_LOADED_PACKAGES), since dpkg-shlibdeps sees only linked ones.
 function(varnelio_load_when_needed target imported)
     get_target_property(includes ${imported} INTERFACE_INCLUDE_DIRECTORIES)
     if(includes)
-        target_include_directories(${target} SYSTEM PRIVATE ${includes})
+        target_include_directories(${target} SYSTEM PUBLIC ${includes})
     endif()
     get_target_property(libraries ${imported} INTERFACE_LINK_LIBRARIES)
     set(pairs ${ARGN})
@@ -45,4 +46,19 @@ function(varnelio_load_when_needed target imported)
             set_property(GLOBAL APPEND PROPERTY VARNELIO_LOADED_PACKAGES ${package})
         endif()
     endwhile()
+endfunction()
+
+# The folder of a library that several folders call, named after it: its one table
+# (<Name>Library.h/.cpp) as a target of its own, which those folders link.
+#
+#   varnelio_library_folder(varnelio_avif AvifLibrary.cpp MODULES libavif LIBRARIES avif VARNELIO_LIBAVIF)
+function(varnelio_library_folder target source)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "MODULES;LIBRARIES")
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(${target} REQUIRED IMPORTED_TARGET ${arg_MODULES})
+    add_library(${target} STATIC ${source})
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC varnelio_platform_core)
+    varnelio_load_when_needed(${target} PkgConfig::${target} ${arg_LIBRARIES})
+    varnelio_warnings(${target})
 endfunction()

@@ -1,7 +1,7 @@
 #include "AvifCodec.h"
 
+#include "AvifLibrary.h"
 #include "Exceptions.h"
-#include "LoadedLibrary.h"
 #include "TrueColourView.h"
 
 #include <array>
@@ -15,55 +15,29 @@ namespace varnelio {
 
 namespace {
 
-struct AvifLibrary {
-    LoadedLibrary library{VARNELIO_LIBAVIF};
-    VARNELIO_LOADED_FUNCTION(library, avifDecoderCreate)
-    VARNELIO_LOADED_FUNCTION(library, avifDecoderDestroy)
-    VARNELIO_LOADED_FUNCTION(library, avifDecoderReadMemory)
-    VARNELIO_LOADED_FUNCTION(library, avifEncoderCreate)
-    VARNELIO_LOADED_FUNCTION(library, avifEncoderDestroy)
-    VARNELIO_LOADED_FUNCTION(library, avifEncoderSetCodecSpecificOption)
-    VARNELIO_LOADED_FUNCTION(library, avifEncoderWrite)
-    VARNELIO_LOADED_FUNCTION(library, avifImageCreate)
-    VARNELIO_LOADED_FUNCTION(library, avifImageCreateEmpty)
-    VARNELIO_LOADED_FUNCTION(library, avifImageDestroy)
-    VARNELIO_LOADED_FUNCTION(library, avifImageRGBToYUV)
-    VARNELIO_LOADED_FUNCTION(library, avifImageSetMetadataExif)
-    VARNELIO_LOADED_FUNCTION(library, avifImageYUVToRGB)
-    VARNELIO_LOADED_FUNCTION(library, avifRGBImageSetDefaults)
-    VARNELIO_LOADED_FUNCTION(library, avifRWDataFree)
-    VARNELIO_LOADED_FUNCTION(library, avifResultToString)
-};
-
-// libavif and the AV1 codecs it links, opened by the first AVIF encoded or decoded.
-const AvifLibrary& Avif() {
-    static const AvifLibrary avif;
-    return avif;
-}
-
 struct ImageDestroy {
-    void operator()(avifImage* image) const { Avif().avifImageDestroy(image); }
+    void operator()(avifImage* image) const { Libavif().avifImageDestroy(image); }
 };
 struct EncoderDestroy {
-    void operator()(avifEncoder* encoder) const { Avif().avifEncoderDestroy(encoder); }
+    void operator()(avifEncoder* encoder) const { Libavif().avifEncoderDestroy(encoder); }
 };
 struct DecoderDestroy {
-    void operator()(avifDecoder* decoder) const { Avif().avifDecoderDestroy(decoder); }
+    void operator()(avifDecoder* decoder) const { Libavif().avifDecoderDestroy(decoder); }
 };
 using Image = std::unique_ptr<avifImage, ImageDestroy>;
 
 void Require(avifResult result, const char* step) {
     if (result != AVIF_RESULT_OK) {
-        throw Exception(std::string("Erreur AVIF (") + step + ") : " + Avif().avifResultToString(result));
+        throw Exception(std::string("Erreur AVIF (") + step + ") : " + Libavif().avifResultToString(result));
     }
 }
 
 // The picture's blue, green, red rows as the encoder's YUV planes, with what a viewer needs to
 // show them as sRGB.
 Image YuvImage(const TBitmap& picture) {
-    Image image(Avif().avifImageCreate(static_cast<std::uint32_t>(picture.Width()),
-                                       static_cast<std::uint32_t>(picture.Height()), 8,
-                                       AVIF_PIXEL_FORMAT_YUV420));
+    Image image(Libavif().avifImageCreate(static_cast<std::uint32_t>(picture.Width()),
+                                          static_cast<std::uint32_t>(picture.Height()), 8,
+                                          AVIF_PIXEL_FORMAT_YUV420));
     if (image == nullptr) {
         throw Exception("Erreur AVIF : mémoire insuffisante");
     }
@@ -72,12 +46,12 @@ Image YuvImage(const TBitmap& picture) {
     image->transferCharacteristics = AVIF_TRANSFER_CHARACTERISTICS_SRGB;
     image->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_BT601;
     avifRGBImage rgb;
-    Avif().avifRGBImageSetDefaults(&rgb, image.get());
+    Libavif().avifRGBImageSetDefaults(&rgb, image.get());
     rgb.format = AVIF_RGB_FORMAT_BGR;
     rgb.depth = 8;
     rgb.pixels = const_cast<std::uint8_t*>(picture.ScanLine(0));
     rgb.rowBytes = static_cast<std::uint32_t>(picture.RowDistance());
-    Require(Avif().avifImageRGBToYUV(image.get(), &rgb), "conversion en YUV");
+    Require(Libavif().avifImageRGBToYUV(image.get(), &rgb), "conversion en YUV");
     return image;
 }
 
@@ -111,10 +85,10 @@ std::vector<std::uint8_t> EncodeAvif(const TBitmap& picture, int quality, const 
     // with this camera data shows.
     constexpr std::size_t kExifHeader = 6; // "Exif\0\0"
     if (options.exif.size() > kExifHeader) {
-        Avif().avifImageSetMetadataExif(image.get(), options.exif.data() + kExifHeader,
-                                        options.exif.size() - kExifHeader);
+        Libavif().avifImageSetMetadataExif(image.get(), options.exif.data() + kExifHeader,
+                                           options.exif.size() - kExifHeader);
     }
-    const std::unique_ptr<avifEncoder, EncoderDestroy> encoder(Avif().avifEncoderCreate());
+    const std::unique_ptr<avifEncoder, EncoderDestroy> encoder(Libavif().avifEncoderCreate());
     if (encoder == nullptr) {
         throw Exception("Erreur AVIF : mémoire insuffisante");
     }
@@ -125,33 +99,34 @@ std::vector<std::uint8_t> EncodeAvif(const TBitmap& picture, int quality, const 
     encoder->maxThreads = options.threads;
     // aom's quantisation matrices (coarser on fine detail than on broad areas): at the same
     // distance, files about a tenth smaller, in the same time.
-    Avif().avifEncoderSetCodecSpecificOption(encoder.get(), "enable-qm", "1");
-    Avif().avifEncoderSetCodecSpecificOption(encoder.get(), "qm-min", "2");
+    Libavif().avifEncoderSetCodecSpecificOption(encoder.get(), "enable-qm", "1");
+    Libavif().avifEncoderSetCodecSpecificOption(encoder.get(), "qm-min", "2");
     avifRWData output = AVIF_DATA_EMPTY;
-    const avifResult result = Avif().avifEncoderWrite(encoder.get(), image.get(), &output);
+    const avifResult result = Libavif().avifEncoderWrite(encoder.get(), image.get(), &output);
     std::vector<std::uint8_t> bytes(output.data, output.data + output.size);
-    Avif().avifRWDataFree(&output);
+    Libavif().avifRWDataFree(&output);
     Require(result, "encodage");
     return bytes;
 }
 
 TBitmap DecodeAvif(std::span<const std::uint8_t> bytes) {
-    const std::unique_ptr<avifDecoder, DecoderDestroy> decoder(Avif().avifDecoderCreate());
-    const Image image(Avif().avifImageCreateEmpty());
+    const std::unique_ptr<avifDecoder, DecoderDestroy> decoder(Libavif().avifDecoderCreate());
+    const Image image(Libavif().avifImageCreateEmpty());
     if (decoder == nullptr || image == nullptr) {
         throw Exception("Erreur AVIF : mémoire insuffisante");
     }
-    Require(Avif().avifDecoderReadMemory(decoder.get(), image.get(), bytes.data(), bytes.size()), "décodage");
+    Require(Libavif().avifDecoderReadMemory(decoder.get(), image.get(), bytes.data(), bytes.size()),
+            "décodage");
     TBitmap picture;
     picture.SetPixelFormat(TPixelFormat::pf24bit);
     picture.SetSize(static_cast<int>(image->width), static_cast<int>(image->height));
     avifRGBImage rgb;
-    Avif().avifRGBImageSetDefaults(&rgb, image.get());
+    Libavif().avifRGBImageSetDefaults(&rgb, image.get());
     rgb.format = AVIF_RGB_FORMAT_BGR;
     rgb.depth = 8;
     rgb.pixels = picture.ScanLine(0);
     rgb.rowBytes = static_cast<std::uint32_t>(picture.RowDistance());
-    Require(Avif().avifImageYUVToRGB(image.get(), &rgb), "conversion en RVB");
+    Require(Libavif().avifImageYUVToRGB(image.get(), &rgb), "conversion en RVB");
     return picture;
 }
 

@@ -1,9 +1,9 @@
 #include "WebpCodec.h"
 
 #include "Exceptions.h"
-#include "LoadedLibrary.h"
 #include "TrueColourView.h"
 #include "WebpLibrary.h"
+#include "WebpMuxLibrary.h"
 
 #include <memory>
 #include <string>
@@ -14,22 +14,6 @@
 namespace varnelio {
 
 namespace {
-
-// libwebp's container library, opened by the first WebP version written. The header's inline
-// WebPMuxCreate calls WebPMuxCreateInternal with the header's ABI version; it is called here the
-// same way.
-struct WebpMux {
-    LoadedLibrary library{VARNELIO_LIBWEBPMUX};
-    VARNELIO_LOADED_FUNCTION(library, WebPMuxAssemble)
-    VARNELIO_LOADED_FUNCTION(library, WebPMuxCreateInternal)
-    VARNELIO_LOADED_FUNCTION(library, WebPMuxDelete)
-    VARNELIO_LOADED_FUNCTION(library, WebPMuxSetChunk)
-};
-
-const WebpMux& Mux() {
-    static const WebpMux library;
-    return library;
-}
 
 // libwebp's reasons, in the words the batch prints.
 std::string EncodingErrorText(WebPEncodingError error) {
@@ -54,7 +38,7 @@ struct MemoryWriterClear {
     void operator()(WebPMemoryWriter* writer) const { Libwebp().WebPMemoryWriterClear(writer); }
 };
 struct MuxDelete {
-    void operator()(WebPMux* mux) const { Mux().WebPMuxDelete(mux); }
+    void operator()(WebPMux* mux) const { Libwebpmux().WebPMuxDelete(mux); }
 };
 
 void RequireWebpSize(const TBitmap& picture) {
@@ -108,11 +92,11 @@ std::vector<std::uint8_t> WithExif(std::vector<std::uint8_t> image, std::span<co
     }
     const WebPData imageData{image.data(), image.size()};
     const std::unique_ptr<WebPMux, MuxDelete> mux(
-        Mux().WebPMuxCreateInternal(&imageData, 0, WEBP_MUX_ABI_VERSION));
+        Libwebpmux().WebPMuxCreateInternal(&imageData, 0, WEBP_MUX_ABI_VERSION));
     const WebPData exifData{exif.data() + kExifHeader, exif.size() - kExifHeader};
     WebPData assembled{nullptr, 0};
-    if (mux == nullptr || Mux().WebPMuxSetChunk(mux.get(), "EXIF", &exifData, 0) != WEBP_MUX_OK ||
-        Mux().WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) {
+    if (mux == nullptr || Libwebpmux().WebPMuxSetChunk(mux.get(), "EXIF", &exifData, 0) != WEBP_MUX_OK ||
+        Libwebpmux().WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) {
         throw Exception("Erreur WebP : impossible d'ajouter les données de l'appareil");
     }
     std::vector<std::uint8_t> bytes(assembled.bytes, assembled.bytes + assembled.size);

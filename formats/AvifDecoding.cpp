@@ -1,7 +1,7 @@
 #include "AvifDecoding.h"
 
+#include "AvifLibrary.h"
 #include "ExifBlock.h"
-#include "LoadedLibrary.h"
 #include "NclxColours.h"
 
 #include <avif/avif.h>
@@ -15,39 +15,16 @@ namespace varnelio {
 
 namespace {
 
-struct AvifLibrary {
-    LoadedLibrary library{VARNELIO_LIBAVIF};
-    VARNELIO_LOADED_FUNCTION(library, avifColorPrimariesGetValues)
-    VARNELIO_LOADED_FUNCTION(library, avifCropRectConvertCleanApertureBox)
-    VARNELIO_LOADED_FUNCTION(library, avifDecoderCreate)
-    VARNELIO_LOADED_FUNCTION(library, avifDecoderDestroy)
-    VARNELIO_LOADED_FUNCTION(library, avifDecoderNextImage)
-    VARNELIO_LOADED_FUNCTION(library, avifDecoderParse)
-    VARNELIO_LOADED_FUNCTION(library, avifDecoderSetIOMemory)
-    VARNELIO_LOADED_FUNCTION(library, avifImageCreateEmpty)
-    VARNELIO_LOADED_FUNCTION(library, avifImageDestroy)
-    VARNELIO_LOADED_FUNCTION(library, avifImageSetViewRect)
-    VARNELIO_LOADED_FUNCTION(library, avifImageYUVToRGB)
-    VARNELIO_LOADED_FUNCTION(library, avifRGBImageSetDefaults)
-    VARNELIO_LOADED_FUNCTION(library, avifResultToString)
-};
-
-// libavif and the AV1 decoders it links, opened by the first AVIF photo read.
-const AvifLibrary& Avif() {
-    static const AvifLibrary library;
-    return library;
-}
-
 struct DecoderDestroy {
-    void operator()(avifDecoder* decoder) const noexcept { Avif().avifDecoderDestroy(decoder); }
+    void operator()(avifDecoder* decoder) const noexcept { Libavif().avifDecoderDestroy(decoder); }
 };
 struct ImageDestroy {
-    void operator()(avifImage* image) const noexcept { Avif().avifImageDestroy(image); }
+    void operator()(avifImage* image) const noexcept { Libavif().avifImageDestroy(image); }
 };
 
 void Require(avifResult result, const avifDecoder& decoder) {
     if (result != AVIF_RESULT_OK) {
-        std::string reason = Avif().avifResultToString(result);
+        std::string reason = Libavif().avifResultToString(result);
         if (decoder.diag.error[0] != '\0') {
             reason += std::string(": ") + decoder.diag.error;
         }
@@ -73,7 +50,7 @@ struct AvifFile::State {
 AvifFile::AvifFile(std::span<const std::uint8_t> bytes, int threads, bool keepMetadata)
     : state_(std::make_unique<State>()) {
     state_->keepMetadata = keepMetadata;
-    state_->decoder.reset(Avif().avifDecoderCreate());
+    state_->decoder.reset(Libavif().avifDecoderCreate());
     avifDecoder* decoder = state_->decoder.get();
     if (decoder == nullptr) {
         throw std::bad_alloc();
@@ -86,8 +63,8 @@ AvifFile::AvifFile(std::span<const std::uint8_t> bytes, int threads, bool keepMe
     decoder->strictFlags = AVIF_STRICT_DISABLED;
     decoder->ignoreExif = keepMetadata ? AVIF_FALSE : AVIF_TRUE;
     decoder->ignoreXMP = AVIF_TRUE;
-    Require(Avif().avifDecoderSetIOMemory(decoder, bytes.data(), bytes.size()), *decoder);
-    Require(Avif().avifDecoderParse(decoder), *decoder);
+    Require(Libavif().avifDecoderSetIOMemory(decoder, bytes.data(), bytes.size()), *decoder);
+    Require(Libavif().avifDecoderParse(decoder), *decoder);
     if (decoder->image->width == 0 || decoder->image->height == 0) {
         throw AvifRefusal{"empty picture"};
     }
@@ -124,8 +101,8 @@ AvifTransforms AvifFile::Transforms() const {
     if ((image.transformFlags & AVIF_TRANSFORM_CLAP) != 0) {
         avifCropRect rect{};
         avifDiagnostics diag{};
-        if (!Avif().avifCropRectConvertCleanApertureBox(&rect, &image.clap, image.width, image.height,
-                                                        image.yuvFormat, &diag)) {
+        if (!Libavif().avifCropRectConvertCleanApertureBox(&rect, &image.clap, image.width, image.height,
+                                                           image.yuvFormat, &diag)) {
             throw AvifRefusal{"clean aperture"};
         }
         transforms.crop = true;
@@ -162,7 +139,7 @@ AvifMetadata AvifFile::Metadata() const {
     std::optional<std::array<double, 8>> primaries;
     if (image.colorPrimaries != AVIF_COLOR_PRIMARIES_UNSPECIFIED) {
         float values[8];
-        Avif().avifColorPrimariesGetValues(image.colorPrimaries, values);
+        Libavif().avifColorPrimariesGetValues(image.colorPrimaries, values);
         primaries.emplace();
         std::copy(values, values + 8, primaries->begin());
     }
@@ -202,7 +179,7 @@ void Size(AvifSamples& samples, int width, int rows, int depth, bool alpha) {
 
 void ToRgb(const avifImage& image, const avifDecoder& decoder, AvifSamples& samples) {
     avifRGBImage rgb;
-    Avif().avifRGBImageSetDefaults(&rgb, &image);
+    Libavif().avifRGBImageSetDefaults(&rgb, &image);
     rgb.format = samples.channels == 4 ? AVIF_RGB_FORMAT_RGBA
                  : samples.bgr         ? AVIF_RGB_FORMAT_BGR
                                        : AVIF_RGB_FORMAT_RGB;
@@ -210,14 +187,14 @@ void ToRgb(const avifImage& image, const avifDecoder& decoder, AvifSamples& samp
     rgb.alphaPremultiplied = AVIF_FALSE; // libavif divides a premultiplied picture's colours out
     rgb.pixels = samples.bytes.data();
     rgb.rowBytes = static_cast<std::uint32_t>(samples.rowBytes);
-    Require(Avif().avifImageYUVToRGB(&image, &rgb), decoder);
+    Require(Libavif().avifImageYUVToRGB(&image, &rgb), decoder);
 }
 
 } // namespace
 
 void AvifFile::DecodeNow() {
     if (!state_->decoded) {
-        Require(Avif().avifDecoderNextImage(state_->decoder.get()), *state_->decoder);
+        Require(Libavif().avifDecoderNextImage(state_->decoder.get()), *state_->decoder);
         state_->decoded = true;
         AvifSamples first;
         DecodeRows(0, 1, 8, false, false, first);
@@ -241,11 +218,11 @@ void AvifFile::DecodeRows(int top, int count, int depth, bool alpha, bool bgr, A
     const int to = std::min(Height(), top + count + 2);
     const avifCropRect rect{0, static_cast<std::uint32_t>(from), image.width,
                             static_cast<std::uint32_t>(to - from)};
-    const std::unique_ptr<avifImage, ImageDestroy> view(Avif().avifImageCreateEmpty());
+    const std::unique_ptr<avifImage, ImageDestroy> view(Libavif().avifImageCreateEmpty());
     if (view == nullptr) {
         throw std::bad_alloc();
     }
-    Require(Avif().avifImageSetViewRect(view.get(), &image, &rect), *state_->decoder);
+    Require(Libavif().avifImageSetViewRect(view.get(), &image, &rect), *state_->decoder);
     band.bgr = bgr && depth == 8 && !alpha;
     Size(band, Width(), to - from, depth, alpha);
     ToRgb(*view, *state_->decoder, band);

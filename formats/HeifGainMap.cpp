@@ -25,7 +25,7 @@ struct Found {
 
 struct ItemDataFreer {
     const heif_context* context;
-    void operator()(std::uint8_t* data) const noexcept { Heif().heif_release_item_data(context, &data); }
+    void operator()(std::uint8_t* data) const noexcept { Libheif().heif_release_item_data(context, &data); }
 };
 
 // The tone-map item made from the primary image and a gain map, if any.
@@ -53,7 +53,7 @@ Found FromToneMap(const HeifGainMapSource& source, std::uint32_t toneMap, std::u
     std::uint8_t* raw = nullptr;
     std::size_t size = 0;
     const heif_error read =
-        Heif().heif_item_get_item_data(source.context, toneMap, &compression, &raw, &size);
+        Libheif().heif_item_get_item_data(source.context, toneMap, &compression, &raw, &size);
     const std::unique_ptr<std::uint8_t, ItemDataFreer> data(raw, ItemDataFreer{source.context});
     if (read.code != heif_error_Ok || data == nullptr || size < 1) {
         found.lost = "métadonnées ISO 21496-1 illisibles";
@@ -70,7 +70,7 @@ Found FromToneMap(const HeifGainMapSource& source, std::uint32_t toneMap, std::u
         return found;
     }
     heif_image_handle* handle = nullptr;
-    if (Heif().heif_context_get_image_handle(source.context, gainMap, &handle).code != heif_error_Ok) {
+    if (Libheif().heif_context_get_image_handle(source.context, gainMap, &handle).code != heif_error_Ok) {
         found.lost = "carte de gain illisible";
         return found;
     }
@@ -82,22 +82,22 @@ Found FromToneMap(const HeifGainMapSource& source, std::uint32_t toneMap, std::u
 // Apple's auxiliary image of the primary, with the headroom its camera data gives.
 Found FromApple(const HeifGainMapSource& source) {
     Found found;
-    const int count = Heif().heif_image_handle_get_number_of_auxiliary_images(source.primary, 0);
+    const int count = Libheif().heif_image_handle_get_number_of_auxiliary_images(source.primary, 0);
     std::vector<heif_item_id> ids(static_cast<std::size_t>(std::max(count, 0)));
-    Heif().heif_image_handle_get_list_of_auxiliary_image_IDs(source.primary, 0, ids.data(), count);
+    Libheif().heif_image_handle_get_list_of_auxiliary_image_IDs(source.primary, 0, ids.data(), count);
     for (const heif_item_id id : ids) {
         heif_image_handle* raw = nullptr;
-        if (Heif().heif_image_handle_get_auxiliary_image_handle(source.primary, id, &raw).code !=
+        if (Libheif().heif_image_handle_get_auxiliary_image_handle(source.primary, id, &raw).code !=
             heif_error_Ok) {
             continue;
         }
         std::unique_ptr<heif_image_handle, HandleFreer> handle(raw);
         const char* type = nullptr;
-        if (Heif().heif_image_handle_get_auxiliary_type(handle.get(), &type).code != heif_error_Ok) {
+        if (Libheif().heif_image_handle_get_auxiliary_type(handle.get(), &type).code != heif_error_Ok) {
             continue;
         }
         const bool apple = type != nullptr && kAppleGainMapType == type;
-        Heif().heif_image_handle_release_auxiliary_type(handle.get(), &type);
+        Libheif().heif_image_handle_release_auxiliary_type(handle.get(), &type);
         if (apple) {
             found.map = std::move(handle);
             break;
@@ -120,25 +120,27 @@ Found FromApple(const HeifGainMapSource& source) {
 
 // The map as libheif decodes it (its rotation applied), 8 bits a sample, in a pf24bit bitmap.
 TBitmap DecodeMap(heif_image_handle* handle, bool grey) {
-    const std::unique_ptr<heif_decoding_options, OptionsFreer> options(Heif().heif_decoding_options_alloc());
+    const std::unique_ptr<heif_decoding_options, OptionsFreer> options(
+        Libheif().heif_decoding_options_alloc());
     options->ignore_transformations = 0;
     options->convert_hdr_to_8bit = 1;
     heif_image* raw = nullptr;
-    const heif_error error =
-        Heif().heif_decode_image(handle, &raw, grey ? heif_colorspace_monochrome : heif_colorspace_RGB,
-                                 grey ? heif_chroma_monochrome : heif_chroma_interleaved_RGB, options.get());
+    const heif_error error = Libheif().heif_decode_image(
+        handle, &raw, grey ? heif_colorspace_monochrome : heif_colorspace_RGB,
+        grey ? heif_chroma_monochrome : heif_chroma_interleaved_RGB, options.get());
     const std::unique_ptr<heif_image, ImageFreer> image(raw);
     const heif_channel channel = grey ? heif_channel_Y : heif_channel_interleaved;
     int stride = 0;
-    const std::uint8_t* pixels =
-        error.code == heif_error_Ok ? Heif().heif_image_get_plane_readonly(raw, channel, &stride) : nullptr;
+    const std::uint8_t* pixels = error.code == heif_error_Ok
+                                     ? Libheif().heif_image_get_plane_readonly(raw, channel, &stride)
+                                     : nullptr;
     if (pixels == nullptr) {
         throw Exception(std::string("décodage impossible : ") +
                         (error.message != nullptr ? error.message : ""));
     }
     TBitmap map;
     map.SetPixelFormat(TPixelFormat::pf24bit);
-    map.SetSize(Heif().heif_image_get_width(raw, channel), Heif().heif_image_get_height(raw, channel));
+    map.SetSize(Libheif().heif_image_get_width(raw, channel), Libheif().heif_image_get_height(raw, channel));
     for (int y = 0; y < map.Height(); ++y) {
         const std::uint8_t* from = pixels + static_cast<std::ptrdiff_t>(stride) * y;
         std::uint8_t* to = map.ScanLine(y);
@@ -166,18 +168,19 @@ void Convert(TBitmap& map, const std::array<std::uint8_t, 256>& samples) {
 
 // An item's rotations and mirrors in their order (crops aside), as numbers to compare.
 std::vector<int> TurnsOf(heif_context* context, heif_item_id item) {
-    const int count = Heif().heif_item_get_transformation_properties(context, item, nullptr, 0);
+    const int count = Libheif().heif_item_get_transformation_properties(context, item, nullptr, 0);
     std::vector<heif_property_id> properties(static_cast<std::size_t>(std::max(count, 0)));
-    Heif().heif_item_get_transformation_properties(context, item, properties.data(), count);
+    Libheif().heif_item_get_transformation_properties(context, item, properties.data(), count);
     std::vector<int> turns;
     for (const heif_property_id property : properties) {
-        switch (Heif().heif_item_get_property_type(context, item, property)) {
+        switch (Libheif().heif_item_get_property_type(context, item, property)) {
         case heif_item_property_type_transform_rotation:
             turns.push_back(1000 +
-                            Heif().heif_item_get_property_transform_rotation_ccw(context, item, property));
+                            Libheif().heif_item_get_property_transform_rotation_ccw(context, item, property));
             break;
         case heif_item_property_type_transform_mirror:
-            turns.push_back(2000 + Heif().heif_item_get_property_transform_mirror(context, item, property));
+            turns.push_back(2000 +
+                            Libheif().heif_item_get_property_transform_mirror(context, item, property));
             break;
         default:
             break;
@@ -209,9 +212,9 @@ HeifGainMap ReadHeifGainMap(const HeifGainMapSource& source) {
     }
     // libheif turns each as its own item says: only maps turned as their picture match it.
     const std::vector<int> mapTurns =
-        TurnsOf(source.context, Heif().heif_image_handle_get_item_id(found.map.get()));
+        TurnsOf(source.context, Libheif().heif_image_handle_get_item_id(found.map.get()));
     const std::vector<int> pictureTurns =
-        TurnsOf(source.context, Heif().heif_image_handle_get_item_id(source.primary));
+        TurnsOf(source.context, Libheif().heif_image_handle_get_item_id(source.primary));
     if (mapTurns != pictureTurns) {
         result.lost = "carte de gain tournée autrement que l'image";
         return result;
@@ -220,8 +223,8 @@ HeifGainMap ReadHeifGainMap(const HeifGainMapSource& source) {
         result.lost = "carte de gain d'une image AVIF tournée non prise en charge";
         return result;
     }
-    const int width = Heif().heif_image_handle_get_width(found.map.get());
-    const int height = Heif().heif_image_handle_get_height(found.map.get());
+    const int width = Libheif().heif_image_handle_get_width(found.map.get());
+    const int height = Libheif().heif_image_handle_get_height(found.map.get());
     if (!FitsPicture(width, height, source.picture)) {
         result.lost = "carte de gain de " + std::to_string(width) + " x " + std::to_string(height) +
                       " pour une image de " + std::to_string(source.picture.Width) + " x " +
@@ -262,15 +265,16 @@ HeifGainMap ReadHeifGainMapOf(std::span<const std::uint8_t> file, TSize picture,
     if (items.Has("iovl") || !items.DerivedFromImagesOnly()) {
         return unreadable;
     }
-    const std::unique_ptr<heif_context, ContextFreer> context(Heif().heif_context_alloc());
+    const std::unique_ptr<heif_context, ContextFreer> context(Libheif().heif_context_alloc());
     if (!context) {
         throw std::bad_alloc();
     }
-    Heif().heif_context_set_maximum_image_size_limit(context.get(), kMaxHeifSide);
+    Libheif().heif_context_set_maximum_image_size_limit(context.get(), kMaxHeifSide);
     heif_image_handle* primary = nullptr;
-    if (Heif().heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr)
+    if (Libheif()
+                .heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr)
                 .code != heif_error_Ok ||
-        Heif().heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok) {
+        Libheif().heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok) {
         return unreadable;
     }
     const std::unique_ptr<heif_image_handle, HandleFreer> handle(primary);

@@ -2,9 +2,11 @@
 
 namespace varnelio {
 
-const HeifLibrary& Heif() {
-    static const HeifLibrary library;
-    return library;
+HeifLibrary::HeifLibrary() : library(VARNELIO_LIBHEIF) {}
+
+const HeifLibrary& Libheif() {
+    static const HeifLibrary libheif;
+    return libheif;
 }
 
 } // namespace varnelio

@@ -3,7 +3,7 @@
 // with the functions the reader calls, and owners that release what it hands out.
 //
 //   std::unique_ptr<heif_image_handle, HandleFreer> handle(...);
-//   Heif().heif_image_handle_get_width(handle.get());
+//   Libheif().heif_image_handle_get_width(handle.get());
 
 #include "LoadedLibrary.h"
 
@@ -16,7 +16,10 @@
 namespace varnelio {
 
 struct HeifLibrary {
-    LoadedLibrary library{VARNELIO_LIBHEIF};
+    HeifLibrary();
+
+    LoadedLibrary library;
+    VARNELIO_LOADED_FUNCTION(library, heif_check_filetype)
     VARNELIO_LOADED_FUNCTION(library, heif_context_alloc)
     VARNELIO_LOADED_FUNCTION(library, heif_context_free)
     VARNELIO_LOADED_FUNCTION(library, heif_context_get_image_handle)
@@ -60,28 +63,28 @@ struct HeifLibrary {
     VARNELIO_LOADED_FUNCTION(library, heif_release_item_data)
 };
 
-const HeifLibrary& Heif();
+const HeifLibrary& Libheif();
 
 // libheif refuses a side longer than this before decoding anything (its own default is larger).
 inline constexpr int kMaxHeifSide = 1 << 16;
 
 struct ContextFreer {
-    void operator()(heif_context* context) const noexcept { Heif().heif_context_free(context); }
+    void operator()(heif_context* context) const noexcept { Libheif().heif_context_free(context); }
 };
 struct HandleFreer {
-    void operator()(heif_image_handle* handle) const noexcept { Heif().heif_image_handle_release(handle); }
+    void operator()(heif_image_handle* handle) const noexcept { Libheif().heif_image_handle_release(handle); }
 };
 struct ImageFreer {
-    void operator()(heif_image* image) const noexcept { Heif().heif_image_release(image); }
+    void operator()(heif_image* image) const noexcept { Libheif().heif_image_release(image); }
 };
 struct OptionsFreer {
     void operator()(heif_decoding_options* options) const noexcept {
-        Heif().heif_decoding_options_free(options);
+        Libheif().heif_decoding_options_free(options);
     }
 };
 struct NclxFreer {
     void operator()(heif_color_profile_nclx* nclx) const noexcept {
-        Heif().heif_nclx_color_profile_free(nclx);
+        Libheif().heif_nclx_color_profile_free(nclx);
     }
 };
 

@@ -1,7 +1,7 @@
 #include "AvifReader.h"
 #include "FormatErrors.h"
+#include "HeifLibrary.h"
 #include "HeifReader.h"
-#include "LoadedLibrary.h"
 #include "PhotoFormats.h"
 
 #include <libheif/heif.h>
@@ -13,24 +13,13 @@ namespace varnelio {
 
 namespace {
 
-struct HeifLibrary {
-    LoadedLibrary library{VARNELIO_LIBHEIF};
-    VARNELIO_LOADED_FUNCTION(library, heif_check_filetype)
-};
-
-// Opened only for an ISO media file, whose brands libheif tells apart.
-const HeifLibrary& Heif() {
-    static const HeifLibrary library;
-    return library;
-}
-
 constexpr std::string_view kHeifExtensions[] = {".heic", ".heif", ".hif"};
 constexpr std::string_view kAvifExtensions[] = {".avif"};
 
 // An ISO media file ("ftyp" after the box size) whose brands libheif knows.
 bool IsHeif(std::span<const std::uint8_t> head) {
     return head.size() >= 12 && std::memcmp(head.data() + 4, "ftyp", 4) == 0 &&
-           Heif().heif_check_filetype(head.data(), static_cast<int>(head.size())) != heif_filetype_no;
+           Libheif().heif_check_filetype(head.data(), static_cast<int>(head.size())) != heif_filetype_no;
 }
 
 // Whether the file type box names AV1's brands, as its major brand or a compatible one: an AVIF

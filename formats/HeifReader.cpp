@@ -112,35 +112,35 @@ std::unique_ptr<State> OpenHeif(std::vector<std::uint8_t> bytes, std::string_vie
     if (!items.DerivedFromImagesOnly()) {
         throw InvalidPicture(s.format, "image dérivée d'un élément qui n'est pas une image");
     }
-    s.context.reset(Heif().heif_context_alloc());
+    s.context.reset(Libheif().heif_context_alloc());
     if (!s.context) {
         throw std::bad_alloc();
     }
-    Heif().heif_context_set_maximum_image_size_limit(s.context.get(), kMaxHeifSide);
-    Require(s, Heif().heif_context_read_from_memory_without_copy(s.context.get(), s.bytes.data(),
-                                                                 s.bytes.size(), nullptr));
+    Libheif().heif_context_set_maximum_image_size_limit(s.context.get(), kMaxHeifSide);
+    Require(s, Libheif().heif_context_read_from_memory_without_copy(s.context.get(), s.bytes.data(),
+                                                                    s.bytes.size(), nullptr));
     heif_image_handle* handle = nullptr;
-    Require(s, Heif().heif_context_get_primary_image_handle(s.context.get(), &handle));
+    Require(s, Libheif().heif_context_get_primary_image_handle(s.context.get(), &handle));
     s.handle.reset(handle);
     // The size with the file's rotation and crop applied.
-    s.width = Heif().heif_image_handle_get_width(handle);
-    s.height = Heif().heif_image_handle_get_height(handle);
+    s.width = Libheif().heif_image_handle_get_width(handle);
+    s.height = Libheif().heif_image_handle_get_height(handle);
     if (s.width <= 0 || s.height <= 0) {
         throw InvalidPicture(s.format, "données incorrectes");
     }
     RequirePictureSize(s.width, s.height);
     // Every size check and the memory estimate also rest on the size the file states, which a grid
     // must match: libheif gives the coded picture's size where the two differ.
-    const int statedWidth = Heif().heif_image_handle_get_ispe_width(handle);
-    const int statedHeight = Heif().heif_image_handle_get_ispe_height(handle);
+    const int statedWidth = Libheif().heif_image_handle_get_ispe_width(handle);
+    const int statedHeight = Libheif().heif_image_handle_get_ispe_height(handle);
     RequirePictureSize(statedWidth, statedHeight);
     s.statedPixels = std::max(std::int64_t{statedWidth} * statedHeight, std::int64_t{s.width} * s.height);
     if (items.LargestGridOfPrimary() > s.statedPixels) {
         throw InvalidPicture(s.format, "grille plus grande que l'image");
     }
-    s.bits = std::clamp(Heif().heif_image_handle_get_luma_bits_per_pixel(handle), 1, 16);
-    s.alpha = Heif().heif_image_handle_has_alpha_channel(handle) != 0;
-    s.premultiplied = s.alpha && Heif().heif_image_handle_is_premultiplied_alpha(handle) != 0;
+    s.bits = std::clamp(Libheif().heif_image_handle_get_luma_bits_per_pixel(handle), 1, 16);
+    s.alpha = Libheif().heif_image_handle_has_alpha_channel(handle) != 0;
+    s.premultiplied = s.alpha && Libheif().heif_image_handle_is_premultiplied_alpha(handle) != 0;
     return state;
 }
 
@@ -165,7 +165,7 @@ std::array<double, 8> Chromaticities(const heif_color_profile_nclx& nclx) {
 // is converted to sRGB while it is read instead.
 void DescribeColours(State& s, PhotoMetadata& metadata) {
     heif_color_profile_nclx* raw = nullptr;
-    const heif_error error = Heif().heif_image_handle_get_nclx_color_profile(s.handle.get(), &raw);
+    const heif_error error = Libheif().heif_image_handle_get_nclx_color_profile(s.handle.get(), &raw);
     // libheif may hand out the numbers and still report an error (primaries it does not know).
     const std::unique_ptr<heif_color_profile_nclx, NclxFreer> nclx(raw);
     if (error.code != heif_error_Ok || raw == nullptr) {
@@ -185,15 +185,15 @@ void DescribeColours(State& s, PhotoMetadata& metadata) {
 std::vector<std::uint8_t> ExifOf(const State& s) {
     heif_image_handle* handle = s.handle.get();
     heif_item_id exifId = 0;
-    if (Heif().heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &exifId, 1) != 1) {
+    if (Libheif().heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &exifId, 1) != 1) {
         return {};
     }
-    const std::size_t bytes = Heif().heif_image_handle_get_metadata_size(handle, exifId);
+    const std::size_t bytes = Libheif().heif_image_handle_get_metadata_size(handle, exifId);
     if (bytes <= 4 || static_cast<std::int64_t>(bytes) > kMaxExifBytes + 4) {
         return {};
     }
     std::vector<std::uint8_t> block(bytes);
-    if (Heif().heif_image_handle_get_metadata(handle, exifId, block.data()).code != heif_error_Ok) {
+    if (Libheif().heif_image_handle_get_metadata(handle, exifId, block.data()).code != heif_error_Ok) {
         return {};
     }
     // A big-endian count of bytes before the TIFF header comes first.
@@ -207,12 +207,12 @@ std::vector<std::uint8_t> ExifOf(const State& s) {
 
 void KeepMetadata(State& s, PhotoMetadata& metadata) {
     heif_image_handle* handle = s.handle.get();
-    const heif_color_profile_type type = Heif().heif_image_handle_get_color_profile_type(handle);
+    const heif_color_profile_type type = Libheif().heif_image_handle_get_color_profile_type(handle);
     if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
-        const std::size_t bytes = Heif().heif_image_handle_get_raw_color_profile_size(handle);
+        const std::size_t bytes = Libheif().heif_image_handle_get_raw_color_profile_size(handle);
         if (bytes > 0 && static_cast<std::int64_t>(bytes) <= kMaxIccProfileBytes) {
             metadata.iccProfile.resize(bytes);
-            if (Heif().heif_image_handle_get_raw_color_profile(handle, metadata.iccProfile.data()).code !=
+            if (Libheif().heif_image_handle_get_raw_color_profile(handle, metadata.iccProfile.data()).code !=
                 heif_error_Ok) {
                 metadata.iccProfile.clear();
             }
@@ -222,7 +222,8 @@ void KeepMetadata(State& s, PhotoMetadata& metadata) {
 }
 
 void DecodePicture(State& s) {
-    const std::unique_ptr<heif_decoding_options, OptionsFreer> options(Heif().heif_decoding_options_alloc());
+    const std::unique_ptr<heif_decoding_options, OptionsFreer> options(
+        Libheif().heif_decoding_options_alloc());
     options->ignore_transformations = 0;
     options->convert_hdr_to_8bit = 0;
     const bool deep = s.bits > 8;
@@ -230,11 +231,12 @@ void DecodePicture(State& s) {
         deep ? (s.alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
              : (s.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     heif_image* image = nullptr;
-    Require(s, Heif().heif_decode_image(s.handle.get(), &image, heif_colorspace_RGB, chroma, options.get()));
+    Require(s,
+            Libheif().heif_decode_image(s.handle.get(), &image, heif_colorspace_RGB, chroma, options.get()));
     s.image.reset(image);
-    s.pixels = Heif().heif_image_get_plane_readonly(image, heif_channel_interleaved, &s.stride);
-    if (s.pixels == nullptr || Heif().heif_image_get_width(image, heif_channel_interleaved) != s.width ||
-        Heif().heif_image_get_height(image, heif_channel_interleaved) != s.height) {
+    s.pixels = Libheif().heif_image_get_plane_readonly(image, heif_channel_interleaved, &s.stride);
+    if (s.pixels == nullptr || Libheif().heif_image_get_width(image, heif_channel_interleaved) != s.width ||
+        Libheif().heif_image_get_height(image, heif_channel_interleaved) != s.height) {
         throw InvalidPicture(s.format, "données incorrectes");
     }
 }

@@ -4,8 +4,8 @@
 #include "Exceptions.h"
 #include "ExifBlock.h"
 #include "FormatErrors.h"
-#include "LoadedLibrary.h"
 #include "PixelLimits.h"
+#include "PngLibrary.h"
 #include "SampleRows.h"
 
 #include <png.h>
@@ -18,50 +18,9 @@ namespace varnelio {
 
 namespace {
 
-struct PngLibrary {
-    LoadedLibrary library{VARNELIO_LIBPNG};
-    VARNELIO_LOADED_FUNCTION(library, png_create_info_struct)
-    VARNELIO_LOADED_FUNCTION(library, png_create_read_struct)
-    VARNELIO_LOADED_FUNCTION(library, png_destroy_read_struct)
-    VARNELIO_LOADED_FUNCTION(library, png_error)
-    VARNELIO_LOADED_FUNCTION(library, png_get_IHDR)
-    VARNELIO_LOADED_FUNCTION(library, png_get_bit_depth)
-    VARNELIO_LOADED_FUNCTION(library, png_get_cHRM)
-    VARNELIO_LOADED_FUNCTION(library, png_get_color_type)
-    VARNELIO_LOADED_FUNCTION(library, png_get_eXIf_1)
-    VARNELIO_LOADED_FUNCTION(library, png_get_error_ptr)
-    VARNELIO_LOADED_FUNCTION(library, png_get_gAMA)
-    VARNELIO_LOADED_FUNCTION(library, png_get_iCCP)
-    VARNELIO_LOADED_FUNCTION(library, png_get_io_ptr)
-    VARNELIO_LOADED_FUNCTION(library, png_get_rowbytes)
-    VARNELIO_LOADED_FUNCTION(library, png_get_sRGB)
-    VARNELIO_LOADED_FUNCTION(library, png_get_valid)
-    VARNELIO_LOADED_FUNCTION(library, png_longjmp)
-    VARNELIO_LOADED_FUNCTION(library, png_read_end)
-    VARNELIO_LOADED_FUNCTION(library, png_read_image)
-    VARNELIO_LOADED_FUNCTION(library, png_read_info)
-    VARNELIO_LOADED_FUNCTION(library, png_read_row)
-    VARNELIO_LOADED_FUNCTION(library, png_read_update_info)
-    VARNELIO_LOADED_FUNCTION(library, png_set_chunk_malloc_max)
-    VARNELIO_LOADED_FUNCTION(library, png_set_expand_gray_1_2_4_to_8)
-    VARNELIO_LOADED_FUNCTION(library, png_set_interlace_handling)
-    VARNELIO_LOADED_FUNCTION(library, png_set_longjmp_fn)
-    VARNELIO_LOADED_FUNCTION(library, png_set_palette_to_rgb)
-    VARNELIO_LOADED_FUNCTION(library, png_set_read_fn)
-    VARNELIO_LOADED_FUNCTION(library, png_set_swap)
-    VARNELIO_LOADED_FUNCTION(library, png_set_tRNS_to_alpha)
-    VARNELIO_LOADED_FUNCTION(library, png_set_user_limits)
-};
-
-// libpng, opened by the first PNG photo read.
-const PngLibrary& Png() {
-    static const PngLibrary library;
-    return library;
-}
-
 // What png_jmpbuf() gives, through the library opened here.
 jmp_buf& JumpPoint(png_structp png) {
-    return *Png().png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf));
+    return *Libpng().png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf));
 }
 
 // Compressed chunks (a colour profile, text) may not grow past this once inflated.
@@ -92,7 +51,7 @@ struct PngReader::State {
 
     ~State() {
         if (png != nullptr) {
-            Png().png_destroy_read_struct(&png, &info, nullptr);
+            Libpng().png_destroy_read_struct(&png, &info, nullptr);
         }
     }
 };
@@ -102,19 +61,19 @@ namespace {
 using State = PngReader::State;
 
 void OnError(png_structp png, png_const_charp message) {
-    auto* state = static_cast<State*>(Png().png_get_error_ptr(png));
+    auto* state = static_cast<State*>(Libpng().png_get_error_ptr(png));
     std::strncpy(state->message, message, sizeof state->message - 1);
     // Back to the jump point here: libpng would print the message on the way if this returned.
-    Png().png_longjmp(png, 1);
+    Libpng().png_longjmp(png, 1);
 }
 
 void OnWarning(png_structp, png_const_charp) {}
 
 void ReadData(png_structp png, png_bytep data, std::size_t length) {
-    auto* state = static_cast<State*>(Png().png_get_io_ptr(png));
+    auto* state = static_cast<State*>(Libpng().png_get_io_ptr(png));
     if (std::fread(data, 1, length, state->file) != length) {
         state->readFailed = std::ferror(state->file) != 0;
-        Png().png_error(png, "fichier tronqué");
+        Libpng().png_error(png, "fichier tronqué");
     }
 }
 
@@ -122,18 +81,18 @@ bool ReadHeader(State& s) {
     if (setjmp(JumpPoint(s.png))) {
         return false;
     }
-    Png().png_read_info(s.png, s.info);
+    Libpng().png_read_info(s.png, s.info);
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int depth = 0;
     int colour = 0;
     int interlace = 0;
-    Png().png_get_IHDR(s.png, s.info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    Libpng().png_get_IHDR(s.png, s.info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
     s.width = static_cast<int>(width);
     s.height = static_cast<int>(height);
     s.interlaced = interlace != PNG_INTERLACE_NONE;
     // Every picture becomes 8- or 16-bit grey or colour, with alpha when it has transparency.
-    const bool transparent = Png().png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
+    const bool transparent = Libpng().png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
     s.layout.channels = (colour & PNG_COLOR_MASK_COLOR) != 0 ? 3 : 1;
     s.layout.channels += (colour & PNG_COLOR_MASK_ALPHA) != 0 || transparent ? 1 : 0;
     s.layout.maxValue = depth == 16 ? 65535 : 255;
@@ -146,30 +105,30 @@ bool PrepareRows(State& s) {
     if (setjmp(JumpPoint(s.png))) {
         return false;
     }
-    const int colour = Png().png_get_color_type(s.png, s.info);
-    const int depth = Png().png_get_bit_depth(s.png, s.info);
+    const int colour = Libpng().png_get_color_type(s.png, s.info);
+    const int depth = Libpng().png_get_bit_depth(s.png, s.info);
     if (colour == PNG_COLOR_TYPE_PALETTE) {
-        Png().png_set_palette_to_rgb(s.png);
+        Libpng().png_set_palette_to_rgb(s.png);
     }
     if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) {
-        Png().png_set_expand_gray_1_2_4_to_8(s.png);
+        Libpng().png_set_expand_gray_1_2_4_to_8(s.png);
     }
-    if (Png().png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0) {
-        Png().png_set_tRNS_to_alpha(s.png);
+    if (Libpng().png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0) {
+        Libpng().png_set_tRNS_to_alpha(s.png);
     }
     if (depth == 16 && std::endian::native == std::endian::little) {
-        Png().png_set_swap(s.png);
+        Libpng().png_set_swap(s.png);
     }
-    Png().png_set_interlace_handling(s.png);
-    Png().png_read_update_info(s.png, s.info);
-    return Png().png_get_rowbytes(s.png, s.info) == s.rowBytes;
+    Libpng().png_set_interlace_handling(s.png);
+    Libpng().png_read_update_info(s.png, s.info);
+    return Libpng().png_get_rowbytes(s.png, s.info) == s.rowBytes;
 }
 
 bool ReadRow(State& s, png_bytep row) {
     if (setjmp(JumpPoint(s.png))) {
         return false;
     }
-    Png().png_read_row(s.png, row, nullptr);
+    Libpng().png_read_row(s.png, row, nullptr);
     return true;
 }
 
@@ -177,7 +136,7 @@ bool ReadImage(State& s, png_bytepp rows) {
     if (setjmp(JumpPoint(s.png))) {
         return false;
     }
-    Png().png_read_image(s.png, rows);
+    Libpng().png_read_image(s.png, rows);
     return true;
 }
 
@@ -185,7 +144,7 @@ bool ReadEnd(State& s) {
     if (setjmp(JumpPoint(s.png))) {
         return false;
     }
-    Png().png_read_end(s.png, s.info);
+    Libpng().png_read_end(s.png, s.info);
     return true;
 }
 
@@ -199,16 +158,16 @@ bool ReadEnd(State& s) {
 std::unique_ptr<State> OpenPng(std::FILE* file) {
     auto state = std::make_unique<State>();
     state->file = file;
-    state->png = Png().png_create_read_struct(PNG_LIBPNG_VER_STRING, state.get(), OnError, OnWarning);
-    if (state->png == nullptr || (state->info = Png().png_create_info_struct(state->png)) == nullptr) {
+    state->png = Libpng().png_create_read_struct(PNG_LIBPNG_VER_STRING, state.get(), OnError, OnWarning);
+    if (state->png == nullptr || (state->info = Libpng().png_create_info_struct(state->png)) == nullptr) {
         throw std::bad_alloc();
     }
-    Png().png_set_read_fn(state->png, state.get(), ReadData);
+    Libpng().png_set_read_fn(state->png, state.get(), ReadData);
     // libpng refuses sides past the pixel limit and oversized chunks itself; what it accepts is
     // checked against the limit again below, and against the memory by the caller.
-    Png().png_set_user_limits(state->png, static_cast<png_uint_32>(kMaxPicturePixels),
-                              static_cast<png_uint_32>(kMaxPicturePixels));
-    Png().png_set_chunk_malloc_max(state->png, kMaxChunkBytes);
+    Libpng().png_set_user_limits(state->png, static_cast<png_uint_32>(kMaxPicturePixels),
+                                 static_cast<png_uint_32>(kMaxPicturePixels));
+    Libpng().png_set_chunk_malloc_max(state->png, kMaxChunkBytes);
     if (!ReadHeader(*state)) {
         ThrowFailure(*state);
     }
@@ -228,7 +187,7 @@ PhotoFrame FrameOf(const State& s) {
     int compression = 0;
     png_bytep profile = nullptr;
     png_uint_32 profileBytes = 0;
-    if (Png().png_get_iCCP(s.png, s.info, &name, &compression, &profile, &profileBytes) != 0) {
+    if (Libpng().png_get_iCCP(s.png, s.info, &name, &compression, &profile, &profileBytes) != 0) {
         bytes += profileBytes;
     }
     return {s.width, s.height, bytes};
@@ -304,12 +263,12 @@ void PngReader::KeepMetadata() {
     int compression = 0;
     png_bytep profile = nullptr;
     png_uint_32 profileBytes = 0;
-    if (Png().png_get_iCCP(png, info, &name, &compression, &profile, &profileBytes) != 0) {
+    if (Libpng().png_get_iCCP(png, info, &name, &compression, &profile, &profileBytes) != 0) {
         metadata_.iccProfile.assign(profile, profile + profileBytes);
     }
     png_bytep exif = nullptr;
     png_uint_32 exifBytes = 0;
-    if (Png().png_get_eXIf_1(png, info, &exifBytes, &exif) != 0 && exifBytes > 0) {
+    if (Libpng().png_get_eXIf_1(png, info, &exifBytes, &exif) != 0 && exifBytes > 0) {
         metadata_.exif = ExifBlockOf({exif, exifBytes});
     }
 
@@ -317,11 +276,11 @@ void PngReader::KeepMetadata() {
     ColourDescription& colours = metadata_.colours;
     int intent = 0;
     double gamma = 0;
-    if (Png().png_get_sRGB(png, info, &intent) != 0) {
+    if (Libpng().png_get_sRGB(png, info, &intent) != 0) {
         colours.curve = ColourDescription::Curve::Srgb;
         return;
     }
-    if (Png().png_get_gAMA(png, info, &gamma) != 0 && gamma > 0) {
+    if (Libpng().png_get_gAMA(png, info, &gamma) != 0 && gamma > 0) {
         colours.curve = ColourDescription::Curve::Gamma;
         colours.gamma = 1 / gamma;
     }
@@ -330,8 +289,8 @@ void PngReader::KeepMetadata() {
     double red[2] = {};
     double green[2] = {};
     double blue[2] = {};
-    if (Png().png_get_cHRM(png, info, &white[0], &white[1], &red[0], &red[1], &green[0], &green[1], &blue[0],
-                           &blue[1]) != 0) {
+    if (Libpng().png_get_cHRM(png, info, &white[0], &white[1], &red[0], &red[1], &green[0], &green[1],
+                              &blue[0], &blue[1]) != 0) {
         c = {red[0], red[1], green[0], green[1], blue[0], blue[1], white[0], white[1]};
         if (!colours.Present()) {
             colours.curve = ColourDescription::Curve::Srgb;

@@ -3,9 +3,9 @@
 #include "ConversionMemory.h"
 #include "FileStreams.h"
 #include "FormatErrors.h"
-#include "LoadedLibrary.h"
 #include "SampleRows.h"
 #include "TiffCameraData.h"
+#include "TiffLibrary.h"
 
 #include <tiffio.h>
 
@@ -17,36 +17,6 @@
 namespace varnelio {
 
 namespace {
-
-struct TiffLibrary {
-    LoadedLibrary library{VARNELIO_LIBTIFF};
-    VARNELIO_LOADED_FUNCTION(library, TIFFClientOpenExt)
-    VARNELIO_LOADED_FUNCTION(library, TIFFClose)
-    VARNELIO_LOADED_FUNCTION(library, TIFFComputeStrip)
-    VARNELIO_LOADED_FUNCTION(library, TIFFComputeTile)
-    VARNELIO_LOADED_FUNCTION(library, TIFFGetField)
-    VARNELIO_LOADED_FUNCTION(library, TIFFGetFieldDefaulted)
-    VARNELIO_LOADED_FUNCTION(library, TIFFIsTiled)
-    VARNELIO_LOADED_FUNCTION(library, TIFFOpenOptionsAlloc)
-    VARNELIO_LOADED_FUNCTION(library, TIFFOpenOptionsFree)
-    VARNELIO_LOADED_FUNCTION(library, TIFFOpenOptionsSetErrorHandlerExtR)
-    VARNELIO_LOADED_FUNCTION(library, TIFFOpenOptionsSetMaxSingleMemAlloc)
-    VARNELIO_LOADED_FUNCTION(library, TIFFOpenOptionsSetWarningHandlerExtR)
-    VARNELIO_LOADED_FUNCTION(library, TIFFRGBAImageBegin)
-    VARNELIO_LOADED_FUNCTION(library, TIFFRGBAImageEnd)
-    VARNELIO_LOADED_FUNCTION(library, TIFFRGBAImageGet)
-    VARNELIO_LOADED_FUNCTION(library, TIFFRGBAImageOK)
-    VARNELIO_LOADED_FUNCTION(library, TIFFReadEncodedStrip)
-    VARNELIO_LOADED_FUNCTION(library, TIFFReadEncodedTile)
-    VARNELIO_LOADED_FUNCTION(library, TIFFStripSize64)
-    VARNELIO_LOADED_FUNCTION(library, TIFFTileSize64)
-};
-
-// libtiff and the compression libraries it links, opened by the first TIFF photo read.
-const TiffLibrary& Tiff() {
-    static const TiffLibrary library;
-    return library;
-}
 
 // No single allocation of libtiff's (a strip, a tile, a tag's values) may pass this.
 constexpr tmsize_t kMaxLibraryAllocation = kConversionMemoryLimit / 2;
@@ -79,10 +49,10 @@ struct TiffReader::State {
 
     ~State() {
         if (begun) {
-            Tiff().TIFFRGBAImageEnd(&image);
+            Libtiff().TIFFRGBAImageEnd(&image);
         }
         if (tiff != nullptr) {
-            Tiff().TIFFClose(tiff);
+            Libtiff().TIFFClose(tiff);
         }
     }
 };
@@ -138,7 +108,7 @@ int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
 }
 
 struct OptionsFreer {
-    void operator()(TIFFOpenOptions* options) const noexcept { Tiff().TIFFOpenOptionsFree(options); }
+    void operator()(TIFFOpenOptions* options) const noexcept { Libtiff().TIFFOpenOptionsFree(options); }
 };
 
 std::unique_ptr<State> OpenTiff(std::FILE* file) {
@@ -146,27 +116,27 @@ std::unique_ptr<State> OpenTiff(std::FILE* file) {
     State& s = *state;
     s.file = file;
     ReadStreamHead(file, 0); // libtiff reads its header from where the file is
-    const std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(Tiff().TIFFOpenOptionsAlloc());
-    Tiff().TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibraryAllocation);
-    Tiff().TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &s);
-    Tiff().TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &s);
-    s.tiff = Tiff().TIFFClientOpenExt("photo", "rm", &s, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
-                                      MapProc, UnmapProc, options.get());
+    const std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(Libtiff().TIFFOpenOptionsAlloc());
+    Libtiff().TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibraryAllocation);
+    Libtiff().TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &s);
+    Libtiff().TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &s);
+    s.tiff = Libtiff().TIFFClientOpenExt("photo", "rm", &s, ReadProc, WriteProc, SeekProc, CloseProc,
+                                         SizeProc, MapProc, UnmapProc, options.get());
     if (s.tiff == nullptr) {
         ThrowFailure(s);
     }
-    Tiff().TIFFGetField(s.tiff, TIFFTAG_IMAGEWIDTH, &s.width);
-    Tiff().TIFFGetField(s.tiff, TIFFTAG_IMAGELENGTH, &s.height);
+    Libtiff().TIFFGetField(s.tiff, TIFFTAG_IMAGEWIDTH, &s.width);
+    Libtiff().TIFFGetField(s.tiff, TIFFTAG_IMAGELENGTH, &s.height);
     RequirePictureSize(s.width, s.height);
     char reason[1024] = {};
-    if (Tiff().TIFFRGBAImageOK(s.tiff, reason) == 0) {
+    if (Libtiff().TIFFRGBAImageOK(s.tiff, reason) == 0) {
         throw UnsupportedPicture("TIFF", reason);
     }
     std::uint32_t rows = 0;
-    if (Tiff().TIFFIsTiled(s.tiff) != 0) {
-        Tiff().TIFFGetField(s.tiff, TIFFTAG_TILELENGTH, &rows);
+    if (Libtiff().TIFFIsTiled(s.tiff) != 0) {
+        Libtiff().TIFFGetField(s.tiff, TIFFTAG_TILELENGTH, &rows);
     } else {
-        Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+        Libtiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_ROWSPERSTRIP, &rows);
     }
     s.band = std::clamp<std::uint32_t>(rows, 1, std::max<std::uint32_t>(s.height, 1));
     return state;
@@ -177,15 +147,15 @@ std::unique_ptr<State> OpenTiff(std::FILE* file) {
 PhotoFrame FrameOf(const State& s) {
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     std::uint16_t samples = 1;
-    Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PLANARCONFIG, &planar);
-    Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    Libtiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PLANARCONFIG, &planar);
+    Libtiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     const std::int64_t planes = planar == PLANARCONFIG_SEPARATE ? std::min<std::uint16_t>(samples, 4) : 1;
-    const std::int64_t buffer = Tiff().TIFFIsTiled(s.tiff) != 0
-                                    ? static_cast<std::int64_t>(Tiff().TIFFTileSize64(s.tiff))
-                                    : static_cast<std::int64_t>(Tiff().TIFFStripSize64(s.tiff));
+    const std::int64_t buffer = Libtiff().TIFFIsTiled(s.tiff) != 0
+                                    ? static_cast<std::int64_t>(Libtiff().TIFFTileSize64(s.tiff))
+                                    : static_cast<std::int64_t>(Libtiff().TIFFStripSize64(s.tiff));
     std::uint32_t profileBytes = 0;
     void* profile = nullptr;
-    Tiff().TIFFGetField(s.tiff, TIFFTAG_ICCPROFILE, &profileBytes, &profile);
+    Libtiff().TIFFGetField(s.tiff, TIFFTAG_ICCPROFILE, &profileBytes, &profile);
     const std::int64_t raster = std::int64_t{s.width} * s.band * 4;
     return {static_cast<int>(s.width), static_cast<int>(s.height),
             raster + 2 * planes * buffer + kLibraryBytes + profileBytes + 65536};
@@ -204,19 +174,19 @@ void ToBgr(const std::uint32_t* pixels, std::uint32_t width, std::uint8_t* bgr) 
 
 // The band's rows of 16-bit grey from its strip, or from its row of tiles.
 void ReadGreyBand(State& s) {
-    if (Tiff().TIFFIsTiled(s.tiff) == 0) {
+    if (Libtiff().TIFFIsTiled(s.tiff) == 0) {
         const tmsize_t bytes = static_cast<tmsize_t>(s.samples.size() * 2);
-        if (Tiff().TIFFReadEncodedStrip(s.tiff, Tiff().TIFFComputeStrip(s.tiff, s.bandStart, 0),
-                                        s.samples.data(), bytes) < 0) {
+        if (Libtiff().TIFFReadEncodedStrip(s.tiff, Libtiff().TIFFComputeStrip(s.tiff, s.bandStart, 0),
+                                           s.samples.data(), bytes) < 0) {
             ThrowFailure(s);
         }
     } else {
         std::uint32_t tileWidth = 0;
-        Tiff().TIFFGetField(s.tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+        Libtiff().TIFFGetField(s.tiff, TIFFTAG_TILEWIDTH, &tileWidth);
         for (std::uint32_t x = 0; x < s.width; x += tileWidth) {
             const tmsize_t bytes = static_cast<tmsize_t>(s.tile.size() * 2);
-            if (Tiff().TIFFReadEncodedTile(s.tiff, Tiff().TIFFComputeTile(s.tiff, x, s.bandStart, 0, 0),
-                                           s.tile.data(), bytes) < 0) {
+            if (Libtiff().TIFFReadEncodedTile(s.tiff, Libtiff().TIFFComputeTile(s.tiff, x, s.bandStart, 0, 0),
+                                              s.tile.data(), bytes) < 0) {
                 ThrowFailure(s);
             }
             const std::uint32_t columns = std::min(tileWidth, s.width - x);
@@ -247,7 +217,7 @@ TiffReader::TiffReader(std::FILE* file, const PhotoReadOptions& options) {
     if (options.keepMetadata) {
         std::uint32_t profileBytes = 0;
         const std::uint8_t* profile = nullptr;
-        if (Tiff().TIFFGetField(s.tiff, TIFFTAG_ICCPROFILE, &profileBytes, &profile) != 0 &&
+        if (Libtiff().TIFFGetField(s.tiff, TIFFTAG_ICCPROFILE, &profileBytes, &profile) != 0 &&
             profile != nullptr) {
             metadata_.iccProfile.assign(profile, profile + profileBytes);
         }
@@ -256,21 +226,21 @@ TiffReader::TiffReader(std::FILE* file, const PhotoReadOptions& options) {
     std::uint16_t samples = 0;
     std::uint16_t photometric = 0;
     std::uint16_t planar = PLANARCONFIG_CONTIG;
-    Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PLANARCONFIG, &planar);
-    Tiff().TIFFGetField(s.tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    Libtiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    Libtiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    Libtiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PLANARCONFIG, &planar);
+    Libtiff().TIFFGetField(s.tiff, TIFFTAG_PHOTOMETRIC, &photometric);
     s.minIsWhite = photometric == PHOTOMETRIC_MINISWHITE;
     s.grey16 = bits == 16 && samples == 1 && (s.minIsWhite || photometric == PHOTOMETRIC_MINISBLACK);
     if (s.grey16) {
         s.samples.resize(static_cast<std::size_t>(s.width) * s.band);
-        if (Tiff().TIFFIsTiled(s.tiff) != 0) {
-            s.tile.resize(static_cast<std::size_t>(Tiff().TIFFTileSize64(s.tiff) / 2));
+        if (Libtiff().TIFFIsTiled(s.tiff) != 0) {
+            s.tile.resize(static_cast<std::size_t>(Libtiff().TIFFTileSize64(s.tiff) / 2));
         }
         return;
     }
     char reason[1024] = {};
-    if (Tiff().TIFFRGBAImageBegin(&s.image, s.tiff, 1, reason) == 0) {
+    if (Libtiff().TIFFRGBAImageBegin(&s.image, s.tiff, 1, reason) == 0) {
         throw UnsupportedPicture("TIFF", reason);
     }
     s.begun = true;
@@ -296,7 +266,7 @@ void TiffReader::ReadRows(std::uint8_t* const* rows, int count) {
             } else {
                 s.image.row_offset = static_cast<int>(s.bandStart);
                 s.image.col_offset = 0;
-                if (Tiff().TIFFRGBAImageGet(&s.image, s.raster.data(), s.width, s.bandRows) == 0) {
+                if (Libtiff().TIFFRGBAImageGet(&s.image, s.raster.data(), s.width, s.bandRows) == 0) {
                     ThrowFailure(s);
                 }
             }

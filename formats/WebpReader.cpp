@@ -3,9 +3,9 @@
 #include "ExifBlock.h"
 #include "FileStreams.h"
 #include "FormatErrors.h"
-#include "LoadedLibrary.h"
 #include "PictureMemory.h"
 #include "SampleRows.h"
+#include "WebpDemuxLibrary.h"
 #include "WebpLibrary.h"
 
 #include <webp/decode.h>
@@ -17,26 +17,6 @@
 namespace varnelio {
 
 namespace {
-
-// libwebp's container library, opened by the first WebP photo read. The headers' inline WebPDemux
-// and WebPAnimDecoder* functions call the *Internal ones with the headers' ABI version; they are
-// called here the same way.
-struct WebpDemux {
-    LoadedLibrary library{VARNELIO_LIBWEBPDEMUX};
-    VARNELIO_LOADED_FUNCTION(library, WebPAnimDecoderDelete)
-    VARNELIO_LOADED_FUNCTION(library, WebPAnimDecoderGetNext)
-    VARNELIO_LOADED_FUNCTION(library, WebPAnimDecoderNewInternal)
-    VARNELIO_LOADED_FUNCTION(library, WebPAnimDecoderOptionsInitInternal)
-    VARNELIO_LOADED_FUNCTION(library, WebPDemuxDelete)
-    VARNELIO_LOADED_FUNCTION(library, WebPDemuxGetChunk)
-    VARNELIO_LOADED_FUNCTION(library, WebPDemuxInternal)
-    VARNELIO_LOADED_FUNCTION(library, WebPDemuxReleaseChunkIterator)
-};
-
-const WebpDemux& Demux() {
-    static const WebpDemux library;
-    return library;
-}
 
 // The first bytes read for the headers alone; files whose headers go further are read whole.
 constexpr std::size_t kHeadBytes = 64 << 10;
@@ -114,19 +94,21 @@ TSize RowsFor(const WebPBitstreamFeatures& f, int reducedForLongSide) {
 }
 
 struct AnimationDeleter {
-    void operator()(WebPAnimDecoder* decoder) const noexcept { Demux().WebPAnimDecoderDelete(decoder); }
+    void operator()(WebPAnimDecoder* decoder) const noexcept {
+        Libwebpdemux().WebPAnimDecoderDelete(decoder);
+    }
 };
 struct DemuxDeleter {
-    void operator()(WebPDemuxer* demuxer) const noexcept { Demux().WebPDemuxDelete(demuxer); }
+    void operator()(WebPDemuxer* demuxer) const noexcept { Libwebpdemux().WebPDemuxDelete(demuxer); }
 };
 
 std::vector<std::uint8_t> Chunk(WebPDemuxer* demuxer, const char* fourcc) {
     WebPChunkIterator chunk{};
     std::vector<std::uint8_t> bytes;
-    if (Demux().WebPDemuxGetChunk(demuxer, fourcc, 1, &chunk) != 0) {
+    if (Libwebpdemux().WebPDemuxGetChunk(demuxer, fourcc, 1, &chunk) != 0) {
         bytes.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
     }
-    Demux().WebPDemuxReleaseChunkIterator(&chunk);
+    Libwebpdemux().WebPDemuxReleaseChunkIterator(&chunk);
     return bytes;
 }
 
@@ -180,14 +162,14 @@ struct WebpReader::State {
 
     void StartAnimation() {
         WebPAnimDecoderOptions options;
-        Demux().WebPAnimDecoderOptionsInitInternal(&options, WEBP_DEMUX_ABI_VERSION);
+        Libwebpdemux().WebPAnimDecoderOptionsInitInternal(&options, WEBP_DEMUX_ABI_VERSION);
         options.color_mode = MODE_RGBA;
         options.use_threads = 0;
         const WebPData data{file.data(), file.size()};
-        animation.reset(Demux().WebPAnimDecoderNewInternal(&data, &options, WEBP_DEMUX_ABI_VERSION));
+        animation.reset(Libwebpdemux().WebPAnimDecoderNewInternal(&data, &options, WEBP_DEMUX_ABI_VERSION));
         std::uint8_t* frame = nullptr;
         int timestamp = 0;
-        if (!animation || Demux().WebPAnimDecoderGetNext(animation.get(), &frame, &timestamp) == 0) {
+        if (!animation || Libwebpdemux().WebPAnimDecoderGetNext(animation.get(), &frame, &timestamp) == 0) {
             throw InvalidPicture("WebP", "animation incorrecte");
         }
         canvas = frame;
@@ -212,7 +194,7 @@ WebpReader::WebpReader(std::FILE* file, const PhotoReadOptions& options) : state
     if (options.keepMetadata) {
         const WebPData data{s.file.data(), s.file.size()};
         const std::unique_ptr<WebPDemuxer, DemuxDeleter> demuxer(
-            Demux().WebPDemuxInternal(&data, 0, nullptr, WEBP_DEMUX_ABI_VERSION));
+            Libwebpdemux().WebPDemuxInternal(&data, 0, nullptr, WEBP_DEMUX_ABI_VERSION));
         if (demuxer) {
             metadata_.exif = ExifBlockOf(Chunk(demuxer.get(), "EXIF"));
             metadata_.iccProfile = Chunk(demuxer.get(), "ICCP");

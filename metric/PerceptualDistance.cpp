@@ -2,34 +2,11 @@
 
 #include "Exceptions.h"
 #include "FreedMemory.h"
-#include "LoadedLibrary.h"
-
-#include <jxl/butteraugli.h>
-#include <jxl/thread_parallel_runner.h>
+#include "JxlLibrary.h"
 
 namespace varnelio {
 
 namespace {
-
-struct JxlLibrary {
-    LoadedLibrary library{VARNELIO_LIBJXL};
-    LoadedLibrary threads{VARNELIO_LIBJXL_THREADS};
-    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliApiCreate)
-    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliApiDestroy)
-    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliApiSetParallelRunner)
-    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliCompute)
-    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliResultDestroy)
-    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliResultGetDistance)
-    VARNELIO_LOADED_FUNCTION(threads, JxlThreadParallelRunner)
-    VARNELIO_LOADED_FUNCTION(threads, JxlThreadParallelRunnerCreate)
-    VARNELIO_LOADED_FUNCTION(threads, JxlThreadParallelRunnerDestroy)
-};
-
-// libjxl and its threads, opened by the first comparison.
-const JxlLibrary& Jxl() {
-    static const JxlLibrary jxl;
-    return jxl;
-}
 
 std::vector<std::uint8_t> RgbOf(const TBitmap& picture) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(picture.Width()) * picture.Height() * 3);
@@ -48,15 +25,12 @@ std::vector<std::uint8_t> RgbOf(const TBitmap& picture) {
 } // namespace
 
 struct PerceptualDistance::Library {
-    void* runner = nullptr;
     JxlButteraugliApi* api = nullptr;
+    std::unique_ptr<JxlThreads> threads; // goes after the API that runs on it
 
     ~Library() {
         if (api != nullptr) {
-            Jxl().JxlButteraugliApiDestroy(api);
-        }
-        if (runner != nullptr) {
-            Jxl().JxlThreadParallelRunnerDestroy(runner);
+            Libjxl().JxlButteraugliApiDestroy(api);
         }
     }
 };
@@ -67,16 +41,14 @@ PerceptualDistance::PerceptualDistance(const TBitmap& reference, int threads)
     // Each comparison allocates and frees the same planes, tens of megabytes (with malloc, not
     // through the library's memory manager); reusing their pages halves its time.
     KeepHeapReady(static_cast<std::size_t>(PerceptualDistanceBytes({width_, height_})));
-    library_->api = Jxl().JxlButteraugliApiCreate(nullptr);
+    library_->api = Libjxl().JxlButteraugliApiCreate(nullptr);
     if (library_->api == nullptr) {
         throw Exception("Erreur Butteraugli : mémoire insuffisante");
     }
-    if (threads > 1) {
-        library_->runner = Jxl().JxlThreadParallelRunnerCreate(nullptr, static_cast<std::size_t>(threads));
-        if (library_->runner != nullptr) {
-            Jxl().JxlButteraugliApiSetParallelRunner(library_->api, Jxl().JxlThreadParallelRunner,
-                                                     library_->runner);
-        }
+    library_->threads = std::make_unique<JxlThreads>(threads);
+    if (library_->threads->Runner() != nullptr) {
+        Libjxl().JxlButteraugliApiSetParallelRunner(library_->api, Libjxl().JxlThreadParallelRunner,
+                                                    library_->threads->Runner());
     }
 }
 
@@ -88,14 +60,14 @@ double PerceptualDistance::To(const TBitmap& candidate) const {
     }
     const std::vector<std::uint8_t> rgb = RgbOf(candidate);
     const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
-    JxlButteraugliResult* result = Jxl().JxlButteraugliCompute(
+    JxlButteraugliResult* result = Libjxl().JxlButteraugliCompute(
         library_->api, static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_), &format,
         reference_.data(), reference_.size(), &format, rgb.data(), rgb.size());
     if (result == nullptr) {
         throw Exception("Erreur Butteraugli : comparaison impossible");
     }
-    const double distance = Jxl().JxlButteraugliResultGetDistance(result, 3.0f);
-    Jxl().JxlButteraugliResultDestroy(result);
+    const double distance = Libjxl().JxlButteraugliResultGetDistance(result, 3.0f);
+    Libjxl().JxlButteraugliResultDestroy(result);
     return distance;
 }
 

@@ -1,6 +1,7 @@
 #include "SrgbConversion.h"
 
-#include "LoadedLibrary.h"
+#include "LcmsLibrary.h"
+
 #include <lcms2.h>
 
 #include <algorithm>
@@ -12,37 +13,13 @@ namespace varnelio {
 
 namespace {
 
-struct LcmsLibrary {
-    LoadedLibrary library{VARNELIO_LIBLCMS2};
-    VARNELIO_LOADED_FUNCTION(library, cmsBuildGamma)
-    VARNELIO_LOADED_FUNCTION(library, cmsBuildParametricToneCurve)
-    VARNELIO_LOADED_FUNCTION(library, cmsCloseProfile)
-    VARNELIO_LOADED_FUNCTION(library, cmsCreateRGBProfile)
-    VARNELIO_LOADED_FUNCTION(library, cmsCreateTransform)
-    VARNELIO_LOADED_FUNCTION(library, cmsCreate_sRGBProfile)
-    VARNELIO_LOADED_FUNCTION(library, cmsDeleteTransform)
-    VARNELIO_LOADED_FUNCTION(library, cmsDoTransform)
-    VARNELIO_LOADED_FUNCTION(library, cmsEvalToneCurveFloat)
-    VARNELIO_LOADED_FUNCTION(library, cmsFreeToneCurve)
-    VARNELIO_LOADED_FUNCTION(library, cmsGetColorSpace)
-    VARNELIO_LOADED_FUNCTION(library, cmsIsMatrixShaper)
-    VARNELIO_LOADED_FUNCTION(library, cmsOpenProfileFromMem)
-    VARNELIO_LOADED_FUNCTION(library, cmsReadTag)
-};
-
-// LittleCMS, opened by the first photo converted to sRGB.
-const LcmsLibrary& Lcms() {
-    static const LcmsLibrary library;
-    return library;
-}
-
 struct ProfileCloser {
-    void operator()(void* profile) const noexcept { Lcms().cmsCloseProfile(profile); }
+    void operator()(void* profile) const noexcept { Liblcms2().cmsCloseProfile(profile); }
 };
 using Profile = std::unique_ptr<void, ProfileCloser>;
 
 struct TransformDeleter {
-    void operator()(void* transform) const noexcept { Lcms().cmsDeleteTransform(transform); }
+    void operator()(void* transform) const noexcept { Liblcms2().cmsDeleteTransform(transform); }
 };
 using Transform = std::unique_ptr<void, TransformDeleter>;
 
@@ -50,7 +27,7 @@ using Transform = std::unique_ptr<void, TransformDeleter>;
 constexpr cmsUInt32Number kGreyOfBgr = COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(2);
 
 struct CurveFreer {
-    void operator()(cmsToneCurve* curve) const noexcept { Lcms().cmsFreeToneCurve(curve); }
+    void operator()(cmsToneCurve* curve) const noexcept { Liblcms2().cmsFreeToneCurve(curve); }
 };
 using Curve = std::unique_ptr<cmsToneCurve, CurveFreer>;
 
@@ -59,10 +36,10 @@ constexpr ColourDescription kSrgb{ColourDescription::Curve::Srgb};
 // sRGB's curve as LittleCMS parametrises it: Y = ((aX + b)^g) above d, cX below.
 Curve ToneCurve(const ColourDescription& colours) {
     if (colours.curve == ColourDescription::Curve::Gamma) {
-        return Curve(Lcms().cmsBuildGamma(nullptr, colours.gamma));
+        return Curve(Liblcms2().cmsBuildGamma(nullptr, colours.gamma));
     }
     const cmsFloat64Number srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-    return Curve(Lcms().cmsBuildParametricToneCurve(nullptr, 4, srgb));
+    return Curve(Liblcms2().cmsBuildParametricToneCurve(nullptr, 4, srgb));
 }
 
 Profile ProfileOf(const ColourDescription& colours) {
@@ -74,7 +51,7 @@ Profile ProfileOf(const ColourDescription& colours) {
         return nullptr;
     }
     cmsToneCurve* curves[3] = {curve.get(), curve.get(), curve.get()};
-    return Profile(Lcms().cmsCreateRGBProfile(&white, &primaries, curves));
+    return Profile(Liblcms2().cmsCreateRGBProfile(&white, &primaries, curves));
 }
 
 // Closer than this to sRGB's primaries (in XYZ, as profiles store them in 16.16 fixed
@@ -95,20 +72,20 @@ double SrgbToLinear(double x) {
 }
 
 bool SameColorant(cmsHPROFILE profile, cmsTagSignature tag, const cmsCIEXYZ& srgb) {
-    const auto* xyz = static_cast<const cmsCIEXYZ*>(Lcms().cmsReadTag(profile, tag));
+    const auto* xyz = static_cast<const cmsCIEXYZ*>(Liblcms2().cmsReadTag(profile, tag));
     return xyz != nullptr && std::abs(xyz->X - srgb.X) <= kSrgbColorantTolerance &&
            std::abs(xyz->Y - srgb.Y) <= kSrgbColorantTolerance &&
            std::abs(xyz->Z - srgb.Z) <= kSrgbColorantTolerance;
 }
 
 bool SameCurve(cmsHPROFILE profile, cmsTagSignature tag) {
-    const auto* curve = static_cast<const cmsToneCurve*>(Lcms().cmsReadTag(profile, tag));
+    const auto* curve = static_cast<const cmsToneCurve*>(Liblcms2().cmsReadTag(profile, tag));
     if (curve == nullptr) {
         return false;
     }
     for (int level = 0; level <= 255; ++level) {
         const double x = level / 255.0;
-        if (std::abs(Lcms().cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(x)) -
+        if (std::abs(Liblcms2().cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(x)) -
                      SrgbToLinear(x)) > kSrgbCurveTolerance) {
             return false;
         }
@@ -120,7 +97,7 @@ bool SameCurve(cmsHPROFILE profile, cmsTagSignature tag) {
 // point tag plays no part in the conversion (older profiles give D65's, newer ones the D50 they
 // are adapted to): the primaries are adapted to D50 already.
 bool IsSrgbProfile(cmsHPROFILE profile) {
-    if (Lcms().cmsGetColorSpace(profile) != cmsSigRgbData || !Lcms().cmsIsMatrixShaper(profile)) {
+    if (Liblcms2().cmsGetColorSpace(profile) != cmsSigRgbData || !Liblcms2().cmsIsMatrixShaper(profile)) {
         return false;
     }
     for (int i = 0; i < 3; ++i) {
@@ -141,20 +118,20 @@ bool IsSrgb(const ColourDescription& colours) {
 }
 
 bool ConvertRows(TBitmap& picture, cmsHPROFILE source, cmsUInt32Number input) {
-    const Profile srgb(Lcms().cmsCreate_sRGBProfile());
+    const Profile srgb(Liblcms2().cmsCreate_sRGBProfile());
     if (!srgb) {
         return false;
     }
     const Transform transform(
-        Lcms().cmsCreateTransform(source, input, srgb.get(), TYPE_BGR_8, INTENT_PERCEPTUAL, 0));
+        Liblcms2().cmsCreateTransform(source, input, srgb.get(), TYPE_BGR_8, INTENT_PERCEPTUAL, 0));
     if (!transform) {
         return false;
     }
     std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.Width()) * 3);
     for (int y = 0; y < picture.Height(); ++y) {
         std::uint8_t* pixels = picture.ScanLine(y);
-        Lcms().cmsDoTransform(transform.get(), pixels, row.data(),
-                              static_cast<cmsUInt32Number>(picture.Width()));
+        Liblcms2().cmsDoTransform(transform.get(), pixels, row.data(),
+                                  static_cast<cmsUInt32Number>(picture.Width()));
         std::copy(row.begin(), row.end(), pixels);
     }
     return true;
@@ -167,7 +144,7 @@ bool ConvertToSrgb(TBitmap& picture, std::span<const std::uint8_t> profile) {
         return false;
     }
     const Profile source(
-        Lcms().cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size())));
+        Liblcms2().cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size())));
     if (!source) {
         return false;
     }
@@ -175,7 +152,7 @@ bool ConvertToSrgb(TBitmap& picture, std::span<const std::uint8_t> profile) {
         return true;
     }
     cmsUInt32Number input = 0;
-    switch (Lcms().cmsGetColorSpace(source.get())) {
+    switch (Liblcms2().cmsGetColorSpace(source.get())) {
     case cmsSigRgbData:
         input = TYPE_BGR_8;
         break;
@@ -204,9 +181,9 @@ bool ChangesColours(const PhotoMetadata& metadata) {
     if (!metadata.iccProfile.empty()) {
         const std::span<const std::uint8_t> bytes = metadata.iccProfile;
         const Profile profile(
-            Lcms().cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size())));
+            Liblcms2().cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size())));
         if (profile) {
-            const cmsColorSpaceSignature space = Lcms().cmsGetColorSpace(profile.get());
+            const cmsColorSpaceSignature space = Liblcms2().cmsGetColorSpace(profile.get());
             if (space == cmsSigRgbData || space == cmsSigGrayData) {
                 return !IsSrgbProfile(profile.get());
             }

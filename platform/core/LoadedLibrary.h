@@ -3,12 +3,23 @@
 // run pays for loading an encoder or a metric, and everything that one pulls in, only when it uses
 // it. The library stays loaded until the program ends.
 //
-//   struct Avif {
-//       LoadedLibrary library{"libavif.so.15"};          // Exception when it cannot be opened
+// Each such library is opened in one place: one table of the functions the program calls,
+// <Name>Library in a <Name>Library.h/.cpp pair of its own with its accessor, in the folder of the
+// files that call it, or in a folder named after the library (webp/, avif/, jxl/, exif/) when files
+// of several folders do.
+//
+//   struct AvifLibrary {                                       // avif/AvifLibrary.h
+//       AvifLibrary();                                         // Exception when it cannot be opened
+//       LoadedLibrary library;
 //       VARNELIO_LOADED_FUNCTION(library, avifEncoderCreate)   // Exception when it lacks it
 //   };
-//   static const Avif avif;   // opened on the first call that reaches here
-//   avif.avifEncoderCreate();
+//   const AvifLibrary& Libavif();                              // opened by the first call
+//
+//   AvifLibrary::AvifLibrary() : library(VARNELIO_LIBAVIF) {}  // avif/AvifLibrary.cpp
+//   const AvifLibrary& Libavif() {
+//       static const AvifLibrary libavif;
+//       return libavif;
+//   }
 //
 // The file name comes from the build (cmake/LoadedLibraries.cmake), which gives the target the
 // library's headers without linking it.
