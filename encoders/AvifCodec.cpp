@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "TrueColourView.h"
 
+#include <algorithm>
 #include <array>
 #include <avif/avif.h>
 #include <cmath>
@@ -59,7 +60,7 @@ Image YuvImage(const TBitmap& picture) {
 
 int AvifQuantizer(int quality) {
     static constexpr std::array<std::pair<int, int>, 7> kPoints = {
-        {{0, 63}, {10, 48}, {25, 35}, {50, 26}, {75, 13}, {90, 5}, {100, 0}}};
+        {{0, 63}, {10, 50}, {25, 38}, {50, 30}, {75, 21}, {90, 11}, {100, 0}}};
     if (quality <= 0) {
         return kPoints.front().second;
     }
@@ -72,6 +73,19 @@ int AvifQuantizer(int quality) {
         }
     }
     return kPoints.back().second;
+}
+
+AvifTiles AvifTilesFor(TSize picture) {
+    constexpr int kSmallestTileSide = 192;
+    constexpr int kMostLog2 = 2;
+    const auto log2Of = [](int side) {
+        int log2 = 0;
+        while (log2 < kMostLog2 && (side >> (log2 + 1)) >= kSmallestTileSide) {
+            ++log2;
+        }
+        return log2;
+    };
+    return {log2Of(picture.Width), log2Of(picture.Height)};
 }
 
 std::vector<std::uint8_t> EncodeAvif(const TBitmap& picture, int quality, const EncodeOptions& options) {
@@ -96,11 +110,21 @@ std::vector<std::uint8_t> EncodeAvif(const TBitmap& picture, int quality, const 
     encoder->speed = kAvifSpeed;
     encoder->minQuantizer = AvifQuantizer(quality);
     encoder->maxQuantizer = encoder->minQuantizer;
-    encoder->maxThreads = options.threads;
-    // aom's quantisation matrices (coarser on fine detail than on broad areas): at the same
-    // distance, files about a tenth smaller, in the same time.
+    const AvifTiles tiles = AvifTilesFor({picture.Width(), picture.Height()});
+    encoder->tileColsLog2 = tiles.columnsLog2;
+    encoder->tileRowsLog2 = tiles.rowsLog2;
+    // aom on one thread makes other choices than on several, which all give the same bytes: never
+    // fewer than two, so that the bytes do not depend on the cores a photo has.
+    encoder->maxThreads = std::max(2, options.threads);
+    // aom's quantisation matrices (coarser on fine detail than on broad areas), from its default
+    // range's middle, and a quantiser of the chroma's own: about 2 % fewer bytes than avifenc's at
+    // the same distance, where either alone gives less, and the matrices from their steepest more
+    // at the higher qualities.
     Libavif().avifEncoderSetCodecSpecificOption(encoder.get(), "enable-qm", "1");
-    Libavif().avifEncoderSetCodecSpecificOption(encoder.get(), "qm-min", "2");
+    Libavif().avifEncoderSetCodecSpecificOption(encoder.get(), "qm-min", "8");
+    if (encoder->minQuantizer > 0) { // aom refuses it losslessly
+        Libavif().avifEncoderSetCodecSpecificOption(encoder.get(), "enable-chroma-deltaq", "1");
+    }
     avifRWData output = AVIF_DATA_EMPTY;
     const avifResult result = Libavif().avifEncoderWrite(encoder.get(), image.get(), &output);
     std::vector<std::uint8_t> bytes(output.data, output.data + output.size);

@@ -18,13 +18,23 @@
 
 namespace varnelio {
 
-// The quantiser a quality 0 to 100 is encoded at: straight lines between 0 → 63, 10 → 48,
-// 25 → 35, 50 → 26, 75 → 13, 90 → 5 and 100 → 0, rounded to the nearest.
+// The quantiser a quality 0 to 100 is encoded at: straight lines between 0 → 63, 10 → 50,
+// 25 → 38, 50 → 30, 75 → 21, 90 → 11 and 100 → 0, rounded to the nearest.
 int AvifQuantizer(int quality);
 
-// The aom speed setting: the fastest, whose files are within a few per cent of the slower ones'
-// at web sizes.
-inline constexpr int kAvifSpeed = 9;
+// The aom speed setting: with the quantisation matrices, chroma delta-q and the tiles below, files
+// as small as avifenc's at its default speed 6 at the same distance, in a time the picture's tiles
+// share between threads.
+inline constexpr int kAvifSpeed = 6;
+
+// Tiles across and down, as powers of two (0: one), for a picture of this size: up to four each
+// way, none narrower or lower than 192 pixels. They let the encoder's threads work side by side
+// for a few hundredths more bytes; the bytes depend on the size alone.
+struct AvifTiles {
+    int columnsLog2 = 0;
+    int rowsLog2 = 0;
+};
+AvifTiles AvifTilesFor(TSize picture);
 
 std::vector<std::uint8_t> EncodeAvif(const TBitmap& picture, int quality, const EncodeOptions& options);
 TBitmap DecodeAvif(std::span<const std::uint8_t> bytes);

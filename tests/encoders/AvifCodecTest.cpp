@@ -44,10 +44,10 @@ AvifInfo InfoOf(const std::vector<std::uint8_t>& bytes) {
 
 TEST(AvifCodec, QualitiesMapOntoQuantisersFromTheCoarsestToTheFinest) {
     EXPECT_EQ(AvifQuantizer(0), 63);
-    EXPECT_EQ(AvifQuantizer(25), 35);
-    EXPECT_EQ(AvifQuantizer(50), 26);
+    EXPECT_EQ(AvifQuantizer(25), 38);
+    EXPECT_EQ(AvifQuantizer(50), 30);
     EXPECT_EQ(AvifQuantizer(100), 0);
-    EXPECT_EQ(AvifQuantizer(5), 56); // halfway between 63 and 48, rounded
+    EXPECT_EQ(AvifQuantizer(5), 57); // halfway between 63 and 50, rounded away from zero
     for (int q = 1; q <= 100; ++q) {
         EXPECT_LE(AvifQuantizer(q), AvifQuantizer(q - 1)) << q;
     }
@@ -79,6 +79,28 @@ TEST(AvifCodec, SmallerFilesAtLowerQualitiesAndTheSameBytesOnAnyNumberOfThreads)
     const auto high = EncodeAvif(picture, 90, {});
     EXPECT_LT(EncodeAvif(picture, 10, {}).size(), high.size());
     EXPECT_EQ(EncodeAvif(picture, 90, {.threads = 2}), high);
+    // Large enough for four tiles, each of several rows of blocks.
+    const TBitmap photo = test::GradientBitmap(600, 450);
+    const auto one = EncodeAvif(photo, 25, {.threads = 1});
+    for (const int threads : {2, 3, 8}) {
+        EXPECT_EQ(EncodeAvif(photo, 25, {.threads = threads}), one) << threads;
+    }
+    // Quality 100 is lossless, where aom takes no chroma quantiser of its own.
+    EXPECT_GT(EncodeAvif(picture, 100, {}).size(), high.size());
+}
+
+TEST(AvifCodec, TilesOfAtLeast192PixelsUpToFourEachWay) {
+    const struct {
+        TSize picture;
+        int columnsLog2;
+        int rowsLog2;
+    } cases[] = {
+        {{600, 450}, 1, 1}, {{383, 384}, 0, 1}, {{300, 200}, 0, 0}, {{1600, 1200}, 2, 2}, {{1, 37}, 0, 0}};
+    for (const auto& c : cases) {
+        const AvifTiles tiles = AvifTilesFor(c.picture);
+        EXPECT_EQ(tiles.columnsLog2, c.columnsLog2) << c.picture.Width << " x " << c.picture.Height;
+        EXPECT_EQ(tiles.rowsLog2, c.rowsLog2) << c.picture.Width << " x " << c.picture.Height;
+    }
 }
 
 TEST(AvifCodec, CameraDataIsTheExifItemAndItsOrientationTurnsTheViewersPicture) {
