@@ -29,8 +29,10 @@ $(BUILD_DIR)/build.ninja:
 build: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Ends with the tests that were skipped and why (without the shared photo corpus, many).
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS); status=$$?; \
+	    ./scripts/skipped-tests.sh $(BUILD_DIR); exit $$status
 
 $(ASAN_DIR)/build.ninja:
 	cmake --preset asan $(CMAKE_FLAGS)
@@ -39,7 +41,8 @@ test-asan: deps $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt \
-	    ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+	    ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS); status=$$?; \
+	    ./scripts/skipped-tests.sh $(ASAN_DIR); exit $$status
 
 # Google Benchmark figures, the side-by-side comparison with other tools, then the window's
 # start-up on a virtual display.

@@ -1,5 +1,6 @@
 #include "UrlLabel.h"
 
+#include "HandlerGuard.h"
 #include "Screen.h"
 #include "Shell.h"
 
@@ -43,7 +44,9 @@ void TUrlLabel::Click() {
     TLabel::Click();
     const std::string chosen = IsBlank(url_) ? Caption() : url_;
     if (!IsBlank(chosen)) {
-        ShellOpen(chosen);
+        // Click comes from the mouse event, outside any handler's guard: a failed opening is shown
+        // in the error box here.
+        Guarded([&chosen] { ShellOpen(chosen); });
     }
 }
 

@@ -32,6 +32,10 @@ for library in libwebp7 libwebpmux3 libavif15 libjxl0.7; do
     grep -qE "(^|, )$library( |,|$)" <<< "$depends" || { echo "The package does not depend on $library."; exit 1; }
 done
 
+# The author line's link opens the browser through xdg-open.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -qE "(^|, )xdg-utils( |,|$)" <<< "$recommends" || { echo "The package does not recommend xdg-utils."; exit 1; }
+
 work=$(mktemp -d)
 installed=0
 cleanup() {
@@ -99,6 +103,17 @@ for program in varnelio varnelio-batch; do
         echo "$program lacks a library"
         exit 1
     fi
+done
+
+# The manual pages point to installed files only, never into the source tree.
+for page in /usr/share/man/man1/varnelio.1.gz /usr/share/man/man1/varnelio-batch.1.gz; do
+    if zcat "$page" | grep -q 'docs/'; then
+        echo "$page points into the source tree"
+        exit 1
+    fi
+    for path in $(zcat "$page" | sed 's/\\-/-/g' | grep -oE '/usr/share/doc/[^ ]+[^ ,.)]'); do
+        [ -f "$path" ] || { echo "$page names $path, which the package does not install"; exit 1; }
+    done
 done
 
 # A photo of our own making, converted by the installed program and by the build's.

@@ -12,6 +12,11 @@ program=$(realpath "$1")
 output=$2
 photo=${3:-}
 
+if [ -n "$photo" ] && { [ ! -f "$photo" ] || [ ! -r "$photo" ]; }; then
+    echo "screenshot: no photo to read at $photo" >&2
+    exit 2
+fi
+
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 pid=0
@@ -32,10 +37,33 @@ mkdir -p "$HOME"
 "$program" "$photo" &
 pid=$!
 
-# The size report comes first; answer it as the user would.
-report=$(timeout 60 xdotool search --sync --onlyvisible --name '^Information$' | head -n 1)
+# The first visible window whose title matches $1, as soon as it shows; fails at once when the
+# program ends first (it refused the photo), or after a minute.
+window_named() {
+    local id status
+    for _ in $(seq 600); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        if ! kill -0 "$pid" 2>/dev/null; then
+            status=0
+            wait "$pid" || status=$?
+            echo "screenshot: Varnelio ended with status $status before its window showed (it refused $photo)" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+    echo "screenshot: no window named $1 after a minute" >&2
+    return 1
+}
+
+# The size report comes first (or, for a file it refuses, its message); answer it as the user
+# would.
+report=$(window_named '^Information$')
 xdotool windowfocus --sync "$report" key Return
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Varnelio$' | head -n 1)
+window=$(window_named '^Varnelio$')
 # Let the window paint the preview before it is captured.
 sleep 1
 mkdir -p "$(dirname "$output")"

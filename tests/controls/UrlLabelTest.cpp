@@ -1,5 +1,8 @@
 #include "UrlLabel.h"
+#include "Exceptions.h"
 #include "FakeSeams.h"
+#include "TempHome.h"
+#include "TestApplication.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,6 +91,24 @@ TEST_F(UrlLabel, TheActiveColourShowsFromPressToReleaseAndDuringTheOpening) {
     EXPECT_EQ(label_.FontColor(), clBlue);
     EXPECT_EQ(whileOpening, std::vector<QColor>{QColor(200, 0, 0)});
     EXPECT_TRUE(clickedFirst) << "the label's own OnClick comes before the opening";
+}
+
+TEST_F(UrlLabel, AnOpeningThatFailsIsShownInTheErrorBoxAndTheColourComesBack) {
+    test::TempHome home;
+    test::TestApplication app(home.Path() / "bin");
+    test::RecordingMessageBoxes boxes;
+    shell_.OnOpen = [](const std::string&) {
+        throw Exception(
+            "Impossible d'ouvrir https://varnelio.example.org : le programme xdg-open est introuvable "
+            "(paquet xdg-utils)");
+    };
+    ClickAt({10, 5});
+    ASSERT_EQ(boxes.Shown.size(), 1u);
+    EXPECT_EQ(boxes.Shown[0].Kind, mtError);
+    EXPECT_EQ(boxes.Shown[0].Text,
+              "Impossible d'ouvrir https://varnelio.example.org : le programme xdg-open est introuvable "
+              "(paquet xdg-utils)");
+    EXPECT_EQ(label_.FontColor(), clBlue);
 }
 
 TEST_F(UrlLabel, ReleasingOutsideIsNoClickButRestoresTheColour) {
