@@ -71,14 +71,14 @@ private:
 std::vector<TBitmap> Resample(PhotoReader& reader, const std::vector<TSize>& sizes,
                               const std::vector<bool>& asStored, const ConversionOptions& options,
                               int threads, std::span<const TakeRows> takers) {
-    std::vector<RowsSize> resampled;
+    std::vector<RowsTarget> resampled;
     std::vector<TakeRows> resampledTakers;
     std::vector<std::unique_ptr<RowsAsRead>> kept(sizes.size());
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         if (asStored[i]) {
             kept[i] = std::make_unique<RowsAsRead>(sizes[i], takers[i]);
         } else {
-            resampled.push_back({sizes[i].Width, sizes[i].Height});
+            resampled.push_back({{sizes[i].Width, sizes[i].Height}, {}});
             resampledTakers.push_back(takers[i]);
         }
     }

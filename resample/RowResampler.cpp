@@ -35,11 +35,11 @@ void AllocateBatch(RowBatch& batch, int width) {
 
 using Sinks = std::vector<std::unique_ptr<RowSink>>;
 
-Sinks MakeSinks(RowsSize source, std::span<const RowsSize> destinations, std::span<const TakeRows> takers,
+Sinks MakeSinks(RowsSize source, std::span<const RowsTarget> targets, std::span<const TakeRows> takers,
                 const TKernelEntry& kernel, SimdLevel level) {
     Sinks sinks;
-    for (std::size_t i = 0; i < destinations.size(); ++i) {
-        sinks.push_back(std::make_unique<RowSink>(source, destinations[i], kernel, kBatches, level,
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        sinks.push_back(std::make_unique<RowSink>(source, targets[i], kernel, kBatches, level,
                                                   i < takers.size() ? takers[i] : TakeRows()));
     }
     return sinks;
@@ -79,10 +79,10 @@ void ReadAndResampleOnOneThread(RowsSize source, const ReadRows& read, Sinks& si
 // Reading starts first: the caller makes the passes' plans meanwhile.
 class TwoThreadRun {
 public:
-    TwoThreadRun(RowsSize source, std::span<const RowsSize> destinations, std::span<const TakeRows> takers,
+    TwoThreadRun(RowsSize source, std::span<const RowsTarget> targets, std::span<const TakeRows> takers,
                  const TKernelEntry& kernel, const ReadRows& read, SimdLevel level)
-        : source_(source), destinations_(destinations), takers_(takers), kernel_(kernel), level_(level),
-          read_(read), total_((source.height + kRowBatch - 1) / kRowBatch) {
+        : source_(source), targets_(targets), takers_(takers), kernel_(kernel), level_(level), read_(read),
+          total_((source.height + kRowBatch - 1) / kRowBatch) {
         done_.assign(static_cast<std::size_t>(total_), false);
     }
 
@@ -95,7 +95,7 @@ public:
             return false;
         }
         try {
-            Sinks sinks = MakeSinks(source_, destinations_, takers_, kernel_, level_);
+            Sinks sinks = MakeSinks(source_, targets_, takers_, kernel_, level_);
             {
                 const std::lock_guard lock(mutex_);
                 sinks_ = std::move(sinks);
@@ -134,7 +134,7 @@ private:
         const int first = taken_ * kRowBatch;
         const int count = std::min(kRowBatch, source_.height - first);
         for (std::size_t i = 0; i < sinks_.size(); ++i) {
-            if (first + count - sinks_[i]->RingRows() > firstNeeded_[i]) {
+            if (!sinks_[i]->SlotsFreeWhile(first, count, firstNeeded_[i])) {
                 return false;
             }
         }
@@ -261,7 +261,7 @@ private:
     void Changed() { changed_.notify_all(); }
 
     const RowsSize source_;
-    const std::span<const RowsSize> destinations_;
+    const std::span<const RowsTarget> targets_;
     const std::span<const TakeRows> takers_;
     const TKernelEntry& kernel_;
     const SimdLevel level_;
@@ -282,16 +282,19 @@ private:
 
 } // namespace
 
-std::vector<TBitmap> ResampleRowsToSizes(RowsSize source, std::span<const RowsSize> destinations,
+std::vector<TBitmap> ResampleRowsToSizes(RowsSize source, std::span<const RowsTarget> targets,
                                          std::span<const TakeRows> takers, const TKernelEntry& kernel,
                                          int threads, const ReadRows& read, SimdLevel level) {
+    for (const RowsTarget& target : targets) {
+        WindowWithin(source, target.window);
+    }
     if (threads >= 2) {
-        TwoThreadRun run(source, destinations, takers, kernel, read, level);
+        TwoThreadRun run(source, targets, takers, kernel, read, level);
         if (run.Run()) {
             return run.TakeDestinations();
         }
     }
-    Sinks sinks = MakeSinks(source, destinations, takers, kernel, level);
+    Sinks sinks = MakeSinks(source, targets, takers, kernel, level);
     ReadAndResampleOnOneThread(source, read, sinks);
     return TakeDestinations(sinks);
 }
@@ -299,7 +302,11 @@ std::vector<TBitmap> ResampleRowsToSizes(RowsSize source, std::span<const RowsSi
 std::vector<TBitmap> ResampleRowsToSizes(RowsSize source, std::span<const RowsSize> destinations,
                                          const TKernelEntry& kernel, int threads, const ReadRows& read,
                                          SimdLevel level) {
-    return ResampleRowsToSizes(source, destinations, {}, kernel, threads, read, level);
+    std::vector<RowsTarget> targets;
+    for (const RowsSize destination : destinations) {
+        targets.push_back({destination, {}});
+    }
+    return ResampleRowsToSizes(source, targets, {}, kernel, threads, read, level);
 }
 
 TBitmap ResampleRows(RowsSize source, RowsSize destination, const TKernelEntry& kernel, int threads,

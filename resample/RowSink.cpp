@@ -4,15 +4,29 @@
 #include "VerticalPass.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace varnelio {
 
-RowSink::RowSink(RowsSize source, RowsSize destination, const TKernelEntry& kernel, int batchesInFlight,
+SourceWindow WindowWithin(RowsSize source, SourceWindow window) {
+    if (window.width == 0 || window.height == 0) {
+        return {0, 0, source.width, source.height};
+    }
+    if (window.x < 0 || window.y < 0 || window.width < 0 || window.height < 0 ||
+        window.x > source.width - window.width || window.y > source.height - window.height) {
+        throw std::invalid_argument("source window outside the source");
+    }
+    return window;
+}
+
+RowSink::RowSink(RowsSize whole, const RowsTarget& target, const TKernelEntry& kernel, int batchesInFlight,
                  SimdLevel level, const TakeRows& take)
-    : columns_(SharedAxisPlan(destination.width, source.width, kernel)),
-      rows_(SharedAxisPlan(destination.height, source.height, kernel)), sourceWidth_(source.width),
-      level_(level), height_(destination.height), take_(take) {
-    // Destination row i may be filtered once source rows below needed_[i] are in; rows below
+    : window_(WindowWithin(whole, target.window)), level_(level), height_(target.size.height), take_(take) {
+    const RowsSize source{window_.width, window_.height};
+    const RowsSize destination = target.size;
+    columns_ = SharedAxisPlan(destination.width, source.width, kernel);
+    rows_ = SharedAxisPlan(destination.height, source.height, kernel);
+    // Destination row i may be filtered once window rows below needed_[i] are in; rows below
     // firstNeeded_[i] are of no use to it or to any row after it.
     const std::size_t height = static_cast<std::size_t>(destination.height);
     needed_.resize(height);
@@ -49,15 +63,29 @@ RowSink::RowSink(RowsSize source, RowsSize destination, const TKernelEntry& kern
 }
 
 void RowSink::Horizontal(HorizontalPass& pass, const std::uint8_t* const* rows, int first, int count) {
+    // The batch's rows within the window, from its first column, numbered from its first row.
+    const int begin = std::max(first, window_.y);
+    const int end = std::min(first + count, window_.y + window_.height);
+    const std::uint8_t* inside[kRowBatch];
     std::uint8_t* targets[kRowBatch];
-    for (int i = 0; i < count; ++i) {
-        targets[i] = ring_.ScanLine((first + i) % ringRows_);
-        table_[static_cast<std::size_t>(first + i)] = targets[i];
+    for (int y = begin; y < end; ++y) {
+        const int row = y - window_.y;
+        inside[y - begin] = rows[y - first] + 3 * static_cast<std::ptrdiff_t>(window_.x);
+        targets[y - begin] = ring_.ScanLine(row % ringRows_);
+        table_[static_cast<std::size_t>(row)] = targets[y - begin];
     }
-    pass.Run(rows, targets, count);
+    if (end > begin) {
+        pass.Run(inside, targets, end - begin);
+    }
+}
+
+bool RowSink::SlotsFreeWhile(int first, int count, int firstNeeded) const {
+    const int end = std::min(first + count, window_.y + window_.height);
+    return end <= std::max(first, window_.y) || end - ringRows_ <= firstNeeded;
 }
 
 void RowSink::Vertical(int complete) {
+    complete = std::clamp(complete - window_.y, 0, window_.height);
     int ready = filtered_;
     while (ready < height_ && needed_[static_cast<std::size_t>(ready)] <= complete) {
         ++ready;

@@ -9,7 +9,9 @@
 //                              });
 //
 // `read` fills the next `count` rows (blue, green, red; `count` at most kRowBatch), in order, until
-// the source height is read. With two threads or more, rows are read on a thread of their own
+// the source height is read. A size may be made from a window of the source (a crop): the rows
+// outside it are read and passed over, and the window is resampled exactly as a picture of its
+// size alone would be, without being copied. With two threads or more, rows are read on a thread of their own
 // while the caller's thread resamples. An exception from `read`, or from any thread (out of memory
 // included), reaches the caller once every thread is done.
 
@@ -31,6 +33,20 @@ struct RowsSize {
     int height = 0;
 };
 
+// The part of the source a size is made from; a width or height of 0 is the whole source.
+struct SourceWindow {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// One size and the part of the source it is made from.
+struct RowsTarget {
+    RowsSize size;
+    SourceWindow window;
+};
+
 using ReadRows = std::function<void(std::uint8_t* const* rows, int count)>;
 // Takes the next `count` destination rows (at most kRowBatch), in order; they are overwritten
 // after it returns.
@@ -46,9 +62,11 @@ std::vector<TBitmap> ResampleRowsToSizes(RowsSize source, std::span<const RowsSi
                                          const TKernelEntry& kernel, int threads, const ReadRows& read,
                                          SimdLevel level = DefaultSimdLevel());
 
-// The same, with each size's rows handed to its taker as they are made (one thread at a time)
-// where it has one, and an empty bitmap for it; a taker's exception ends the resampling.
-std::vector<TBitmap> ResampleRowsToSizes(RowsSize source, std::span<const RowsSize> destinations,
+// The same, each size from its window of the source, with each size's rows handed to its taker as
+// they are made (one thread at a time) where it has one, and an empty bitmap for it; a taker's
+// exception ends the resampling. A window that is not within the source throws
+// std::invalid_argument before anything is read.
+std::vector<TBitmap> ResampleRowsToSizes(RowsSize source, std::span<const RowsTarget> targets,
                                          std::span<const TakeRows> takers, const TKernelEntry& kernel,
                                          int threads, const ReadRows& read,
                                          SimdLevel level = DefaultSimdLevel());

@@ -1,5 +1,7 @@
 #include "RowResampler.h"
 #include "Resample.h"
+#include "ResampleReference.h"
+#include "Resamplers.h"
 #include "SyntheticImages.h"
 #include "WorkerThreads.h"
 
@@ -106,6 +108,7 @@ TEST(ResampleRows, SeveralSizesFromOneReadingGiveEachSizesOwnBytes) {
 TEST(ResampleRows, RowsHandedOutAsTheyAreMadeAreTheBitmapsRows) {
     const TBitmap source = test::NoiseBitmap(301, 977, 12);
     const RowsSize sizes[] = {{150, 488}, {31, 100}, {600, 1947}, {5, 3}};
+    const RowsTarget targets[] = {{sizes[0], {}}, {sizes[1], {}}, {sizes[2], {}}, {sizes[3], {}}};
     for (int threads : {1, 2}) {
         std::vector<TBitmap> taken(std::size(sizes));
         std::vector<TakeRows> takers(std::size(sizes));
@@ -122,7 +125,7 @@ TEST(ResampleRows, RowsHandedOutAsTheyAreMadeAreTheBitmapsRows) {
         }
         RowFeeder feeder(source);
         std::vector<TBitmap> kept =
-            ResampleRowsToSizes({source.Width(), source.Height()}, sizes, takers, *FindKernel("Mitchell"),
+            ResampleRowsToSizes({source.Width(), source.Height()}, targets, takers, *FindKernel("Mitchell"),
                                 threads, [&](std::uint8_t* const* rows, int count) { feeder(rows, count); });
         ASSERT_EQ(kept.size(), std::size(sizes));
         for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -135,6 +138,87 @@ TEST(ResampleRows, RowsHandedOutAsTheyAreMadeAreTheBitmapsRows) {
             } else {
                 ExpectSamePixels(kept[i], expected, what);
             }
+        }
+    }
+}
+
+// The window of the source cut out pixel by pixel, as a picture of its own.
+TBitmap Cropped(const TBitmap& source, const SourceWindow& window) {
+    TBitmap crop;
+    crop.SetSize(window.width, window.height);
+    for (int y = 0; y < window.height; ++y) {
+        std::memcpy(crop.ScanLine(y), source.ScanLine(window.y + y) + 3 * window.x,
+                    static_cast<std::size_t>(window.width) * 3);
+    }
+    return crop;
+}
+
+// Each size made from its own window of one reading has the bytes the exact reference gives for
+// that window cut out alone: windows at every edge, one row or column wide, the whole source, and
+// windows that start and end inside a batch of rows, enlarged and reduced, with and without a
+// taker.
+TEST(ResampleRows, AWindowOfTheSourceIsResampledAsThePictureOfItsOwnSize) {
+    const TBitmap source = test::NoiseBitmap(211, 157, 21);
+    const RowsTarget targets[] = {
+        {{60, 60}, {54, 0, 157, 157}},
+        {{120, 40}, {0, 20, 211, 70}},
+        {{33, 90}, {0, 0, 1, 157}},
+        {{50, 1}, {0, 156, 211, 1}},
+        {{40, 30}, {}},
+        {{300, 17}, {200, 3, 11, 30}},
+        {{16, 16}, {17, 33, 100, 100}},
+        {{7, 200}, {210, 17, 1, 140}},
+    };
+    const TKernelEntry& kernel = *FindKernel("Mitchell");
+    for (const SimdLevel level : test::kEveryLevel) {
+        if (!test::LackedLevel(level).empty()) {
+            continue;
+        }
+        for (int threads : {1, 2}) {
+            std::vector<TBitmap> taken(std::size(targets));
+            std::vector<TakeRows> takers(std::size(targets));
+            for (std::size_t i : {1, 5}) {
+                taken[i].SetSize(targets[i].size.width, targets[i].size.height);
+                takers[i] = [&picture = taken[i], next = 0](const std::uint8_t* const* rows,
+                                                            int count) mutable {
+                    for (int r = 0; r < count; ++r, ++next) {
+                        std::memcpy(picture.ScanLine(next), rows[r],
+                                    static_cast<std::size_t>(picture.Width()) * 3);
+                    }
+                };
+            }
+            RowFeeder feeder(source);
+            const std::vector<TBitmap> made = ResampleRowsToSizes(
+                {source.Width(), source.Height()}, targets, takers, kernel, threads,
+                [&](std::uint8_t* const* rows, int count) { feeder(rows, count); }, level);
+            for (std::size_t i = 0; i < std::size(targets); ++i) {
+                const SourceWindow window = targets[i].window.width == 0
+                                                ? SourceWindow{0, 0, source.Width(), source.Height()}
+                                                : targets[i].window;
+                TBitmap crop = Cropped(source, window);
+                TBitmap expected;
+                expected.SetSize(targets[i].size.width, targets[i].size.height);
+                ResampleBitmapReference(crop, expected, kernel.Kernel, kernel.Radius);
+                ExpectSamePixels(takers[i] ? taken[i] : made[i], expected,
+                                 "window " + std::to_string(i) + " on " + std::to_string(threads) +
+                                     " threads, " + test::LevelName(level));
+            }
+        }
+    }
+}
+
+TEST(ResampleRows, AWindowOutsideTheSourceIsRefusedBeforeAnyRowIsRead) {
+    const TBitmap source = test::NoiseBitmap(40, 30, 3);
+    const SourceWindow outside[] = {{-1, 0, 10, 10}, {0, 25, 10, 6}, {31, 0, 10, 10}, {0, 0, -5, 10}};
+    for (const SourceWindow& window : outside) {
+        for (int threads : {1, 2}) {
+            const RowsTarget target{{10, 10}, window};
+            int reads = 0;
+            EXPECT_THROW(ResampleRowsToSizes({40, 30}, std::span(&target, 1), {}, *FindKernel("Mitchell"),
+                                             threads,
+                                             [&](std::uint8_t* const*, int count) { reads += count; }),
+                         std::invalid_argument);
+            EXPECT_EQ(reads, 0);
         }
     }
 }
