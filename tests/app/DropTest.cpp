@@ -270,7 +270,7 @@ TEST_F(Drop, HeicAndPngPhotosAreSavedUprightAloneOrTogether) {
 }
 
 // A single JPEG or BMP opens as "Parcourir..." opens it only when its content is what its name
-// says; any other photo is saved as a drop of one.
+// says; any other photo is saved as a drop of one, read by what it is.
 TEST_F(Drop, ASinglePhotoOpensWhenTheWindowReadsItAsNamed) {
     const std::vector<std::uint8_t> jpeg = ReadWholeFile(Photo("source.jpg", 64, 48));
     const std::vector<std::uint8_t> bmp = ReadWholeFile(BmpPhoto("source.bmp", 64, 48));
@@ -288,8 +288,9 @@ TEST_F(Drop, ASinglePhotoOpensWhenTheWindowReadsItAsNamed) {
         TForm1& form = CreateWindow();
         ASSERT_TRUE(DropOnPreview(form, {FileUrl(photo)})) << c.name;
         EXPECT_EQ(form.PhotoFileName, c.opens ? photo : "") << c.name;
-        EXPECT_EQ(Boxes().back().Text.starts_with("AVANT : "), c.opens)
-            << c.name << ": " << Boxes().back().Text;
+        const std::string& text = Boxes().back().Text;
+        EXPECT_TRUE(text.starts_with(c.opens ? "AVANT : " : "1 photo enregistrée pour le web.\r"))
+            << c.name << ": " << text;
     }
 }
 
