@@ -109,6 +109,38 @@ TEST_F(Upright, AProfiledPhotoGivesTheBatchsSrgbBytes) {
     }
 }
 
+// The window's file is the batch's default web version (but for an HDR photo's gain map, which the
+// window does not carry), whatever the camera wrote; a photo the window cannot read, the batch
+// cannot either.
+TEST_F(Upright, EveryCorpusPhotoGivesTheBatchsDefaultBytes) {
+    const auto corpus = CorpusDir("jpeg");
+    if (!corpus) {
+        GTEST_SKIP() << "corpus absent";
+    }
+    const std::string folder = home_.File("batch");
+    const std::string command = std::string("'") + VARNELIO_BATCH_EXE + "' --no-hdr -r -o '" + folder +
+                                "' '" + corpus->string() + "' > /dev/null 2>&1";
+    std::system(command.c_str());
+    int compared = 0;
+    for (const std::filesystem::path& photo : CorpusFiles("jpeg", {".jpg", ".jpeg"})) {
+        const std::filesystem::path relative = std::filesystem::relative(photo, *corpus);
+        const std::filesystem::path batch =
+            std::filesystem::path(folder) / relative.parent_path() / (relative.stem().string() + "_web.jpg");
+        const std::size_t boxes = Boxes().size();
+        TForm1& form = CreateWindow({photo.string()});
+        if (!std::filesystem::exists(batch)) {
+            EXPECT_TRUE(app_->Terminated()) << photo;
+            continue;
+        }
+        ASSERT_EQ(Boxes().size(), boxes + 1) << photo;
+        EXPECT_FALSE(app_->Terminated()) << photo;
+        EXPECT_EQ(ReadWholeFile(PreviewFile()), ReadWholeFile(batch.string())) << photo;
+        form.Close();
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
+}
+
 // The corpus's turned samples come out upright in the preview, and a drop of their folder writes
 // the same bytes as the preview.
 TEST_F(Upright, TheCorpusSamplesArePreviewedAndDroppedUpright) {
