@@ -10,8 +10,8 @@
 //   const DropSummary summary = conversion.Run(*Form1);     // a progress dialog meanwhile
 //   MessageDlg(DropSummaryText(summary, ","), mtInformation, {mbOK}, 0);
 
-#include "BatchJob.h"
-#include "JobSettings.h"
+#include "jobs/BatchJob.h"
+#include "jobs/JobSettings.h"
 
 #include <cstdint>
 #include <string>

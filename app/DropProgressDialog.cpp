@@ -1,6 +1,6 @@
-#include "DropProgressDialog.h"
+#include "app/DropProgressDialog.h"
 
-#include "Application.h"
+#include "platform/qt/Application.h"
 
 #include <QCloseEvent>
 #include <QLabel>

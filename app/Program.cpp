@@ -1,11 +1,11 @@
-#include "Program.h"
+#include "app/Program.h"
 
-#include "Application.h"
-#include "CommandLineInfo.h"
-#include "OpenWith.h"
-#include "PhotoImport.h"
-#include "TemporaryFiles.h"
-#include "Unit1.h"
+#include "app/CommandLineInfo.h"
+#include "app/Unit1.h"
+#include "pipeline/PhotoImport.h"
+#include "platform/core/TemporaryFiles.h"
+#include "platform/qt/Application.h"
+#include "platform/qt/OpenWith.h"
 
 namespace varnelio {
 

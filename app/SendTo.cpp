@@ -1,9 +1,9 @@
 // Alone in its file: a benchmark measures the start-up without this step by linking its own.
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "Application.h"
-#include "OpenWith.h"
-#include "ShellLinks.h"
+#include "platform/qt/Application.h"
+#include "platform/qt/OpenWith.h"
+#include "platform/qt/ShellLinks.h"
 
 namespace varnelio {
 

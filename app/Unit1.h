@@ -21,8 +21,8 @@
 //   Image1) and ScrollBox2 (holds Image4); Bevel2, Bevel1 the rules above and below the steps
 //   OpenPictureDialog1 the open dialog, SaveDialog1 the save dialog
 
-#include "PhotoReader.h"
-#include "TForm.h"
+#include "pipeline/PhotoReader.h"
+#include "platform/qt/TForm.h"
 #include "ui_Unit1.h"
 
 #include <string>

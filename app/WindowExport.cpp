@@ -1,10 +1,10 @@
-#include "WindowExport.h"
+#include "app/WindowExport.h"
 
-#include "CameraData.h"
-#include "FileBytes.h"
-#include "Kernels.h"
-#include "OutputFormat.h"
-#include "PhotoOptions.h"
+#include "photo-options/CameraData.h"
+#include "photo-options/PhotoOptions.h"
+#include "pipeline/OutputFormat.h"
+#include "platform/core/FileBytes.h"
+#include "resample/Kernels.h"
 
 namespace varnelio {
 

@@ -7,10 +7,10 @@
 //   ExportUprightWebJpeg(workBitmap, PhotoMetadataOf(photo), 600, 25, PreviewFileName());
 //   TSize before = UprightSize(workBitmap.Width(), workBitmap.Height(), metadata);   // for the report
 
-#include "Finishing.h"
-#include "PhotoReader.h"
-#include "TBitmap.h"
-#include "WebExport.h"
+#include "pipeline/Finishing.h"
+#include "pipeline/PhotoReader.h"
+#include "pipeline/WebExport.h"
+#include "platform/core/TBitmap.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "AvifLibrary.h"
+#include "avif/AvifLibrary.h"
 
 namespace varnelio {
 

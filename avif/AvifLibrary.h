@@ -5,7 +5,7 @@
 //
 //   Libavif().avifDecoderCreate();   // Exception when it cannot be opened
 
-#include "LoadedLibrary.h"
+#include "platform/core/LoadedLibrary.h"
 
 #include <avif/avif.h>
 

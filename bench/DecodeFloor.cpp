@@ -20,8 +20,8 @@
 
 #include <jpeglib.h>
 
-#include "JpegCoefficients.h"
-#include "JpegSources.h"
+#include "pipeline/JpegCoefficients.h"
+#include "pipeline/JpegSources.h"
 
 namespace {
 

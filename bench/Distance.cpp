@@ -7,10 +7,10 @@
 //
 // Exit status 1 when a picture cannot be read or the sizes differ.
 
-#include "Exceptions.h"
-#include "PerceptualDistance.h"
-#include "PhotoFormats.h"
-#include "TBitmap.h"
+#include "formats/BatchPhotoFormats.h"
+#include "metric/PerceptualDistance.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdio>
 #include <memory>

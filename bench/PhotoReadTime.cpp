@@ -6,9 +6,9 @@
 //
 // Exit status 1 when the photo cannot be read.
 
-#include "Exceptions.h"
-#include "PhotoFormats.h"
-#include "TBitmap.h"
+#include "formats/BatchPhotoFormats.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,12 +1,12 @@
 // Decoding, encoding, BMP reading and the whole export, on the large photos of the shared corpus
 // when it is present (skipped otherwise) and on a synthetic picture.
 
-#include "FileBytes.h"
-#include "JpegDecoder.h"
-#include "JpegEncoder.h"
-#include "PhotoImport.h"
-#include "TPicture.h"
-#include "WebExport.h"
+#include "pipeline/JpegDecoder.h"
+#include "pipeline/JpegEncoder.h"
+#include "pipeline/PhotoImport.h"
+#include "pipeline/WebExport.h"
+#include "platform/core/FileBytes.h"
+#include "platform/core/TPicture.h"
 
 #include <benchmark/benchmark.h>
 

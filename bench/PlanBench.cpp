@@ -1,8 +1,8 @@
 // Planning a batch before its first conversion: walking the folders and deciding every output,
 // by the number of photos.
 
-#include "BatchPlan.h"
-#include "PhotoWalk.h"
+#include "jobs/BatchPlan.h"
+#include "jobs/PhotoWalk.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,11 +4,11 @@
 //   varnelio_quality_curve photo.jpg 600 40 95          // "format quality bytes distance" lines
 //   varnelio_quality_curve photo.jpg 600 40 95 avif     // one format only
 
-#include "Exceptions.h"
-#include "OutputFormats.h"
-#include "PerceptualDistance.h"
-#include "PhotoConversion.h"
-#include "PhotoFormats.h"
+#include "encoders/BatchOutputFormats.h"
+#include "formats/BatchPhotoFormats.h"
+#include "metric/PerceptualDistance.h"
+#include "pipeline/PhotoConversion.h"
+#include "platform/core/Exceptions.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // The resampler by size, kernel and vector level; each label carries the source and destination
 // size.
 
-#include "AxisPlan.h"
-#include "HorizontalPass.h"
-#include "Resample.h"
-#include "ResampleReference.h"
-#include "VerticalPass.h"
+#include "resample/AxisPlan.h"
+#include "resample/HorizontalPass.h"
+#include "resample/Resample.h"
+#include "resample/ResampleReference.h"
+#include "resample/VerticalPass.h"
 
 #include <benchmark/benchmark.h>
 

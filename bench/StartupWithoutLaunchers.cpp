@@ -2,8 +2,8 @@
 // program with: this definition takes the place of the library's, which the linker then never
 // pulls in (it sits alone in its file for that).
 
-#include "Program.h"
-#include "Unit1.h"
+#include "app/Program.h"
+#include "app/Unit1.h"
 
 namespace varnelio {
 

@@ -1,9 +1,9 @@
-#include "BatchHelp.h"
+#include "cli/BatchHelp.h"
 
-#include "BatchOptions.h"
-#include "ExitStatus.h"
-#include "OutputFormats.h"
-#include "PhotoFormats.h"
+#include "cli/BatchOptions.h"
+#include "cli/ExitStatus.h"
+#include "encoders/BatchOutputFormats.h"
+#include "formats/BatchPhotoFormats.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "BatchInputs.h"
+#include "cli/BatchInputs.h"
 
-#include "PhotoWalk.h"
+#include "jobs/PhotoWalk.h"
 
 namespace varnelio {
 

@@ -12,10 +12,10 @@
 // that is not a list stops the run before anything is done; a list from a pipe is checked as it
 // comes.
 
-#include "BatchOptions.h"
-#include "FileList.h"
-#include "ListedFolders.h"
-#include "PhotoWalk.h"
+#include "cli/BatchOptions.h"
+#include "cli/FileList.h"
+#include "jobs/ListedFolders.h"
+#include "jobs/PhotoWalk.h"
 
 #include <memory>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "BatchOptions.h"
+#include "cli/BatchOptions.h"
 
-#include "OutputFormats.h"
-#include "PhotoFormats.h"
-#include "PhotoOptions.h"
-#include "TemporaryFiles.h"
+#include "encoders/BatchOutputFormats.h"
+#include "formats/BatchPhotoFormats.h"
+#include "photo-options/PhotoOptions.h"
+#include "platform/core/TemporaryFiles.h"
 
 #include <algorithm>
 #include <cctype>

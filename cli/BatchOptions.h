@@ -7,7 +7,7 @@
 // To add an option, add one row to the table in BatchOptions.cpp: getopt_long reads it, the help
 // (BatchHelp.h) is written from it, and a test checks the man page against it.
 
-#include "JobSettings.h"
+#include "jobs/JobSettings.h"
 
 #include <cstdint>
 #include <span>

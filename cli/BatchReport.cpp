@@ -1,6 +1,6 @@
-#include "BatchReport.h"
+#include "cli/BatchReport.h"
 
-#include "PrintableText.h"
+#include "cli/PrintableText.h"
 
 #include <cctype>
 #include <cmath>

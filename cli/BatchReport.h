@@ -6,7 +6,7 @@
 //   out << ResultText(job, planned);  // a dry run: "a.jpg -> a_web.jpg : à convertir"
 //   err << ProgressText(3, 12, 1.2);  // "[3/12] 2,5 photos/s, temps restant : 4 s"
 
-#include "BatchJob.h"
+#include "jobs/BatchJob.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "BatchReporter.h"
+#include "cli/BatchReporter.h"
 
-#include "JsonResults.h"
+#include "cli/JsonResults.h"
 
 #include <ostream>
 

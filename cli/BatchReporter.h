@@ -8,9 +8,9 @@
 //   reporter.Summary(counts, milliseconds);
 //   if (!reporter.Flush()) { /* standard output failed: start no other photo */ }
 
-#include "BatchJob.h"
-#include "BatchOptions.h"
-#include "BatchReport.h"
+#include "cli/BatchOptions.h"
+#include "cli/BatchReport.h"
+#include "jobs/BatchJob.h"
 
 #include <iosfwd>
 

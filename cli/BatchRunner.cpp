@@ -1,14 +1,15 @@
-#include "BatchRunner.h"
+#include "cli/BatchRunner.h"
 
-#include "BatchInputs.h"
-#include "BatchPlan.h"
-#include "BatchReporter.h"
-#include "BatchShard.h"
-#include "Exceptions.h"
-#include "FreedMemory.h"
-#include "JobRunner.h"
-#include "Leftovers.h"
-#include "UsableCpus.h"
+#include "cli/BatchInputs.h"
+#include "cli/BatchReporter.h"
+#include "cli/BatchShard.h"
+#include "jobs/BatchPlan.h"
+#include "jobs/JobConversion.h"
+#include "jobs/JobRunner.h"
+#include "jobs/Leftovers.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FreedMemory.h"
+#include "platform/core/UsableCpus.h"
 
 #include <atomic>
 #include <chrono>

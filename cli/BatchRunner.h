@@ -7,11 +7,11 @@
 //   BatchCounts counts = RunBatch(options, inputs, std::cout, std::cerr, progress);
 //   return counts.failed > 0 ? 1 : 0;
 
-#include "BatchInputs.h"
-#include "BatchJob.h"
-#include "BatchOptions.h"
-#include "BatchReport.h"
-#include "PhotoWalk.h"
+#include "cli/BatchInputs.h"
+#include "cli/BatchOptions.h"
+#include "cli/BatchReport.h"
+#include "jobs/BatchJob.h"
+#include "jobs/PhotoWalk.h"
 
 #include <iosfwd>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "BatchShard.h"
+#include "cli/BatchShard.h"
 
 #include <cstdint>
 #include <string_view>

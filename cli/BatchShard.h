@@ -10,8 +10,8 @@
 // the first of them, so an output is claimed by one share only and is decided as in a single run.
 // A folder that could not be read is reported by every share: none of them converted its photos.
 
-#include "BatchOptions.h"
-#include "BatchPlan.h"
+#include "cli/BatchOptions.h"
+#include "jobs/BatchPlan.h"
 
 #include <string>
 #include <vector>

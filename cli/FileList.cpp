@@ -1,7 +1,7 @@
-#include "FileList.h"
+#include "cli/FileList.h"
 
-#include "BatchOptions.h"
-#include "FailureText.h"
+#include "cli/BatchOptions.h"
+#include "jobs/FailureText.h"
 
 #include <cerrno>
 #include <cstring>

@@ -14,8 +14,8 @@
 // not a list. A list that can be read again (a file) is checked whole before any photo is
 // converted; one from a pipe is checked as it comes, so a wrong entry stops the run there.
 
-#include "PhotoWalk.h"
-#include "UniqueFd.h"
+#include "jobs/PhotoWalk.h"
+#include "platform/core/UniqueFd.h"
 
 #include <cstdint>
 #include <string>

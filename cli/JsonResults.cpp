@@ -1,4 +1,4 @@
-#include "JsonResults.h"
+#include "cli/JsonResults.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

@@ -8,9 +8,9 @@
 // bytes on Linux: one that is not valid UTF-8 keeps its key, readable with U+FFFD in place of each
 // byte that is not UTF-8, and gains "<key>_hex", its exact bytes in hexadecimal.
 
-#include "BatchJob.h"
-#include "BatchOptions.h"
-#include "BatchReport.h"
+#include "cli/BatchOptions.h"
+#include "cli/BatchReport.h"
+#include "jobs/BatchJob.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "OutputChannel.h"
+#include "cli/OutputChannel.h"
 
-#include "FullTransfer.h"
+#include "platform/core/FullTransfer.h"
 
 namespace varnelio {
 

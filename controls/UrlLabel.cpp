@@ -1,8 +1,8 @@
-#include "UrlLabel.h"
+#include "controls/UrlLabel.h"
 
-#include "HandlerGuard.h"
-#include "Screen.h"
-#include "Shell.h"
+#include "platform/qt/HandlerGuard.h"
+#include "platform/qt/Screen.h"
+#include "platform/qt/Shell.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -8,8 +8,8 @@
 //   link->setText("L'équipe Varnelio");
 //   link->setURL("https://varnelio.example.org");
 
-#include "Colors.h"
-#include "TLabel.h"
+#include "platform/qt/Colors.h"
+#include "platform/qt/TLabel.h"
 
 #include <string>
 

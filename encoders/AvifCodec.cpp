@@ -1,8 +1,8 @@
-#include "AvifCodec.h"
+#include "encoders/AvifCodec.h"
 
-#include "AvifLibrary.h"
-#include "Exceptions.h"
-#include "TrueColourView.h"
+#include "avif/AvifLibrary.h"
+#include "pipeline/TrueColourView.h"
+#include "platform/core/Exceptions.h"
 
 #include <algorithm>
 #include <array>

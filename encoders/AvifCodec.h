@@ -9,8 +9,8 @@
 // onto them so that a quality gives about the look JPEG gives at the same number (AvifQuantizer).
 // Exceptions: Exception with a French message for an encoder or decoder failure.
 
-#include "OutputFormat.h"
-#include "TBitmap.h"
+#include "pipeline/OutputFormat.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 #include <span>

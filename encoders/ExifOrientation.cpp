@@ -1,4 +1,4 @@
-#include "ExifOrientation.h"
+#include "encoders/ExifOrientation.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include "JxlCodec.h"
+#include "encoders/JxlCodec.h"
 
-#include "Exceptions.h"
-#include "ExifOrientation.h"
-#include "JxlLibrary.h"
-#include "TrueColourView.h"
+#include "encoders/ExifOrientation.h"
+#include "jxl/JxlLibrary.h"
+#include "pipeline/TrueColourView.h"
+#include "platform/core/Exceptions.h"
 
 #include <algorithm>
 #include <cmath>

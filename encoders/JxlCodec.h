@@ -11,8 +11,8 @@
 // command-line encoder maps its quality (JxlDistance). Exceptions: Exception with a French message
 // for an encoder or decoder failure.
 
-#include "OutputFormat.h"
-#include "TBitmap.h"
+#include "pipeline/OutputFormat.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 #include <span>

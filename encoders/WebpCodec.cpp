@@ -1,9 +1,9 @@
-#include "WebpCodec.h"
+#include "encoders/WebpCodec.h"
 
-#include "Exceptions.h"
-#include "TrueColourView.h"
-#include "WebpLibrary.h"
-#include "WebpMuxLibrary.h"
+#include "encoders/WebpMuxLibrary.h"
+#include "pipeline/TrueColourView.h"
+#include "platform/core/Exceptions.h"
+#include "webp/WebpLibrary.h"
 
 #include <memory>
 #include <string>

@@ -10,8 +10,8 @@
 // encoder works for a smaller file. Exceptions: Exception with a French message for a picture
 // larger than WebP holds and for an encoder or decoder failure.
 
-#include "OutputFormat.h"
-#include "TBitmap.h"
+#include "pipeline/OutputFormat.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "WebpMuxLibrary.h"
+#include "encoders/WebpMuxLibrary.h"
 
 namespace varnelio {
 

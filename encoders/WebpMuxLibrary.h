@@ -8,7 +8,7 @@
 // The header's inline WebPMuxCreate calls WebPMuxCreateInternal with the header's ABI version;
 // callers call it the same way.
 
-#include "LoadedLibrary.h"
+#include "platform/core/LoadedLibrary.h"
 
 #include <webp/mux.h>
 

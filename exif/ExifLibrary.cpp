@@ -1,4 +1,4 @@
-#include "ExifLibrary.h"
+#include "exif/ExifLibrary.h"
 
 namespace varnelio {
 

@@ -5,7 +5,7 @@
 //   const ExifLibrary& exif = Libexif();            // Exception when it cannot be opened
 //   ExifData* data = exif.exif_data_new_mem(memory);
 
-#include "LoadedLibrary.h"
+#include "platform/core/LoadedLibrary.h"
 
 #include <libexif/exif-data.h>
 

@@ -1,8 +1,8 @@
-#include "AvifDecoding.h"
+#include "formats/AvifDecoding.h"
 
-#include "AvifLibrary.h"
-#include "ExifBlock.h"
-#include "NclxColours.h"
+#include "avif/AvifLibrary.h"
+#include "formats/ExifBlock.h"
+#include "formats/NclxColours.h"
 
 #include <avif/avif.h>
 

@@ -10,8 +10,8 @@
 //
 // Errors: AvifRefusal (libavif's reason), which its callers turn into a fallback or a message.
 
-#include "HdrToSdr.h"
-#include "PhotoReader.h"
+#include "formats/HdrToSdr.h"
+#include "pipeline/PhotoReader.h"
 
 #include <cstdint>
 #include <memory>

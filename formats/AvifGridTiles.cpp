@@ -1,6 +1,6 @@
-#include "AvifGridTiles.h"
+#include "formats/AvifGridTiles.h"
 
-#include "PixelLimits.h"
+#include "platform/core/PixelLimits.h"
 
 #include <algorithm>
 #include <cstring>

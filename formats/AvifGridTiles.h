@@ -10,10 +10,10 @@
 //       DecodedAvif picture = ComposeGridOfTiles(bytes, items, options);   // AvifRefusal
 //   }
 
-#include "AvifDecoding.h"
-#include "ConversionMemory.h"
-#include "HeifItems.h"
-#include "PhotoReader.h"
+#include "formats/AvifDecoding.h"
+#include "formats/HeifItems.h"
+#include "pipeline/ConversionMemory.h"
+#include "pipeline/PhotoReader.h"
 
 #include <cstdint>
 #include <span>

@@ -1,13 +1,13 @@
-#include "AvifReader.h"
+#include "formats/AvifReader.h"
 
-#include "AvifGridTiles.h"
-#include "FileStreams.h"
-#include "FormatErrors.h"
-#include "HeifGainMap.h"
-#include "HeifItems.h"
-#include "HeifReader.h"
-#include "PixelLimits.h"
-#include "SampleRows.h"
+#include "formats/AvifGridTiles.h"
+#include "formats/FormatErrors.h"
+#include "formats/HeifGainMap.h"
+#include "formats/HeifItems.h"
+#include "formats/HeifReader.h"
+#include "formats/SampleRows.h"
+#include "platform/core/FileStreams.h"
+#include "platform/core/PixelLimits.h"
 
 #include <algorithm>
 #include <cstring>

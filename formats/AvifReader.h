@@ -14,8 +14,8 @@
 //
 // Errors: those of HeifReader, EReadError and what the options' check throws.
 
-#include "AvifDecoding.h"
-#include "PhotoReader.h"
+#include "formats/AvifDecoding.h"
+#include "pipeline/PhotoReader.h"
 
 #include <cstdio>
 #include <memory>

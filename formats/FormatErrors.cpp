@@ -1,6 +1,6 @@
-#include "FormatErrors.h"
+#include "formats/FormatErrors.h"
 
-#include "PixelLimits.h"
+#include "platform/core/PixelLimits.h"
 
 namespace varnelio {
 

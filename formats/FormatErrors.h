@@ -5,7 +5,7 @@
 //   throw InvalidPicture("PNG", "IDAT: CRC error");   // "Image PNG incorrecte (IDAT: CRC error)"
 //   throw UnsupportedPicture("WebP", "animation");    // "Image WebP non prise en charge : animation"
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "HdrToSdr.h"
+#include "formats/HdrToSdr.h"
 
 #include <algorithm>
 #include <cmath>

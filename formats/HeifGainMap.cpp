@@ -1,10 +1,10 @@
-#include "HeifGainMap.h"
+#include "formats/HeifGainMap.h"
 
-#include "AppleGainMap.h"
-#include "ConversionMemory.h"
-#include "Exceptions.h"
-#include "GainMap.h"
-#include "IsoGainMapMetadata.h"
+#include "pipeline/ConversionMemory.h"
+#include "pipeline/GainMap.h"
+#include "platform/core/Exceptions.h"
+#include "ultrahdr/AppleGainMap.h"
+#include "ultrahdr/IsoGainMapMetadata.h"
 
 #include <algorithm>
 #include <array>

@@ -7,9 +7,9 @@
 //   HeifGainMap found = ReadHeifGainMap({context, primary, items, exif, {width, height}, check});
 //   metadata.gainMap = found.map;  metadata.gainMapLost = found.lost;
 
-#include "HeifItems.h"
-#include "HeifLibrary.h"
-#include "PhotoReader.h"
+#include "formats/HeifItems.h"
+#include "formats/HeifLibrary.h"
+#include "pipeline/PhotoReader.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "HeifItems.h"
+#include "formats/HeifItems.h"
 
 #include <algorithm>
 #include <array>

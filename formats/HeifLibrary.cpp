@@ -1,4 +1,4 @@
-#include "HeifLibrary.h"
+#include "formats/HeifLibrary.h"
 
 namespace varnelio {
 

@@ -5,7 +5,7 @@
 //   std::unique_ptr<heif_image_handle, HandleFreer> handle(...);
 //   Libheif().heif_image_handle_get_width(handle.get());
 
-#include "LoadedLibrary.h"
+#include "platform/core/LoadedLibrary.h"
 
 #include <libheif/heif.h>
 #include <libheif/heif_items.h>

@@ -1,8 +1,8 @@
-#include "AvifReader.h"
-#include "FormatErrors.h"
-#include "HeifLibrary.h"
-#include "HeifReader.h"
-#include "PhotoFormats.h"
+#include "formats/AvifReader.h"
+#include "formats/BatchPhotoFormats.h"
+#include "formats/FormatErrors.h"
+#include "formats/HeifLibrary.h"
+#include "formats/HeifReader.h"
 
 #include <libheif/heif.h>
 

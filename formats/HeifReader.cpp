@@ -1,15 +1,15 @@
-#include "HeifReader.h"
+#include "formats/HeifReader.h"
 
-#include "ConversionMemory.h"
-#include "ExifBlock.h"
-#include "FileStreams.h"
-#include "FormatErrors.h"
-#include "HdrToSdr.h"
-#include "HeifGainMap.h"
-#include "HeifItems.h"
-#include "HeifLibrary.h"
-#include "NclxColours.h"
-#include "SampleRows.h"
+#include "formats/ExifBlock.h"
+#include "formats/FormatErrors.h"
+#include "formats/HdrToSdr.h"
+#include "formats/HeifGainMap.h"
+#include "formats/HeifItems.h"
+#include "formats/HeifLibrary.h"
+#include "formats/NclxColours.h"
+#include "formats/SampleRows.h"
+#include "pipeline/ConversionMemory.h"
+#include "platform/core/FileStreams.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,7 +12,7 @@
 // Errors: "Image HEIF incorrecte (...)", "Image HEIF non prise en charge : ..." (with "AVIF" for
 // those files), EReadError, EImageTooLarge and what the options' check throws.
 
-#include "PhotoReader.h"
+#include "pipeline/PhotoReader.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "FormatErrors.h"
-#include "JxlReader.h"
-#include "PhotoFormats.h"
+#include "formats/BatchPhotoFormats.h"
+#include "formats/FormatErrors.h"
+#include "formats/JxlReader.h"
 
 #include <cstring>
 

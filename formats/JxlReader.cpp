@@ -1,11 +1,11 @@
-#include "JxlReader.h"
+#include "formats/JxlReader.h"
 
-#include "ExifBlock.h"
-#include "FileStreams.h"
-#include "FormatErrors.h"
-#include "JxlLibrary.h"
-#include "PictureMemory.h"
-#include "SampleRows.h"
+#include "formats/ExifBlock.h"
+#include "formats/FormatErrors.h"
+#include "formats/SampleRows.h"
+#include "jxl/JxlLibrary.h"
+#include "platform/core/FileStreams.h"
+#include "platform/core/PictureMemory.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,7 +12,7 @@
 // Errors: "Image JPEG XL incorrecte (...)", EReadError, EImageTooLarge and what the options' check
 // throws.
 
-#include "PhotoReader.h"
+#include "pipeline/PhotoReader.h"
 
 #include <cstdio>
 #include <memory>

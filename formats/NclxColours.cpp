@@ -1,4 +1,4 @@
-#include "NclxColours.h"
+#include "formats/NclxColours.h"
 
 namespace varnelio {
 

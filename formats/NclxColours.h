@@ -6,8 +6,8 @@
 //   NclxColours c = ColoursOfNclx(transfer, primaries, bits);
 //   if (c.hdr) ... else metadata.colours = c.colours;
 
-#include "HdrToSdr.h"
-#include "PhotoReader.h"
+#include "formats/HdrToSdr.h"
+#include "pipeline/PhotoReader.h"
 
 #include <array>
 #include <optional>

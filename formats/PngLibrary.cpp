@@ -1,4 +1,4 @@
-#include "PngLibrary.h"
+#include "formats/PngLibrary.h"
 
 namespace varnelio {
 

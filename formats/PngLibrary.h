@@ -4,7 +4,7 @@
 //
 //   png_structp png = Libpng().png_create_read_struct(...);   // Exception when it cannot be opened
 
-#include "LoadedLibrary.h"
+#include "platform/core/LoadedLibrary.h"
 
 #include <png.h>
 

@@ -1,6 +1,6 @@
-#include "FormatErrors.h"
-#include "PhotoFormats.h"
-#include "PngReader.h"
+#include "formats/BatchPhotoFormats.h"
+#include "formats/FormatErrors.h"
+#include "formats/PngReader.h"
 
 #include <cstring>
 

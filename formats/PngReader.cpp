@@ -1,12 +1,12 @@
-#include "PngReader.h"
+#include "formats/PngReader.h"
 
-#include "ConversionMemory.h"
-#include "Exceptions.h"
-#include "ExifBlock.h"
-#include "FormatErrors.h"
-#include "PixelLimits.h"
-#include "PngLibrary.h"
-#include "SampleRows.h"
+#include "formats/ExifBlock.h"
+#include "formats/FormatErrors.h"
+#include "formats/PngLibrary.h"
+#include "formats/SampleRows.h"
+#include "pipeline/ConversionMemory.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/PixelLimits.h"
 
 #include <png.h>
 

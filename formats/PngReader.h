@@ -10,7 +10,7 @@
 // Errors: "Image PNG incorrecte (...)" with libpng's reason, EReadError, EImageTooLarge and what
 // the options' check throws.
 
-#include "PhotoReader.h"
+#include "pipeline/PhotoReader.h"
 
 #include <cstdio>
 #include <memory>

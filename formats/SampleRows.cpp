@@ -1,4 +1,4 @@
-#include "SampleRows.h"
+#include "formats/SampleRows.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "TiffCameraData.h"
+#include "formats/TiffCameraData.h"
 
-#include "ExifLibrary.h"
-#include "FileStreams.h"
+#include "exif/ExifLibrary.h"
+#include "platform/core/FileStreams.h"
 
 #include <algorithm>
 #include <array>

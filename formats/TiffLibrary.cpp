@@ -1,4 +1,4 @@
-#include "TiffLibrary.h"
+#include "formats/TiffLibrary.h"
 
 namespace varnelio {
 

@@ -4,7 +4,7 @@
 //
 //   TIFF* tiff = Libtiff().TIFFClientOpenExt(...);   // Exception when it cannot be opened
 
-#include "LoadedLibrary.h"
+#include "platform/core/LoadedLibrary.h"
 
 #include <tiffio.h>
 

@@ -1,6 +1,6 @@
-#include "FormatErrors.h"
-#include "PhotoFormats.h"
-#include "TiffReader.h"
+#include "formats/BatchPhotoFormats.h"
+#include "formats/FormatErrors.h"
+#include "formats/TiffReader.h"
 
 namespace varnelio {
 

@@ -1,11 +1,11 @@
-#include "TiffReader.h"
+#include "formats/TiffReader.h"
 
-#include "ConversionMemory.h"
-#include "FileStreams.h"
-#include "FormatErrors.h"
-#include "SampleRows.h"
-#include "TiffCameraData.h"
-#include "TiffLibrary.h"
+#include "formats/FormatErrors.h"
+#include "formats/SampleRows.h"
+#include "formats/TiffCameraData.h"
+#include "formats/TiffLibrary.h"
+#include "pipeline/ConversionMemory.h"
+#include "platform/core/FileStreams.h"
 
 #include <tiffio.h>
 

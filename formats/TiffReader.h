@@ -10,7 +10,7 @@
 // Errors: "Image TIFF incorrecte (...)" with libtiff's reason, "Image TIFF non prise en charge :
 // ...", EImageTooLarge and what the options' check throws.
 
-#include "PhotoReader.h"
+#include "pipeline/PhotoReader.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "WebpDemuxLibrary.h"
+#include "formats/WebpDemuxLibrary.h"
 
 namespace varnelio {
 

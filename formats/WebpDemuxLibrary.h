@@ -7,7 +7,7 @@
 // The headers' inline WebPDemux and WebPAnimDecoder* functions call the *Internal ones with the
 // headers' ABI version; callers call them the same way.
 
-#include "LoadedLibrary.h"
+#include "platform/core/LoadedLibrary.h"
 
 #include <webp/demux.h>
 

@@ -1,6 +1,6 @@
-#include "FormatErrors.h"
-#include "PhotoFormats.h"
-#include "WebpReader.h"
+#include "formats/BatchPhotoFormats.h"
+#include "formats/FormatErrors.h"
+#include "formats/WebpReader.h"
 
 #include <cstring>
 

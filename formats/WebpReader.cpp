@@ -1,12 +1,13 @@
-#include "WebpReader.h"
+#include "formats/WebpReader.h"
 
-#include "ExifBlock.h"
-#include "FileStreams.h"
-#include "FormatErrors.h"
-#include "PictureMemory.h"
-#include "SampleRows.h"
-#include "WebpDemuxLibrary.h"
-#include "WebpLibrary.h"
+#include "formats/ExifBlock.h"
+#include "formats/FormatErrors.h"
+#include "formats/SampleRows.h"
+#include "formats/WebpDemuxLibrary.h"
+#include "pipeline/WebExport.h"
+#include "platform/core/FileStreams.h"
+#include "platform/core/PictureMemory.h"
+#include "webp/WebpLibrary.h"
 
 #include <webp/decode.h>
 #include <webp/demux.h>

@@ -1,8 +1,8 @@
 // BMP reading, then the conversion of the result to 24 bits.
 
-#include "BmpReader.h"
-#include "Exceptions.h"
-#include "FuzzCaps.h"
+#include "fuzz/FuzzCaps.h"
+#include "pipeline/BmpReader.h"
+#include "platform/core/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace varnelio;

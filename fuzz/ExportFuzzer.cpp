@@ -3,14 +3,14 @@
 // window does; and the same bytes through the one conversion the batch uses, read from memory.
 // Both routes must succeed or fail together and agree to the byte.
 
-#include "Exceptions.h"
-#include "FuzzCaps.h"
-#include "JpegDecoder.h"
-#include "JpegEncoder.h"
-#include "PhotoConversion.h"
-#include "PhotoImport.h"
-#include "Resample.h"
-#include "WebExport.h"
+#include "fuzz/FuzzCaps.h"
+#include "pipeline/JpegDecoder.h"
+#include "pipeline/JpegEncoder.h"
+#include "pipeline/PhotoConversion.h"
+#include "pipeline/PhotoImport.h"
+#include "pipeline/WebExport.h"
+#include "platform/core/Exceptions.h"
+#include "resample/Resample.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // JPEG header reading, then decoding.
 
-#include "Exceptions.h"
-#include "FuzzCaps.h"
-#include "JpegDecoder.h"
+#include "fuzz/FuzzCaps.h"
+#include "pipeline/JpegDecoder.h"
+#include "platform/core/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace varnelio;

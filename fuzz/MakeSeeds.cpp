@@ -3,17 +3,17 @@
 // once from the fuzz folder:
 //   build/fuzz/fuzz_seeds fuzz/corpus
 
-#include "BmpBuilder.h"
-#include "HeifFiles.h"
-#include "JpegEncoder.h"
-#include "JpegFixtures.h"
-#include "JxlFiles.h"
-#include "PhotoFixtures.h"
-#include "PngFiles.h"
-#include "SyntheticImages.h"
-#include "TiffFiles.h"
-#include "UltraHdrWriter.h"
-#include "WebpFiles.h"
+#include "pipeline/JpegEncoder.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/HeifFiles.h"
+#include "tests/support/JpegFixtures.h"
+#include "tests/support/JxlFiles.h"
+#include "tests/support/PhotoFixtures.h"
+#include "tests/support/PngFiles.h"
+#include "tests/support/SyntheticImages.h"
+#include "tests/support/TiffFiles.h"
+#include "tests/support/WebpFiles.h"
+#include "ultrahdr/UltraHdrWriter.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -2,9 +2,9 @@
 // which, the rest is the block. Camera data is read, stripped for a web version and written;
 // a profile converts a small picture.
 
-#include "CameraData.h"
-#include "Exceptions.h"
-#include "SrgbConversion.h"
+#include "photo-options/CameraData.h"
+#include "photo-options/SrgbConversion.h"
+#include "platform/core/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace varnelio;

@@ -2,10 +2,10 @@
 // first bytes checked, the frame from the headers, then a reader keeping the metadata and the gain
 // map, every row and the end. VARNELIO_FUZZ_FORMAT names the row (PngPhotoFormat).
 
-#include "Exceptions.h"
-#include "FileStreams.h"
-#include "FuzzCaps.h"
-#include "PhotoFormats.h"
+#include "formats/BatchPhotoFormats.h"
+#include "fuzz/FuzzCaps.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FileStreams.h"
 
 #include <cstdio>
 #include <vector>

@@ -2,11 +2,11 @@
 // metadata read; a gain map found is decoded as the conversion decodes it, and written back into
 // a file with the input as its primary.
 
-#include "Exceptions.h"
-#include "FuzzCaps.h"
-#include "GainMap.h"
-#include "JpegRowReader.h"
-#include "UltraHdrReader.h"
+#include "fuzz/FuzzCaps.h"
+#include "pipeline/GainMap.h"
+#include "pipeline/JpegRowReader.h"
+#include "platform/core/Exceptions.h"
+#include "ultrahdr/UltraHdrReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace varnelio;

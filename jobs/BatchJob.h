@@ -2,12 +2,12 @@
 // One photo of a batch: where its web version goes, and converting it.
 //
 //   BatchPlan plan = PlanBatch(settings, inputs);           // BatchPlan.h: outputs decided
-//   BatchResult r = ConvertJob(plan.jobs[0], settings);     // never throws
+//   BatchResult r = ConvertJob(plan.jobs[0], settings);     // JobConversion.h: never throws
 
-#include "JobSettings.h"
-#include "PhotoConversion.h"
-#include "WalkedFolder.h"
-#include "WebExport.h"
+#include "jobs/JobSettings.h"
+#include "jobs/WalkedFolder.h"
+#include "pipeline/PhotoConversion.h"
+#include "platform/core/TSize.h"
 
 #include <cstdint>
 #include <memory>
@@ -76,9 +76,7 @@ struct BatchResult {
     std::vector<VersionResult> versions; // one per planned version once the photo was read
 };
 
-// Every photo is read through the settings' photo-format table and converted by the one
-// conversion (PhotoConversion.h); without a finishing the bytes are the window's. `threads` is how
-// many threads this one photo may use.
-BatchResult ConvertJob(const BatchJob& job, const JobSettings& settings, int threads = 1);
+// Why a version whose output exists already is not made again.
+std::string OutputExistsReason(const std::string& output);
 
 } // namespace varnelio

@@ -1,7 +1,7 @@
-#include "BatchPlan.h"
+#include "jobs/BatchPlan.h"
 
-#include "UniqueFd.h"
-#include "WebExport.h"
+#include "pipeline/WebExport.h"
+#include "platform/core/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -155,10 +155,6 @@ private:
 };
 
 } // namespace
-
-std::string OutputExistsReason(const std::string& output) {
-    return "déjà convertie : " + output + " existe (--overwrite pour la refaire)";
-}
 
 std::string WebOutputPath(const std::string& photo, const std::string& outputDir, const std::string& suffix,
                           std::string_view extension) {

@@ -18,10 +18,10 @@
 // folder and window, then the name), so planning takes linear time and "a.jpg" and "./a.JPG" meet
 // on "a_web.jpg".
 
-#include "BatchJob.h"
-#include "JobSettings.h"
-#include "PhotoWalk.h"
-#include "SeenIds.h"
+#include "jobs/BatchJob.h"
+#include "jobs/JobSettings.h"
+#include "jobs/PhotoWalk.h"
+#include "jobs/SeenIds.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,9 +40,6 @@ struct BatchPlan {
 // "<photo without extension><suffix><extension>", in the output folder when one is given.
 std::string WebOutputPath(const std::string& photo, const std::string& outputDir,
                           const std::string& suffix = "_web", std::string_view extension = ".jpg");
-
-// Why a photo whose output exists is skipped without --overwrite.
-std::string OutputExistsReason(const std::string& output);
 
 // The share of the photos a run converts: the groups whose first photo `of` puts in share `index`
 // (from 1 to `count`). A folder that could not be read is in every share.

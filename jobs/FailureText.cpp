@@ -1,6 +1,6 @@
-#include "FailureText.h"
+#include "jobs/FailureText.h"
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <cerrno>
 #include <filesystem>

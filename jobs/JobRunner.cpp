@@ -1,9 +1,10 @@
-#include "JobRunner.h"
+#include "jobs/JobRunner.h"
 
-#include "MemoryBudget.h"
-#include "MemoryGate.h"
-#include "PhotoMemory.h"
-#include "UsableCpus.h"
+#include "jobs/JobConversion.h"
+#include "jobs/MemoryBudget.h"
+#include "jobs/MemoryGate.h"
+#include "jobs/PhotoMemory.h"
+#include "platform/core/UsableCpus.h"
 
 #include <algorithm>
 #include <mutex>

@@ -12,8 +12,8 @@
 // spare thread decodes on one and resamples on the other. Photos side by side share one conversion's memory
 // limit: one that does not fit waits for room.
 
-#include "BatchPlan.h"
-#include "JobSettings.h"
+#include "jobs/BatchPlan.h"
+#include "jobs/JobSettings.h"
 
 #include <atomic>
 #include <cstddef>

@@ -8,9 +8,9 @@
 //   settings.formats = formats;                  // the photos taken
 //   BatchResult result = ConvertJob(job, settings);
 
-#include "ConversionOptions.h"
-#include "OutputFormat.h"
-#include "PhotoFormat.h"
+#include "pipeline/ConversionOptions.h"
+#include "pipeline/OutputFormat.h"
+#include "pipeline/PhotoFormat.h"
 
 #include <span>
 #include <string>

@@ -1,7 +1,7 @@
-#include "Leftovers.h"
+#include "jobs/Leftovers.h"
 
-#include "TemporaryFiles.h"
-#include "UniqueFd.h"
+#include "platform/core/TemporaryFiles.h"
+#include "platform/core/UniqueFd.h"
 
 #include <climits>
 #include <dirent.h>

@@ -4,7 +4,7 @@
 //
 //   RemoveLeftovers(plan.jobs);   // before converting
 
-#include "BatchJob.h"
+#include "jobs/BatchJob.h"
 
 #include <string>
 #include <unordered_set>

@@ -1,4 +1,4 @@
-#include "ListedFolders.h"
+#include "jobs/ListedFolders.h"
 
 namespace varnelio {
 

@@ -11,7 +11,7 @@
 // that climbs above the current folder, or lies outside the base, has no place under the output
 // folder and fails in French.
 
-#include "PhotoWalk.h"
+#include "jobs/PhotoWalk.h"
 
 #include <filesystem>
 #include <string>

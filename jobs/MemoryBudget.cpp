@@ -1,7 +1,7 @@
-#include "MemoryBudget.h"
+#include "jobs/MemoryBudget.h"
 
-#include "ConversionMemory.h"
-#include "MemoryGrant.h"
+#include "pipeline/ConversionMemory.h"
+#include "platform/core/MemoryGrant.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "MemoryGate.h"
+#include "jobs/MemoryGate.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "PhotoMemory.h"
+#include "jobs/PhotoMemory.h"
 
-#include "BatchJob.h"
-#include "PhotoConversion.h"
-#include "PhotoSource.h"
+#include "jobs/BatchJob.h"
+#include "jobs/PhotoSource.h"
+#include "pipeline/PhotoConversion.h"
 
 namespace varnelio {
 

@@ -4,8 +4,8 @@
 //
 //   std::int64_t bytes = EstimatePhotoMemory(job, settings);   // 0 when it cannot tell
 
-#include "BatchJob.h"
-#include "JobSettings.h"
+#include "jobs/BatchJob.h"
+#include "jobs/JobSettings.h"
 
 #include <cstdint>
 #include <string>

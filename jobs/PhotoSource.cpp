@@ -1,7 +1,7 @@
-#include "PhotoSource.h"
+#include "jobs/PhotoSource.h"
 
-#include "Exceptions.h"
-#include "FileStreams.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FileStreams.h"
 
 #include <cerrno>
 #include <fcntl.h>

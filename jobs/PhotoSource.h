@@ -9,10 +9,10 @@
 //   ConvertPhoto(source.file.get(), ...);
 //   WriteWebVersion(job, job.versions[0].output, settings, source, bytes, write);
 
-#include "BatchJob.h"
-#include "FileOpening.h"
-#include "FileWriting.h"
-#include "JobSettings.h"
+#include "jobs/BatchJob.h"
+#include "jobs/JobSettings.h"
+#include "platform/core/FileOpening.h"
+#include "platform/core/FileWriting.h"
 
 #include <span>
 

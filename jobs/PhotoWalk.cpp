@@ -1,9 +1,9 @@
-#include "PhotoWalk.h"
+#include "jobs/PhotoWalk.h"
 
-#include "FailureText.h"
-#include "FilePaths.h"
-#include "OutputFormat.h"
-#include "WebVersionMark.h"
+#include "jobs/FailureText.h"
+#include "pipeline/OutputFormat.h"
+#include "platform/core/FilePaths.h"
+#include "platform/core/WebVersionMark.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -15,8 +15,8 @@
 // paths, so its memory does not grow with the depth of the tree beyond those names; a folder with
 // nothing left to visit is let go before its last subfolder is walked.
 
-#include "JobSettings.h"
-#include "WalkedFolder.h"
+#include "jobs/JobSettings.h"
+#include "jobs/WalkedFolder.h"
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "SeenIds.h"
+#include "jobs/SeenIds.h"
 
 namespace varnelio {
 

@@ -1,4 +1,4 @@
-#include "WalkedFolder.h"
+#include "jobs/WalkedFolder.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -10,7 +10,7 @@
 // link and checking each folder's identity: a folder moved away or replaced by a link since the
 // walk is not opened (ESTALE, ELOOP, ENOTDIR), so nothing meant for it goes elsewhere.
 
-#include "UniqueFd.h"
+#include "platform/core/UniqueFd.h"
 
 #include <memory>
 #include <string>

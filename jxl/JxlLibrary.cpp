@@ -1,4 +1,4 @@
-#include "JxlLibrary.h"
+#include "jxl/JxlLibrary.h"
 
 namespace varnelio {
 

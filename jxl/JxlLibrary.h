@@ -6,7 +6,7 @@
 //   const JxlThreads threads(4);                      // null runner for one thread
 //   Libjxl().JxlDecoderSetParallelRunner(decoder, Libjxl().JxlThreadParallelRunner, threads.Runner());
 
-#include "LoadedLibrary.h"
+#include "platform/core/LoadedLibrary.h"
 
 #include <jxl/butteraugli.h>
 #include <jxl/decode.h>

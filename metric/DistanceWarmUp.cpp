@@ -1,8 +1,8 @@
-#include "DistanceWarmUp.h"
+#include "metric/DistanceWarmUp.h"
 
-#include "FreedMemory.h"
-#include "HugePages.h"
-#include "PerceptualDistance.h"
+#include "metric/PerceptualDistance.h"
+#include "platform/core/FreedMemory.h"
+#include "platform/core/HugePages.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -14,7 +14,7 @@
 // Only worth it where a core is free meanwhile and the heap keeps what is freed (the batch's lone
 // photo); later comparisons in the same thread find the pages already there.
 
-#include "WebExport.h"
+#include "platform/core/TSize.h"
 
 #include <cstddef>
 #include <thread>

@@ -1,8 +1,8 @@
-#include "PerceptualDistance.h"
+#include "metric/PerceptualDistance.h"
 
-#include "Exceptions.h"
-#include "FreedMemory.h"
-#include "JxlLibrary.h"
+#include "jxl/JxlLibrary.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FreedMemory.h"
 
 namespace varnelio {
 

@@ -9,8 +9,8 @@
 // its max-norm is one pixel's worst, which jumps from one quality to the next. Both pictures are
 // pf24bit sRGB. Exceptions: Exception when the library cannot compare them.
 
-#include "TBitmap.h"
-#include "WebExport.h"
+#include "platform/core/TBitmap.h"
+#include "platform/core/TSize.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "CameraData.h"
+#include "photo-options/CameraData.h"
 
-#include "ExifLibrary.h"
-#include "ExifStructure.h"
+#include "exif/ExifLibrary.h"
+#include "photo-options/ExifStructure.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ExifStructure.h"
+#include "photo-options/ExifStructure.h"
 
 #include <set>
 #include <utility>

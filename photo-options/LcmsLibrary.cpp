@@ -1,4 +1,4 @@
-#include "LcmsLibrary.h"
+#include "photo-options/LcmsLibrary.h"
 
 namespace varnelio {
 

@@ -4,7 +4,7 @@
 //
 //   cmsHPROFILE srgb = Liblcms2().cmsCreate_sRGBProfile();   // Exception when it cannot be opened
 
-#include "LoadedLibrary.h"
+#include "platform/core/LoadedLibrary.h"
 
 #include <lcms2.h>
 

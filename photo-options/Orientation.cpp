@@ -1,7 +1,7 @@
-#include "Orientation.h"
+#include "photo-options/Orientation.h"
 
-#include "ConversionMemory.h"
-#include "Finishing.h"
+#include "pipeline/ConversionMemory.h"
+#include "pipeline/Finishing.h"
 
 #include <algorithm>
 #include <array>

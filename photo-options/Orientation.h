@@ -9,8 +9,8 @@
 //   TBitmap upright = TurnUpright(resampled, 6);   // 450 x 600 from 600 x 450
 //   TurnUprightInPlace(resampled, 6);               // the same pixels, without a second picture
 
-#include "TBitmap.h"
-#include "WebExport.h"
+#include "platform/core/TBitmap.h"
+#include "platform/core/TSize.h"
 
 #include <cstdint>
 

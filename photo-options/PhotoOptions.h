@@ -10,7 +10,7 @@
 // Order: the picture is turned upright, its colours converted to sRGB, the camera data prepared
 // for it, then it is encoded (again and again within a size budget or a distance to its look).
 
-#include "Finishing.h"
+#include "pipeline/Finishing.h"
 
 namespace varnelio {
 

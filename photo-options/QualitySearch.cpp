@@ -1,4 +1,4 @@
-#include "QualitySearch.h"
+#include "photo-options/QualitySearch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,8 +13,8 @@
 // the distance and interpolates there rather than halving: two to four comparisons, the last two
 // the qualities on either side of the answer.
 
-#include "OutputFormat.h"
-#include "SizeBudget.h"
+#include "photo-options/SizeBudget.h"
+#include "pipeline/OutputFormat.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "SizeBudget.h"
+#include "photo-options/SizeBudget.h"
 
 namespace varnelio {
 

@@ -9,7 +9,7 @@
 // halves the range of qualities at each step: at most eight encodings. Below the format's lowest
 // quality the files are the same (JPEG's 0 and 1), so a file that the lowest does not fit in fails.
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <cstdint>
 #include <functional>

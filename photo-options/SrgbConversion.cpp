@@ -1,6 +1,6 @@
-#include "SrgbConversion.h"
+#include "photo-options/SrgbConversion.h"
 
-#include "LcmsLibrary.h"
+#include "photo-options/LcmsLibrary.h"
 
 #include <lcms2.h>
 

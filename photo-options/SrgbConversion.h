@@ -13,8 +13,8 @@
 // profile whose primaries, white point and curves are sRGB's, is left as it is and counts as
 // converted: its pixels are those of a photo that says nothing.
 
-#include "PhotoReader.h"
-#include "TBitmap.h"
+#include "pipeline/PhotoReader.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
-#include "BmpReader.h"
-#include "FileStreams.h"
-#include "PhotoFormat.h"
+#include "pipeline/BmpReader.h"
+#include "pipeline/PhotoFormat.h"
+#include "platform/core/FileStreams.h"
 
 namespace varnelio {
 

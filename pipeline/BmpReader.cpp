@@ -1,8 +1,8 @@
-#include "BmpReader.h"
+#include "pipeline/BmpReader.h"
 
-#include "BmpRle.h"
-#include "Exceptions.h"
-#include "PixelLimits.h"
+#include "pipeline/BmpRle.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/PixelLimits.h"
 
 #include <algorithm>
 #include <cstring>

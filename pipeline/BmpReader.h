@@ -10,7 +10,7 @@
 // ReadBmpDimensions checks the headers as ReadBmp does, from the file's first kBmpHeadBytes bytes
 // (or all of a shorter file) and its size, so a file can be refused before it is read whole.
 
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 #include <span>

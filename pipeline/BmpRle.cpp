@@ -1,4 +1,4 @@
-#include "BmpRle.h"
+#include "pipeline/BmpRle.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // Pixels that the stream skips (delta moves, early end of line or of bitmap, data cut short) stay
 // black. Runs past the end of a row are cut there; nothing is written outside the bitmap.
 
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 #include <span>

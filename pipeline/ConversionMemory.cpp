@@ -1,6 +1,6 @@
-#include "ConversionMemory.h"
+#include "pipeline/ConversionMemory.h"
 
-#include "TapListSize.h"
+#include "resample/TapListSize.h"
 
 #include <algorithm>
 #include <cmath>

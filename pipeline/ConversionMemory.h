@@ -10,9 +10,9 @@
 // the resampler's tap lists and their laid-out copies, the decoder's buffers, and an allowance for
 // the encoded stream.
 
-#include "Exceptions.h"
-#include "Kernels.h"
-#include "WebExport.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/TSize.h"
+#include "resample/Kernels.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "ConversionOptions.h"
+#include "pipeline/ConversionOptions.h"
 
 namespace varnelio {
 

@@ -10,8 +10,8 @@
 //
 // Without a finishing a version is encoded as it is, as the window saves it.
 
-#include "Kernels.h"
-#include "OutputFormat.h"
+#include "pipeline/OutputFormat.h"
+#include "resample/Kernels.h"
 
 #include <cstdint>
 #include <vector>

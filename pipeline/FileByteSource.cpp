@@ -1,6 +1,6 @@
-#include "FileByteSource.h"
+#include "pipeline/FileByteSource.h"
 
-#include "FileStreams.h"
+#include "platform/core/FileStreams.h"
 
 namespace varnelio {
 

@@ -5,7 +5,7 @@
 //   const FileByteSource source(file, std::ftell(file));
 //   UltraHdrReading hdr = ReadUltraHdr(source);
 
-#include "ByteSource.h"
+#include "ultrahdr/ByteSource.h"
 
 #include <cstdio>
 

@@ -4,10 +4,10 @@
 // photo options implement it (photo-options/PhotoOptions.h); a conversion without one encodes the
 // picture as it is, as the window's own route does.
 
-#include "ConversionOptions.h"
-#include "OutputFormat.h"
-#include "PhotoReader.h"
-#include "TBitmap.h"
+#include "pipeline/ConversionOptions.h"
+#include "pipeline/OutputFormat.h"
+#include "pipeline/PhotoReader.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "GainMap.h"
+#include "pipeline/GainMap.h"
 
-#include "GainMapJpeg.h"
-#include "Resample.h"
-#include "UltraHdrWriter.h"
+#include "pipeline/GainMapJpeg.h"
+#include "resample/Resample.h"
+#include "ultrahdr/UltraHdrWriter.h"
 
 namespace varnelio {
 

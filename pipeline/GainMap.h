@@ -8,11 +8,11 @@
 //   EncodedGainMap encoded = EncodeGainMap(small);             // JPEG at kGainMapQuality
 //   std::vector<std::uint8_t> file = WithGainMap(webJpeg, encoded);
 
-#include "GainMapValues.h"
-#include "Kernels.h"
-#include "TBitmap.h"
-#include "UltraHdrReader.h"
-#include "WebExport.h"
+#include "platform/core/TBitmap.h"
+#include "platform/core/TSize.h"
+#include "resample/Kernels.h"
+#include "ultrahdr/GainMapValues.h"
+#include "ultrahdr/UltraHdrReader.h"
 
 #include <cstdint>
 #include <span>

@@ -1,9 +1,9 @@
-#include "GainMapJpeg.h"
+#include "pipeline/GainMapJpeg.h"
 
-#include "Exceptions.h"
-#include "JpegMemoryDestination.h"
-#include "JpegRowReader.h"
-#include "JpegSources.h"
+#include "pipeline/JpegMemoryDestination.h"
+#include "pipeline/JpegRowReader.h"
+#include "pipeline/JpegSources.h"
+#include "platform/core/Exceptions.h"
 
 namespace varnelio {
 

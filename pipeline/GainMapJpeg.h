@@ -6,7 +6,7 @@
 //   TBitmap map = DecodeGainMapJpeg(bytes, &grey);       // pf24bit, grey in three equal channels
 //   std::vector<std::uint8_t> jpeg = EncodeGainMapJpeg(map, grey, 85);
 
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
-#include "JpegCoefficients.h"
+#include "pipeline/JpegCoefficients.h"
 
-#include "FreedMemory.h"
+#include "platform/core/FreedMemory.h"
 
 namespace varnelio {
 

@@ -1,8 +1,8 @@
-#include "JpegDecoder.h"
+#include "pipeline/JpegDecoder.h"
 
-#include "ConversionMemory.h"
-#include "Exceptions.h"
-#include "JpegRowReader.h"
+#include "pipeline/ConversionMemory.h"
+#include "pipeline/JpegRowReader.h"
+#include "platform/core/Exceptions.h"
 
 namespace varnelio {
 

@@ -7,8 +7,8 @@
 //   JpegHeader h = ReadJpegHeader(bytes);        // JpegRowReader.h: EJPEG, EImageTooLarge
 //   TBitmap b = DecodeJpeg(bytes);               // EJPEG, EJPEGColorSpace, EImageTooLarge
 
-#include "JpegRowReader.h"
-#include "TBitmap.h"
+#include "pipeline/JpegRowReader.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 #include <span>

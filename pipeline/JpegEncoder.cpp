@@ -1,8 +1,8 @@
-#include "JpegEncoder.h"
+#include "pipeline/JpegEncoder.h"
 
-#include "Exceptions.h"
-#include "JpegMemoryDestination.h"
-#include "TrueColourView.h"
+#include "pipeline/JpegMemoryDestination.h"
+#include "pipeline/TrueColourView.h"
+#include "platform/core/Exceptions.h"
 
 namespace varnelio {
 

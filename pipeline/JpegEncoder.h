@@ -12,8 +12,8 @@
 // Options change the file, never the decoded pixels (optimal Huffman tables, progressive scans),
 // or add the camera data as an APP1 segment after the JFIF header.
 
-#include "OutputFormat.h"
-#include "TBitmap.h"
+#include "pipeline/OutputFormat.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "JpegErrorManager.h"
+#include "pipeline/JpegErrorManager.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "JpegMemoryDestination.h"
+#include "pipeline/JpegMemoryDestination.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 //   ... jpeg_finish_compress(&cinfo);
 //   std::vector<uint8_t> stream = buffer.Take();  // the blocks freed as they are copied
 
-#include "JpegErrorManager.h"
+#include "pipeline/JpegErrorManager.h"
 
 #include <cstddef>
 #include <cstdint>

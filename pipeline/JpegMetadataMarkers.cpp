@@ -1,4 +1,4 @@
-#include "JpegMetadataMarkers.h"
+#include "pipeline/JpegMetadataMarkers.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,7 +12,7 @@
 // What is kept lives in the decompressor's image pool: nothing with a destructor is made while the
 // library may jump out of the header's reading.
 
-#include "PhotoReader.h"
+#include "pipeline/PhotoReader.h"
 
 #include <cstdint>
 #include <cstdio>

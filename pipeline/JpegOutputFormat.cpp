@@ -1,8 +1,8 @@
-#include "ConversionMemory.h"
-#include "GainMap.h"
-#include "JpegDecoder.h"
-#include "JpegEncoder.h"
-#include "OutputFormat.h"
+#include "pipeline/ConversionMemory.h"
+#include "pipeline/GainMap.h"
+#include "pipeline/JpegDecoder.h"
+#include "pipeline/JpegEncoder.h"
+#include "pipeline/OutputFormat.h"
 
 #include <memory>
 

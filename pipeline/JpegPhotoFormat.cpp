@@ -1,10 +1,10 @@
-#include "Exceptions.h"
-#include "FileByteSource.h"
-#include "GainMap.h"
-#include "JpegErrorManager.h"
-#include "JpegRowReader.h"
-#include "PhotoFormat.h"
-#include "ReducedScale.h"
+#include "pipeline/FileByteSource.h"
+#include "pipeline/GainMap.h"
+#include "pipeline/JpegErrorManager.h"
+#include "pipeline/JpegRowReader.h"
+#include "pipeline/PhotoFormat.h"
+#include "pipeline/ReducedScale.h"
+#include "platform/core/Exceptions.h"
 
 namespace varnelio {
 

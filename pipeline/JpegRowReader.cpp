@@ -1,10 +1,10 @@
-#include "JpegRowReader.h"
+#include "pipeline/JpegRowReader.h"
 
-#include "Exceptions.h"
-#include "JpegCoefficients.h"
-#include "JpegMetadataMarkers.h"
-#include "JpegSources.h"
-#include "PixelLimits.h"
+#include "pipeline/JpegCoefficients.h"
+#include "pipeline/JpegMetadataMarkers.h"
+#include "pipeline/JpegSources.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/PixelLimits.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -20,8 +20,8 @@
 // Options: a reduced scale (libjpeg's DCT scaling, M/8 of the stored size, rounded up), and
 // keeping the photo's camera data and colour profile.
 
-#include "ConversionMemory.h"
-#include "TBitmap.h"
+#include "pipeline/ConversionMemory.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 #include <cstdio>

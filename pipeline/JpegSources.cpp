@@ -1,4 +1,4 @@
-#include "JpegSources.h"
+#include "pipeline/JpegSources.h"
 
 namespace varnelio {
 

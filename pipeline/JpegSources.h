@@ -6,7 +6,7 @@
 //   SetJpegMemorySource(&cinfo, bytes.data(), bytes.size());   // after jpeg_create_decompress
 //   SetJpegFileSource(&cinfo, file);                           // read errors: kJpegFileReadError
 
-#include "JpegErrorManager.h"
+#include "pipeline/JpegErrorManager.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,14 +1,14 @@
 #pragma once
 // One row of the table of formats a web version can be written in: its name, its file extension,
 // its encoder and what the encoder needs. JPEG's row lives here; the batch's other rows beside
-// their encoders (encoders/OutputFormats.h).
+// their encoders (encoders/BatchOutputFormats.h).
 //
 //   const OutputFormat& jpeg = JpegOutputFormat();
 //   std::vector<uint8_t> bytes = jpeg.encode(picture, 25, {});
 //   TBitmap back = jpeg.decode(bytes);                   // what a viewer shows of it
 
-#include "TBitmap.h"
-#include "WebExport.h"
+#include "platform/core/TBitmap.h"
+#include "platform/core/TSize.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,10 @@
-#include "PhotoConversion.h"
+#include "pipeline/PhotoConversion.h"
 
-#include "FileOpening.h"
-#include "FileStreams.h"
-#include "GainMap.h"
-#include "RowResampler.h"
+#include "pipeline/GainMap.h"
+#include "pipeline/WebExport.h"
+#include "platform/core/FileOpening.h"
+#include "platform/core/FileStreams.h"
+#include "resample/RowResampler.h"
 
 #include <algorithm>
 #include <memory>

@@ -12,9 +12,9 @@
 // allocated for it; ConversionBytes is that estimate, which the batch also uses to decide which
 // photos may run side by side.
 
-#include "ConversionOptions.h"
-#include "Finishing.h"
-#include "PhotoFormat.h"
+#include "pipeline/ConversionOptions.h"
+#include "pipeline/Finishing.h"
+#include "pipeline/PhotoFormat.h"
 
 #include <cstdint>
 #include <cstdio>

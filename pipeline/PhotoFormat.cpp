@@ -1,6 +1,6 @@
-#include "PhotoFormat.h"
+#include "pipeline/PhotoFormat.h"
 
-#include "FilePaths.h"
+#include "platform/core/FilePaths.h"
 
 namespace varnelio {
 

@@ -1,6 +1,6 @@
 #pragma once
 // One row of a table of photo formats: how to recognise a file of the format, how much reading it
-// costs, and its reader. The batch's table (formats/PhotoFormats.h) holds every format it reads;
+// costs, and its reader. The batch's table (formats/BatchPhotoFormats.h) holds every format it reads;
 // the JPEG and BMP rows live here, beside their decoders.
 //
 //   const PhotoFormat& jpeg = JpegPhotoFormat();
@@ -8,8 +8,8 @@
 //   const PhotoFormat* format = FindPhotoFormatOfContent(formats, head, "photo.png");   // JPEG's row
 //   std::unique_ptr<PhotoReader> reader = jpeg.open(file, options);
 
-#include "Exceptions.h"
-#include "PhotoReader.h"
+#include "pipeline/PhotoReader.h"
+#include "platform/core/Exceptions.h"
 
 #include <cstdint>
 #include <cstdio>

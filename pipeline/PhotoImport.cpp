@@ -1,9 +1,9 @@
-#include "PhotoImport.h"
+#include "pipeline/PhotoImport.h"
 
-#include "BmpReader.h"
-#include "ConversionMemory.h"
-#include "JpegErrorManager.h"
-#include "TJPEGImage.h"
+#include "pipeline/BmpReader.h"
+#include "pipeline/ConversionMemory.h"
+#include "pipeline/JpegErrorManager.h"
+#include "pipeline/TJPEGImage.h"
 
 #include <mutex>
 

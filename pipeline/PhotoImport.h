@@ -8,9 +8,9 @@
 //   FlattenPhoto(photo, workBitmap);    // workBitmap: pf24bit, the photo's size and pixels
 //   PhotoMetadataOf(photo).iccProfile;  // what the file says of the pixels beside them
 
-#include "PhotoReader.h"
-#include "TBitmap.h"
-#include "TPicture.h"
+#include "pipeline/PhotoReader.h"
+#include "platform/core/TBitmap.h"
+#include "platform/core/TPicture.h"
 
 namespace varnelio {
 

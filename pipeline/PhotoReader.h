@@ -10,8 +10,8 @@
 // A reader reports its size and the memory it will hold to `options.check` before it allocates
 // anything for the whole picture, so that a file claiming a huge picture is refused first.
 
-#include "ConversionMemory.h"
-#include "WebExport.h"
+#include "pipeline/ConversionMemory.h"
+#include "platform/core/TSize.h"
 
 #include <array>
 #include <cstdint>

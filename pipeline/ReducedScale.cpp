@@ -1,6 +1,6 @@
-#include "ReducedScale.h"
+#include "pipeline/ReducedScale.h"
 
-#include "WebExport.h"
+#include "pipeline/WebExport.h"
 
 namespace varnelio {
 

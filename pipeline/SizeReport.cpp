@@ -1,7 +1,7 @@
-#include "SizeReport.h"
+#include "pipeline/SizeReport.h"
 
-#include "ExtendedMath.h"
-#include "WebExport.h"
+#include "pipeline/WebExport.h"
+#include "resample/ExtendedMath.h"
 
 #include <algorithm>
 #include <clocale>

@@ -1,8 +1,8 @@
-#include "TJPEGImage.h"
+#include "pipeline/TJPEGImage.h"
 
-#include "ConversionMemory.h"
-#include "JpegDecoder.h"
-#include "JpegRowReader.h"
+#include "pipeline/ConversionMemory.h"
+#include "pipeline/JpegDecoder.h"
+#include "pipeline/JpegRowReader.h"
 
 #include <utility>
 

@@ -9,9 +9,9 @@
 //   jpeg->Draw(workBitmap);                              // decodes now
 //   jpeg->Metadata().exif;                               // "Exif\0\0" onwards; empty without
 
-#include "PhotoReader.h"
-#include "TBitmap.h"
-#include "TGraphic.h"
+#include "pipeline/PhotoReader.h"
+#include "platform/core/TBitmap.h"
+#include "platform/core/TGraphic.h"
 
 #include <cstdint>
 #include <memory>

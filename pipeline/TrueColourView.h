@@ -4,7 +4,7 @@
 //   TBitmap copy;
 //   const TBitmap& pixels = TrueColourView(picture, copy);
 
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
 namespace varnelio {
 

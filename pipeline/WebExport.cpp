@@ -1,12 +1,12 @@
-#include "WebExport.h"
+#include "pipeline/WebExport.h"
 
-#include "ConversionMemory.h"
-#include "ExtendedMath.h"
-#include "FileBytes.h"
-#include "FilePaths.h"
-#include "JpegEncoder.h"
-#include "Kernels.h"
-#include "Resample.h"
+#include "pipeline/ConversionMemory.h"
+#include "pipeline/JpegEncoder.h"
+#include "platform/core/FileBytes.h"
+#include "platform/core/FilePaths.h"
+#include "resample/ExtendedMath.h"
+#include "resample/Kernels.h"
+#include "resample/Resample.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,19 +7,14 @@
 // Files are written through a temporary file beside the destination, moved over it only when
 // complete: a failed export leaves the former file as it was.
 
-#include "Kernels.h"
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
+#include "platform/core/TSize.h"
+#include "resample/Kernels.h"
 
 #include <string>
 #include <string_view>
 
 namespace varnelio {
-
-struct TSize {
-    int Width = 0;
-    int Height = 0;
-    bool operator==(const TSize&) const = default;
-};
 
 // The longer side becomes N, the other Round(shorter / longer * N) in extended precision, half
 // to even. A side that comes to 0 is raised to 1, so every photo has something to export.

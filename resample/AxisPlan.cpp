@@ -1,4 +1,4 @@
-#include "AxisPlan.h"
+#include "resample/AxisPlan.h"
 
 #include <algorithm>
 #include <climits>

@@ -13,7 +13,7 @@
 //   plan.Indices(i)[t], plan.FloatWeights(i)[t]   for t < plan.Stride()
 //   plan.Weights(i)[t]                            for lists on the double route only
 
-#include "TapLists.h"
+#include "resample/TapLists.h"
 
 #include <cstdint>
 #include <vector>

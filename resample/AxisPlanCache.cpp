@@ -1,6 +1,6 @@
-#include "AxisPlanCache.h"
+#include "resample/AxisPlanCache.h"
 
-#include "TapLists.h"
+#include "resample/TapLists.h"
 
 #include <algorithm>
 #include <cstdint>

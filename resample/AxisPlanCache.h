@@ -5,8 +5,8 @@
 //
 //   std::shared_ptr<const AxisPlan> columns = SharedAxisPlan(600, 4032, *FindKernel("Mitchell"));
 
-#include "AxisPlan.h"
-#include "Kernels.h"
+#include "resample/AxisPlan.h"
+#include "resample/Kernels.h"
 
 #include <memory>
 

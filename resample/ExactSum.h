@@ -40,8 +40,8 @@
 // single: the double route takes only weights of at least 2^-100, so every nonzero partial sum is
 // at least 2^-123 in magnitude. Lists with smaller weights are summed in extended throughout.
 
-#include "ExtendedMath.h"
-#include "TapLists.h"
+#include "resample/ExtendedMath.h"
+#include "resample/TapLists.h"
 
 #include <bit>
 #include <cfloat>

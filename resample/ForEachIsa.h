@@ -3,8 +3,8 @@
 // VARNELIO_TARGET its target attribute, which the file puts on each of its functions. A template
 // cannot do this: a function's target attribute cannot depend on a template parameter.
 //
-//   #define VARNELIO_KERNEL_FILE "HorizontalKernel.h"
-//   #include "ForEachIsa.h"          // then avx2::RunBatch, avx512::RunBatch
+//   #define VARNELIO_KERNEL_FILE "resample/HorizontalKernelTemplate.h"
+//   #include "resample/ForEachIsa.h"          // then avx2::RunBatch, avx512::RunBatch
 
 namespace avx2 {
 using Isa = Avx2;

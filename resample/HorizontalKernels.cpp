@@ -1,7 +1,8 @@
-#include "ExactSum.h"
-#include "PassKernels.h"
-#include "ResampleReference.h"
-#include "VectorIsa.h"
+#include "resample/ExactSum.h"
+#include "resample/HorizontalPass.h"
+#include "resample/PassKernels.h"
+#include "resample/ResampleReference.h"
+#include "resample/VectorIsa.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,8 +35,8 @@ void ScalarLanes(const HorizontalBatch& b, int i) {
 }
 
 // The kernel, once per instruction set.
-#define VARNELIO_KERNEL_FILE "HorizontalKernel.h"
-#include "ForEachIsa.h"
+#define VARNELIO_KERNEL_FILE "resample/HorizontalKernelTemplate.h"
+#include "resample/ForEachIsa.h"
 
 } // namespace
 

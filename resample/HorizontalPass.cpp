@@ -1,8 +1,8 @@
-#include "HorizontalPass.h"
+#include "resample/HorizontalPass.h"
 
-#include "ExactSum.h"
-#include "PassKernels.h"
-#include "ResampleReference.h"
+#include "resample/ExactSum.h"
+#include "resample/PassKernels.h"
+#include "resample/ResampleReference.h"
 
 #include <algorithm>
 

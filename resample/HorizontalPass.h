@@ -11,8 +11,9 @@
 //
 // One object per thread: it keeps its window and staging buffers.
 
-#include "AxisPlan.h"
-#include "SimdLevel.h"
+#include "resample/AxisPlan.h"
+#include "resample/HorizontalBatch.h"
+#include "resample/SimdLevel.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,45 +22,6 @@
 #include <vector>
 
 namespace varnelio {
-
-// A buffer aligned for 512-bit loads; its content is not kept when it grows.
-template <typename T> class AlignedBuffer {
-public:
-    T* Reserve(std::size_t count) {
-        if (count > capacity_) {
-            data_.reset(static_cast<T*>(std::aligned_alloc(64, (count * sizeof(T) + 63) / 64 * 64)));
-            if (!data_) {
-                throw std::bad_alloc();
-            }
-            capacity_ = count;
-        }
-        return data_.get();
-    }
-
-private:
-    struct Free {
-        void operator()(T* p) const noexcept { std::free(p); }
-    };
-    std::unique_ptr<T, Free> data_;
-    std::size_t capacity_ = 0;
-};
-
-// Rows filtered together, one per lane.
-inline constexpr int kLanes = 16;
-// Pixels a window holds beyond its size, for a widening block that runs past the window's end.
-inline constexpr int kWindowSlack = 22;
-
-// What the vector kernels need for one batch of at most kLanes rows.
-struct HorizontalBatch {
-    const AxisPlan& plan;
-    const std::vector<AxisPlan::Chunk>& chunks;
-    int sourceWidth;
-    int windowPixels;                 // source pixels the window holds
-    float* window;                    // kLanes floats per source byte of the window's pixels
-    std::uint8_t* staging;            // kLanes bytes per destination value
-    const std::uint8_t* rows[kLanes]; // the last real row repeated past `count`
-    int count;
-};
 
 class HorizontalPass {
 public:

@@ -1,6 +1,6 @@
-#include "Kernels.h"
+#include "resample/Kernels.h"
 
-#include "ExtendedMath.h"
+#include "resample/ExtendedMath.h"
 
 namespace varnelio {
 

@@ -1,10 +1,11 @@
 #pragma once
-// The vector kernels behind HorizontalPass and VerticalPass (HorizontalKernel.h, VerticalKernel.h),
-// compiled for each instruction set and chosen at run time by `level` (Avx2 or Avx512).
+// The vector kernels behind HorizontalPass and VerticalPass (HorizontalKernelTemplate.h,
+// VerticalKernelTemplate.h), compiled for each instruction set and chosen at run time by `level` (Avx2 or
+// Avx512).
 
-#include "AxisPlan.h"
-#include "HorizontalPass.h"
-#include "SimdLevel.h"
+#include "resample/AxisPlan.h"
+#include "resample/HorizontalBatch.h"
+#include "resample/SimdLevel.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "Resample.h"
+#include "resample/Resample.h"
 
-#include "AxisPlan.h"
-#include "HorizontalPass.h"
-#include "ResampleSetup.h"
-#include "TapLists.h"
-#include "VerticalPass.h"
-#include "WorkerThreads.h"
+#include "resample/AxisPlan.h"
+#include "resample/HorizontalPass.h"
+#include "resample/ResampleSetup.h"
+#include "resample/TapLists.h"
+#include "resample/VerticalPass.h"
+#include "resample/WorkerThreads.h"
 
 #include <algorithm>
 #include <thread>

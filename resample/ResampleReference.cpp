@@ -1,7 +1,7 @@
-#include "ResampleReference.h"
+#include "resample/ResampleReference.h"
 
-#include "ExactSum.h"
-#include "ResampleSetup.h"
+#include "resample/ExactSum.h"
+#include "resample/ResampleSetup.h"
 
 namespace varnelio {
 

@@ -1,7 +1,7 @@
-#include "ResampleSetup.h"
+#include "resample/ResampleSetup.h"
 
-#include "Exceptions.h"
-#include "TapLists.h"
+#include "platform/core/Exceptions.h"
+#include "resample/TapLists.h"
 
 namespace varnelio {
 

@@ -7,7 +7,7 @@
 //   ResampleSetup setup = PrepareResample(source, destination);
 //   if (setup.NothingToWrite()) return;
 
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
 namespace varnelio {
 

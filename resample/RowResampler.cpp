@@ -1,7 +1,7 @@
-#include "RowResampler.h"
+#include "resample/RowResampler.h"
 
-#include "RowSink.h"
-#include "WorkerThreads.h"
+#include "resample/RowSink.h"
+#include "resample/WorkerThreads.h"
 
 #include <algorithm>
 #include <condition_variable>

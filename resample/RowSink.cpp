@@ -1,7 +1,7 @@
-#include "RowSink.h"
+#include "resample/RowSink.h"
 
-#include "AxisPlanCache.h"
-#include "VerticalPass.h"
+#include "resample/AxisPlanCache.h"
+#include "resample/VerticalPass.h"
 
 #include <algorithm>
 #include <stdexcept>

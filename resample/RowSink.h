@@ -13,9 +13,12 @@
 //   if (sink.SlotsFree(first, count)) sink.Horizontal(pass, rows, first, count);
 //   sink.Vertical(first + count);                    // one thread at a time
 
-#include "AxisPlan.h"
-#include "HorizontalPass.h"
-#include "RowResampler.h"
+#include "platform/core/TBitmap.h"
+#include "resample/AxisPlan.h"
+#include "resample/HorizontalPass.h"
+#include "resample/Kernels.h"
+#include "resample/RowBatches.h"
+#include "resample/SimdLevel.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "SimdLevel.h"
+#include "resample/SimdLevel.h"
 
 #include <cstdlib>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "TapLists.h"
+#include "resample/TapLists.h"
 
-#include "ExtendedMath.h"
-#include "TapListSize.h"
+#include "resample/ExtendedMath.h"
+#include "resample/TapListSize.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,7 +18,7 @@
 // 0, a scale the reducing set-up cannot take) gives one list holding every source pixel with the
 // weight single(1 / S): the pixel is the mean of the axis, whatever the kernel.
 
-#include "Kernels.h"
+#include "resample/Kernels.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 // The instruction sets the vector kernels run on, each as the few operations the kernels need:
 // Avx2 (vectors of 8 floats, 4 doubles) and Avx512 (16 floats, 8 doubles). The kernels
-// (HorizontalKernel.h, VerticalKernel.h, compiled once per set by ForEachIsa.h) are written once
-// against these names; every operation is inlined into them, so the layer costs nothing.
+// (HorizontalKernelTemplate.h, VerticalKernelTemplate.h, compiled once per set by ForEachIsa.h) are written
+// once against these names; every operation is inlined into them, so the layer costs nothing.
 //
 //   Isa::Floats sum = {};
 //   sum = Isa::MulAdd(Isa::BytesAsFloats(in), Isa::Broadcast(weight), sum);
@@ -11,7 +11,7 @@
 // Functions compiled for one set carry its target attribute, VARNELIO_AVX2 or VARNELIO_AVX512: the
 // compiler may then use that set's instructions there and only there.
 
-#include "ExactSumVector.h"
+#include "resample/ExactSumVector.h"
 
 #if defined(__x86_64__)
 #include <cstddef>

@@ -1,7 +1,7 @@
-#include "ExactSum.h"
-#include "PassKernels.h"
-#include "VectorIsa.h"
-#include "VerticalPass.h"
+#include "resample/ExactSum.h"
+#include "resample/PassKernels.h"
+#include "resample/VectorIsa.h"
+#include "resample/VerticalPass.h"
 
 #include <algorithm>
 
@@ -12,8 +12,8 @@ namespace varnelio {
 namespace {
 
 // The kernels, once per instruction set.
-#define VARNELIO_KERNEL_FILE "VerticalKernel.h"
-#include "ForEachIsa.h"
+#define VARNELIO_KERNEL_FILE "resample/VerticalKernelTemplate.h"
+#include "resample/ForEachIsa.h"
 
 } // namespace
 

@@ -1,7 +1,7 @@
-#include "VerticalPass.h"
+#include "resample/VerticalPass.h"
 
-#include "ExactSum.h"
-#include "PassKernels.h"
+#include "resample/ExactSum.h"
+#include "resample/PassKernels.h"
 
 namespace varnelio {
 

@@ -8,8 +8,8 @@
 // rows[j] is intermediate row j: the rows need not be one block, so a caller may keep only the
 // few rows still needed in a ring.
 
-#include "AxisPlan.h"
-#include "SimdLevel.h"
+#include "resample/AxisPlan.h"
+#include "resample/SimdLevel.h"
 
 #include <cstddef>
 #include <cstdint>

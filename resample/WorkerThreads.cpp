@@ -1,4 +1,4 @@
-#include "WorkerThreads.h"
+#include "resample/WorkerThreads.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "AppleGainMap.h"
+#include "ultrahdr/AppleGainMap.h"
 
-#include "TiffDirectory.h"
+#include "ultrahdr/TiffDirectory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 //   GainMapValues values = AppleGainMapValues(*h);
 //   std::array<std::uint8_t, 256> table = AppleGainMapSamples(*h);
 
-#include "GainMapValues.h"
+#include "ultrahdr/GainMapValues.h"
 
 #include <array>
 #include <cstdint>

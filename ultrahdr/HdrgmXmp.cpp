@@ -1,4 +1,4 @@
-#include "HdrgmXmp.h"
+#include "ultrahdr/HdrgmXmp.h"
 
 #include <algorithm>
 #include <array>

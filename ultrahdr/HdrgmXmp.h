@@ -9,7 +9,7 @@
 //   if (d.values) { ... }                          // the gain map image's values
 //   std::string primary = PrimaryXmp(gainMapBytes), map = GainMapXmp(values);
 
-#include "GainMapValues.h"
+#include "ultrahdr/GainMapValues.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "IsoGainMapMetadata.h"
+#include "ultrahdr/IsoGainMapMetadata.h"
 
 #include <cmath>
 

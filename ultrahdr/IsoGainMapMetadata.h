@@ -7,7 +7,7 @@
 //   IsoGainMap iso = ReadIsoGainMap(payload);      // after the identifier (JPEG), after the
 //   if (iso.values) ...                            // version byte (tmap)
 
-#include "GainMapValues.h"
+#include "ultrahdr/GainMapValues.h"
 
 #include <cstdint>
 #include <optional>

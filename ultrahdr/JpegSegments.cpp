@@ -1,6 +1,6 @@
-#include "JpegSegments.h"
+#include "ultrahdr/JpegSegments.h"
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 //   for (const JpegSegment& s : *segments) if (s.marker == kApp1) ...ReadPayload(source, s)...
 //   std::vector<std::uint8_t> tagged = AddSegments(jpeg, {{kApp1, xmp}});
 
-#include "ByteSource.h"
+#include "ultrahdr/ByteSource.h"
 
 #include <cstdint>
 #include <optional>

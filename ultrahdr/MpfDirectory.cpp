@@ -1,7 +1,7 @@
-#include "MpfDirectory.h"
+#include "ultrahdr/MpfDirectory.h"
 
-#include "JpegSegments.h"
-#include "TiffDirectory.h"
+#include "ultrahdr/JpegSegments.h"
+#include "ultrahdr/TiffDirectory.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "TiffDirectory.h"
+#include "ultrahdr/TiffDirectory.h"
 
 namespace varnelio {
 

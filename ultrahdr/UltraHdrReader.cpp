@@ -1,9 +1,9 @@
-#include "UltraHdrReader.h"
+#include "ultrahdr/UltraHdrReader.h"
 
-#include "HdrgmXmp.h"
-#include "IsoGainMapMetadata.h"
-#include "JpegSegments.h"
-#include "MpfDirectory.h"
+#include "ultrahdr/HdrgmXmp.h"
+#include "ultrahdr/IsoGainMapMetadata.h"
+#include "ultrahdr/JpegSegments.h"
+#include "ultrahdr/MpfDirectory.h"
 
 #include <algorithm>
 #include <optional>

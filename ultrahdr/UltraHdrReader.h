@@ -10,8 +10,8 @@
 // Nothing here throws on what a file holds: a gain map that cannot be used is an outcome with its
 // reason, and the photo converts without it.
 
-#include "ByteSource.h"
-#include "GainMapValues.h"
+#include "ultrahdr/ByteSource.h"
+#include "ultrahdr/GainMapValues.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
-#include "UltraHdrWriter.h"
+#include "ultrahdr/UltraHdrWriter.h"
 
-#include "Exceptions.h"
-#include "HdrgmXmp.h"
-#include "JpegSegments.h"
-#include "MpfDirectory.h"
+#include "platform/core/Exceptions.h"
+#include "ultrahdr/HdrgmXmp.h"
+#include "ultrahdr/JpegSegments.h"
+#include "ultrahdr/MpfDirectory.h"
 
 #include <limits>
 #include <string>

@@ -7,7 +7,7 @@
 //   std::vector<std::uint8_t> file = WriteUltraHdr(primary, gainMap, values);
 //   ReadUltraHdr(SpanSource(file)).gainMap.jpeg;   // the gain map JPEG with its XMP segment
 
-#include "GainMapValues.h"
+#include "ultrahdr/GainMapValues.h"
 
 #include <cstdint>
 #include <span>

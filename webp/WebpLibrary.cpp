@@ -1,4 +1,4 @@
-#include "WebpLibrary.h"
+#include "webp/WebpLibrary.h"
 
 namespace varnelio {
 

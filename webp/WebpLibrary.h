@@ -8,7 +8,7 @@
 // The headers' inline WebPGetFeatures, WebPInitDecoderConfig, WebPConfigInit and WebPPictureInit
 // call the *Internal functions with the headers' ABI version; callers call them the same way.
 
-#include "LoadedLibrary.h"
+#include "platform/core/LoadedLibrary.h"
 
 #include <webp/decode.h>
 #include <webp/encode.h>

@@ -3,11 +3,17 @@
 // replicated into the low ones, so full intensity stays 255 (5 bits 11111 -> 11111111); wider
 // channels keep their top 8 bits; an empty mask gives 0.
 
-#include "TBitmap.h"
-
 #include <cstdint>
 
 namespace varnelio {
+
+// Where each channel lives in a 16- or 32-bit pixel (read as a little-endian word).
+struct TChannelMasks {
+    std::uint32_t Red = 0;
+    std::uint32_t Green = 0;
+    std::uint32_t Blue = 0;
+    bool operator==(const TChannelMasks&) const = default;
+};
 
 class ChannelWidening {
 public:

@@ -1,4 +1,4 @@
-#include "ControlGroups.h"
+#include "platform/core/ControlGroups.h"
 
 #include <fstream>
 #include <sstream>

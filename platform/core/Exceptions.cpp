@@ -1,6 +1,6 @@
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
-#include "PixelLimits.h"
+#include "platform/core/PixelLimits.h"
 
 namespace varnelio {
 

@@ -1,9 +1,9 @@
-#include "FileBytes.h"
+#include "platform/core/FileBytes.h"
 
-#include "Exceptions.h"
-#include "FileOpening.h"
-#include "FileWriting.h"
-#include "FullTransfer.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FileOpening.h"
+#include "platform/core/FileWriting.h"
+#include "platform/core/FullTransfer.h"
 
 #include <sys/stat.h>
 

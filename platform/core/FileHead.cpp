@@ -1,8 +1,8 @@
-#include "FileHead.h"
+#include "platform/core/FileHead.h"
 
-#include "Exceptions.h"
-#include "FileOpening.h"
-#include "FullTransfer.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FileOpening.h"
+#include "platform/core/FullTransfer.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
-#include "FileOpening.h"
+#include "platform/core/FileOpening.h"
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 //   UniqueFd fd = OpenRegularFile(path);          // read(fd.Get(), ...)
 //   FileStream file = OpenRegularFileStream(path); // std::fread(..., file.get())
 
-#include "UniqueFd.h"
+#include "platform/core/UniqueFd.h"
 
 #include <cstdio>
 #include <memory>

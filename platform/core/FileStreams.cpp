@@ -1,6 +1,6 @@
-#include "FileStreams.h"
+#include "platform/core/FileStreams.h"
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <sys/stat.h>
 

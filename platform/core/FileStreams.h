@@ -7,7 +7,7 @@
 //
 // Errors: EReadError.
 
-#include "FileHead.h"
+#include "platform/core/FileHead.h"
 
 #include <cstdint>
 #include <cstdio>

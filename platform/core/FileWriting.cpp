@@ -1,11 +1,11 @@
-#include "FileWriting.h"
+#include "platform/core/FileWriting.h"
 
-#include "Exceptions.h"
-#include "FullTransfer.h"
-#include "RenameNoReplace.h"
-#include "TemporaryFiles.h"
-#include "UniqueFd.h"
-#include "WebVersionMark.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FullTransfer.h"
+#include "platform/core/RenameNoReplace.h"
+#include "platform/core/TemporaryFiles.h"
+#include "platform/core/UniqueFd.h"
+#include "platform/core/WebVersionMark.h"
 
 #include <algorithm>
 #include <atomic>

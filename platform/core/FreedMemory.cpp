@@ -1,6 +1,6 @@
-#include "FreedMemory.h"
+#include "platform/core/FreedMemory.h"
 
-#include "HugePages.h"
+#include "platform/core/HugePages.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "HugePages.h"
+#include "platform/core/HugePages.h"
 
 #include <cstdint>
 

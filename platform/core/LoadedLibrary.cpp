@@ -1,6 +1,6 @@
-#include "LoadedLibrary.h"
+#include "platform/core/LoadedLibrary.h"
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,6 +1,6 @@
-#include "MemoryGrant.h"
+#include "platform/core/MemoryGrant.h"
 
-#include "ControlGroups.h"
+#include "platform/core/ControlGroups.h"
 
 #include <charconv>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "PictureMemory.h"
+#include "platform/core/PictureMemory.h"
 
 #include <cstdlib>
 #include <new>

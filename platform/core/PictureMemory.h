@@ -6,7 +6,7 @@
 //   PictureMemory pixels(stride * height);   // std::bad_alloc
 //   decode(pixels.Data(), pixels.Size());
 
-#include "HugePages.h"
+#include "platform/core/HugePages.h"
 
 #include <cstddef>
 #include <cstdint>

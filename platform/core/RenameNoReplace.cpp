@@ -1,4 +1,4 @@
-#include "RenameNoReplace.h"
+#include "platform/core/RenameNoReplace.h"
 
 #include <atomic>
 #include <cerrno>

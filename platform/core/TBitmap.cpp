@@ -1,8 +1,7 @@
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
-#include "ChannelWidening.h"
-#include "Exceptions.h"
-#include "PixelLimits.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/PixelLimits.h"
 
 #include <algorithm>
 #include <cstdlib>

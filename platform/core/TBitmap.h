@@ -10,7 +10,8 @@
 // Palette formats (pf1bit, pf4bit, pf8bit) keep their colour table; pf16bit and pf32bit keep the
 // channel masks of their pixels. Setting the format to pf24bit converts the pixels in place.
 
-#include "TGraphic.h"
+#include "platform/core/ChannelWidening.h"
+#include "platform/core/TGraphic.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,14 +30,6 @@ struct TRGBQuad {
     std::uint8_t rgbRed = 0;
     std::uint8_t rgbReserved = 0;
     bool operator==(const TRGBQuad&) const = default;
-};
-
-// Where each channel lives in a 16- or 32-bit pixel (read as a little-endian word).
-struct TChannelMasks {
-    std::uint32_t Red = 0;
-    std::uint32_t Green = 0;
-    std::uint32_t Blue = 0;
-    bool operator==(const TChannelMasks&) const = default;
 };
 
 TChannelMasks DefaultMasks(TPixelFormat format);

@@ -1,9 +1,9 @@
-#include "TPicture.h"
+#include "platform/core/TPicture.h"
 
-#include "Exceptions.h"
-#include "FileBytes.h"
-#include "FileHead.h"
-#include "FilePaths.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FileBytes.h"
+#include "platform/core/FileHead.h"
+#include "platform/core/FilePaths.h"
 
 #include <mutex>
 

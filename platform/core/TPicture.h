@@ -8,8 +8,8 @@
 //
 // Lookups lower-case the extension and search the table from its last entry to its first.
 
-#include "TBitmap.h"
-#include "TGraphic.h"
+#include "platform/core/TBitmap.h"
+#include "platform/core/TGraphic.h"
 
 #include <cstdint>
 #include <functional>

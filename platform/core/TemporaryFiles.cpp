@@ -1,4 +1,4 @@
-#include "TemporaryFiles.h"
+#include "platform/core/TemporaryFiles.h"
 
 #include <atomic>
 #include <cerrno>

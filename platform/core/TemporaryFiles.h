@@ -19,7 +19,7 @@
 //
 //   if (IsTemporaryFileName(name)) RemoveStaleTemporaryFile(folderFd, name);
 
-#include "UniqueFd.h"
+#include "platform/core/UniqueFd.h"
 
 #include <signal.h>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "UsableCpus.h"
+#include "platform/core/UsableCpus.h"
 
-#include "ControlGroups.h"
+#include "platform/core/ControlGroups.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "WebVersionMark.h"
+#include "platform/core/WebVersionMark.h"
 
-#include "UniqueFd.h"
+#include "platform/core/UniqueFd.h"
 
 #include <fcntl.h>
 

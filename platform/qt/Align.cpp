@@ -1,4 +1,4 @@
-#include "Align.h"
+#include "platform/qt/Align.h"
 
 #include <QWidget>
 

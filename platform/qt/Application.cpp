@@ -1,6 +1,6 @@
-#include "Application.h"
+#include "platform/qt/Application.h"
 
-#include "Dialogs.h"
+#include "platform/qt/Dialogs.h"
 
 #include <QDirIterator>
 #include <QFile>

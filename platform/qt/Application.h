@@ -11,8 +11,8 @@
 //   Application->CreateForm(Form1);         // the form's OnCreate runs inside
 //   return Application->Run();              // shows the main form unless start-up ended the program
 
-#include "DisplayStart.h"
-#include "TForm.h"
+#include "platform/qt/DisplayStart.h"
+#include "platform/qt/TForm.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "BitmapImage.h"
+#include "platform/qt/BitmapImage.h"
 
 #include <cstring>
 

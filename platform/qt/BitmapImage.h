@@ -4,8 +4,8 @@
 //   QImage shown = ImageFromGraphic(*picture.Graphic());   // drawn at 24 bits, as a view shows it
 //   TBitmap logo = BitmapFromImage(QImage(":/varnelio/logo.bmp"));
 
-#include "TBitmap.h"
-#include "TGraphic.h"
+#include "platform/core/TBitmap.h"
+#include "platform/core/TGraphic.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
-#include "ChangedFiles.h"
+#include "platform/qt/ChangedFiles.h"
 
-#include "Exceptions.h"
-#include "FileBytes.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FileBytes.h"
 
 #include <algorithm>
 #include <filesystem>

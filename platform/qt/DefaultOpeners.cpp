@@ -1,4 +1,4 @@
-#include "DefaultOpeners.h"
+#include "platform/qt/DefaultOpeners.h"
 
 // GIO itself, not Qt: its headers use names that Qt's keywords would change.
 #include <gio/gdesktopappinfo.h>

@@ -6,7 +6,7 @@
 //   std::string viewer = Presenter<TDefaultOpeners>().DefaultFor("image/jpeg");  // "eog.desktop"
 //   Presenter<TDefaultOpeners>().SetDefault("image/jpeg", viewer);
 
-#include "Seams.h"
+#include "platform/qt/Seams.h"
 
 #include <string>
 

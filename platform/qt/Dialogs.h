@@ -8,7 +8,7 @@
 //   Recorder recorder;
 //   TPresenterScope<TMessageBoxPresenter> scope(recorder);    // back to the default at scope end
 
-#include "Seams.h"
+#include "platform/qt/Seams.h"
 
 #include <initializer_list>
 #include <string>

@@ -1,4 +1,4 @@
-#include "DisplayStart.h"
+#include "platform/qt/DisplayStart.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "FileDialogs.h"
+#include "platform/qt/FileDialogs.h"
 
 #include <QFile>
 #include <QFileDialog>

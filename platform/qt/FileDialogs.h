@@ -7,7 +7,7 @@
 //   OpenPictureDialog1->setInitialDir(folder);
 //   if (OpenPictureDialog1->Execute()) { open(OpenPictureDialog1->FileName()); }
 
-#include "Seams.h"
+#include "platform/qt/Seams.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "Folders.h"
+#include "platform/qt/Folders.h"
 
 #include <QDir>
 #include <QFile>

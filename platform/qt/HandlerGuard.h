@@ -5,8 +5,8 @@
 //
 //   void TForm1::Button1Click() { Guarded([this] { Button1Click(this); }); }
 
-#include "Application.h"
-#include "Screen.h"
+#include "platform/qt/Application.h"
+#include "platform/qt/Screen.h"
 
 #include <exception>
 

@@ -1,10 +1,10 @@
-#include "OpenWith.h"
+#include "platform/qt/OpenWith.h"
 
-#include "ChangedFiles.h"
-#include "DefaultOpeners.h"
-#include "Exceptions.h"
-#include "Folders.h"
-#include "ShellLinks.h"
+#include "platform/core/Exceptions.h"
+#include "platform/qt/ChangedFiles.h"
+#include "platform/qt/DefaultOpeners.h"
+#include "platform/qt/Folders.h"
+#include "platform/qt/ShellLinks.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
-#include "Shell.h"
+#include "platform/qt/Shell.h"
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <QProcess>
 #include <QStandardPaths>

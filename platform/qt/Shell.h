@@ -4,7 +4,7 @@
 //
 //   ShellOpen("https://varnelio.example.org");   // Exception when xdg-open is missing
 
-#include "Seams.h"
+#include "platform/qt/Seams.h"
 
 #include <string>
 

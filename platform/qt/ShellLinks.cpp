@@ -1,9 +1,9 @@
-#include "ShellLinks.h"
+#include "platform/qt/ShellLinks.h"
 
-#include "ChangedFiles.h"
-#include "Exceptions.h"
-#include "FilePaths.h"
-#include "Folders.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FilePaths.h"
+#include "platform/qt/ChangedFiles.h"
+#include "platform/qt/Folders.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "TBevel.h"
+#include "platform/qt/TBevel.h"
 
 #include <QPainter>
 

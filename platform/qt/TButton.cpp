@@ -1,4 +1,4 @@
-#include "TButton.h"
+#include "platform/qt/TButton.h"
 
 #include <QKeyEvent>
 

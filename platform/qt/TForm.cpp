@@ -1,7 +1,7 @@
-#include "TForm.h"
+#include "platform/qt/TForm.h"
 
-#include "Align.h"
-#include "TLabel.h"
+#include "platform/qt/Align.h"
+#include "platform/qt/TLabel.h"
 
 #include <QApplication>
 #include <QCloseEvent>

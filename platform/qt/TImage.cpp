@@ -1,6 +1,6 @@
-#include "TImage.h"
+#include "platform/qt/TImage.h"
 
-#include "BitmapImage.h"
+#include "platform/qt/BitmapImage.h"
 
 #include <QPainter>
 

@@ -6,7 +6,7 @@
 //   Image4->Picture().LoadFromFile(path);
 //   Image4->PictureChanged();          // after every change made through Picture()
 
-#include "TPicture.h"
+#include "platform/core/TPicture.h"
 
 #include <QImage>
 #include <QPixmap>

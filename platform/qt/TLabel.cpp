@@ -1,4 +1,4 @@
-#include "TLabel.h"
+#include "platform/qt/TLabel.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>

@@ -8,7 +8,7 @@
 // label make a Click, and a second quick press makes a DblClick instead of a second Click. Click,
 // DblClick, MouseDown and MouseUp raise the matching signals. A right click pops up PopupMenu.
 
-#include "Colors.h"
+#include "platform/qt/Colors.h"
 
 #include <QLabel>
 

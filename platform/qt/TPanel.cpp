@@ -1,4 +1,4 @@
-#include "TPanel.h"
+#include "platform/qt/TPanel.h"
 
 #include <QPainter>
 

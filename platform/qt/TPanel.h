@@ -2,7 +2,7 @@
 // A panel: a box whose bevels (outer, then inner) are each one pixel of lowered or raised edge,
 // that docks by its Align and docks its own aligned children inside its bevels.
 
-#include "Align.h"
+#include "platform/qt/Align.h"
 
 #include <QWidget>
 

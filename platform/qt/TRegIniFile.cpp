@@ -1,4 +1,4 @@
-#include "TRegIniFile.h"
+#include "platform/qt/TRegIniFile.h"
 
 #include <QSettings>
 #include <QStandardPaths>

@@ -9,7 +9,7 @@
 // $XDG_CONFIG_HOME/QUINTRA/Varnelio.conf, one [section] per section. (The registry that holds
 // these values on Windows comes with a Windows build.)
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <string>
 

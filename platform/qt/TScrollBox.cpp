@@ -1,4 +1,4 @@
-#include "TScrollBox.h"
+#include "platform/qt/TScrollBox.h"
 
 namespace varnelio {
 

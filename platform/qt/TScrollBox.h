@@ -2,7 +2,7 @@
 // A scroll box: a scroll area that docks by its Align, shows its one control at its natural size
 // at the top-left corner and scrolls when the control is larger. Never a tab stop.
 
-#include "Align.h"
+#include "platform/qt/Align.h"
 
 #include <QScrollArea>
 

@@ -1,10 +1,10 @@
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
 
-#include "Exceptions.h"
-#include "FileBytes.h"
-#include "SizeReport.h"
-#include "TGraphic.h"
-#include "TPicture.h"
+#include "pipeline/SizeReport.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FileBytes.h"
+#include "platform/core/TGraphic.h"
+#include "platform/core/TPicture.h"
 
 #include <mutex>
 

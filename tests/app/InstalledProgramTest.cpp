@@ -1,6 +1,6 @@
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
 
-#include "FileBytes.h"
+#include "platform/core/FileBytes.h"
 
 namespace varnelio::test {
 namespace {

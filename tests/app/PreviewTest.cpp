@@ -1,9 +1,9 @@
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
 
-#include "FileBytes.h"
-#include "Folders.h"
-#include "Screen.h"
-#include "TPicture.h"
+#include "platform/core/FileBytes.h"
+#include "platform/core/TPicture.h"
+#include "platform/qt/Folders.h"
+#include "platform/qt/Screen.h"
 
 #include <QGuiApplication>
 #include <QLocale>

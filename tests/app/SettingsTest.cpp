@@ -1,7 +1,7 @@
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
 
-#include "FileBytes.h"
-#include "TRegIniFile.h"
+#include "platform/core/FileBytes.h"
+#include "platform/qt/TRegIniFile.h"
 
 #include <fstream>
 

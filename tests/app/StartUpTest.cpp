@@ -1,7 +1,7 @@
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
 
-#include "FileBytes.h"
-#include "SizeReport.h"
+#include "pipeline/SizeReport.h"
+#include "platform/core/FileBytes.h"
 
 #include <sys/stat.h>
 

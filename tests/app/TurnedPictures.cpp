@@ -1,4 +1,4 @@
-#include "TurnedPictures.h"
+#include "tests/app/TurnedPictures.h"
 
 #include <array>
 #include <cstdlib>

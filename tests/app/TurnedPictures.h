@@ -5,7 +5,7 @@
 //   TBitmap stored = Quarters(80, 60);                     // red, green / blue, white
 //   EXPECT_EQ(QuarterAt(web, Corner::TopRight), "rouge");  // turned a quarter clockwise
 
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
 #include <string>
 

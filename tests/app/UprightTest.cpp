@@ -1,12 +1,12 @@
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
 
-#include "Corpus.h"
-#include "FileBytes.h"
-#include "JpegDecoder.h"
-#include "PhotoFixtures.h"
-#include "SizeReport.h"
-#include "SyntheticImages.h"
-#include "TurnedPictures.h"
+#include "pipeline/JpegDecoder.h"
+#include "pipeline/SizeReport.h"
+#include "platform/core/FileBytes.h"
+#include "tests/app/TurnedPictures.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/PhotoFixtures.h"
+#include "tests/support/SyntheticImages.h"
 
 #include <algorithm>
 #include <cstdlib>

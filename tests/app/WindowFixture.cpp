@@ -1,12 +1,12 @@
-#include "WindowFixture.h"
+#include "tests/app/WindowFixture.h"
 
-#include "BmpBuilder.h"
-#include "FileBytes.h"
-#include "OpenWith.h"
-#include "PhotoImport.h"
-#include "SyntheticImages.h"
-#include "WebExport.h"
-#include "WindowRoute.h"
+#include "pipeline/PhotoImport.h"
+#include "pipeline/WebExport.h"
+#include "platform/core/FileBytes.h"
+#include "platform/qt/OpenWith.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/SyntheticImages.h"
+#include "tests/support/WindowRoute.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -7,10 +7,10 @@
 //   TForm1& form = CreateWindow({Photo("plage.jpg", 1024, 683)});
 //   EXPECT_EQ(Boxes().size(), 1u);
 
-#include "FakeSeams.h"
-#include "TempHome.h"
-#include "TestApplication.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "tests/qt/FakeSeams.h"
+#include "tests/qt/TempHome.h"
+#include "tests/qt/TestApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // must leave exactly the single run's web versions, and name every photo in exactly one shard's
 // JSON, that shard's own. Where a daemon cannot start here, the test says why and skips.
 
-#include "BatchShard.h"
-#include "ScaleFixtures.h"
-#include "TempDir.h"
+#include "cli/BatchShard.h"
+#include "tests/cli/ScaleFixtures.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

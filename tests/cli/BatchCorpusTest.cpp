@@ -3,10 +3,10 @@
 // of the real program per folder: status 1 when one is refused, nothing written for it, the others
 // going on.
 
-#include "BatchProcess.h"
-#include "Corpus.h"
-#include "PhotoFormats.h"
-#include "TempDir.h"
+#include "formats/BatchPhotoFormats.h"
+#include "tests/cli/BatchProcess.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // HDR photos through the whole batch: an Ultra HDR JPEG in gives one out that exiftool reads as
 // such, --no-hdr the standard picture alone, and the JSON says when a gain map is left out.
 
-#include "BatchProcess.h"
-#include "Corpus.h"
-#include "FileBytes.h"
-#include "GainMapJpeg.h"
-#include "JpegRowReader.h"
-#include "PhotoFixtures.h"
-#include "SyntheticImages.h"
-#include "TempDir.h"
-#include "UltraHdrReader.h"
-#include "UltraHdrWriter.h"
+#include "pipeline/GainMapJpeg.h"
+#include "pipeline/JpegRowReader.h"
+#include "platform/core/FileBytes.h"
+#include "tests/cli/BatchProcess.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/PhotoFixtures.h"
+#include "tests/support/SyntheticImages.h"
+#include "tests/support/TempDir.h"
+#include "ultrahdr/UltraHdrReader.h"
+#include "ultrahdr/UltraHdrWriter.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

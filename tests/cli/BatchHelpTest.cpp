@@ -1,8 +1,8 @@
-#include "BatchHelp.h"
-#include "BatchOptions.h"
-#include "ExitStatus.h"
-#include "Kernels.h"
-#include "PhotoFormats.h"
+#include "cli/BatchHelp.h"
+#include "cli/BatchOptions.h"
+#include "cli/ExitStatus.h"
+#include "formats/BatchPhotoFormats.h"
+#include "resample/Kernels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "BatchOptions.h"
-#include "BatchPlan.h"
+#include "cli/BatchOptions.h"
+#include "jobs/BatchPlan.h"
 
 #include <gtest/gtest.h>
 

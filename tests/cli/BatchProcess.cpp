@@ -1,4 +1,4 @@
-#include "BatchProcess.h"
+#include "tests/cli/BatchProcess.h"
 
 #include <atomic>
 #include <fcntl.h>

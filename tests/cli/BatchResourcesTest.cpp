@@ -2,13 +2,13 @@
 // (taskset) and of its control group's quota, its memory to its control group's limit. The groups
 // are made below the test's own, where the system lets the test make one.
 
-#include "BatchProcess.h"
-#include "ControlGroups.h"
-#include "ScaleFixtures.h"
-#include "SyntheticImages.h"
-#include "TempDir.h"
-#include "UsableCpus.h"
-#include "WebExport.h"
+#include "pipeline/WebExport.h"
+#include "platform/core/ControlGroups.h"
+#include "platform/core/UsableCpus.h"
+#include "tests/cli/BatchProcess.h"
+#include "tests/cli/ScaleFixtures.h"
+#include "tests/support/SyntheticImages.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

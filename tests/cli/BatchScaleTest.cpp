@@ -1,12 +1,12 @@
-#include "BatchInputs.h"
-#include "BatchOptions.h"
-#include "BatchPlan.h"
-#include "BatchProcess.h"
-#include "BatchShard.h"
-#include "JsonResults.h"
-#include "PhotoWalk.h"
-#include "ScaleFixtures.h"
-#include "TempDir.h"
+#include "cli/BatchInputs.h"
+#include "cli/BatchOptions.h"
+#include "cli/BatchShard.h"
+#include "cli/JsonResults.h"
+#include "jobs/BatchPlan.h"
+#include "jobs/PhotoWalk.h"
+#include "tests/cli/BatchProcess.h"
+#include "tests/cli/ScaleFixtures.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

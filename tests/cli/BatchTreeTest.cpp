@@ -1,13 +1,13 @@
-#include "BatchRunner.h"
-#include "BmpBuilder.h"
-#include "FileBytes.h"
-#include "FileWriting.h"
-#include "PhotoImport.h"
-#include "SyntheticImages.h"
-#include "TempDir.h"
-#include "TemporaryFiles.h"
-#include "WebExport.h"
-#include "WindowRoute.h"
+#include "cli/BatchRunner.h"
+#include "pipeline/PhotoImport.h"
+#include "pipeline/WebExport.h"
+#include "platform/core/FileBytes.h"
+#include "platform/core/FileWriting.h"
+#include "platform/core/TemporaryFiles.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/SyntheticImages.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WindowRoute.h"
 
 #include <gtest/gtest.h>
 

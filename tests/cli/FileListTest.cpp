@@ -1,7 +1,7 @@
-#include "FileList.h"
-#include "BatchOptions.h"
-#include "ListedFolders.h"
-#include "TempDir.h"
+#include "cli/FileList.h"
+#include "cli/BatchOptions.h"
+#include "jobs/ListedFolders.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "MemoryGate.h"
-#include "ConversionMemory.h"
-#include "MemoryBudget.h"
+#include "jobs/MemoryGate.h"
+#include "jobs/MemoryBudget.h"
+#include "pipeline/ConversionMemory.h"
 
 #include <gtest/gtest.h>
 

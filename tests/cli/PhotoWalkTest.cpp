@@ -1,10 +1,10 @@
-#include "PhotoWalk.h"
-#include "BatchOptions.h"
-#include "BatchPlan.h"
-#include "ChildProcess.h"
-#include "OutputFormats.h"
-#include "PhotoWalk.h"
-#include "TempDir.h"
+#include "jobs/PhotoWalk.h"
+#include "cli/BatchOptions.h"
+#include "encoders/BatchOutputFormats.h"
+#include "jobs/BatchPlan.h"
+#include "jobs/PhotoWalk.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ScaleFixtures.h"
+#include "tests/cli/ScaleFixtures.h"
 
-#include "BmpBuilder.h"
-#include "SyntheticImages.h"
-#include "WebExport.h"
+#include "pipeline/WebExport.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 

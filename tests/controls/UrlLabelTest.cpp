@@ -1,8 +1,8 @@
-#include "UrlLabel.h"
-#include "Exceptions.h"
-#include "FakeSeams.h"
-#include "TempHome.h"
-#include "TestApplication.h"
+#include "controls/UrlLabel.h"
+#include "platform/core/Exceptions.h"
+#include "tests/qt/FakeSeams.h"
+#include "tests/qt/TempHome.h"
+#include "tests/qt/TestApplication.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,10 +2,10 @@
 // /proc and /sys made in a temporary folder. The real groups of this machine are tested by the
 // batch's own tests (BatchResourcesTest.cpp).
 
-#include "ControlGroups.h"
-#include "MemoryGrant.h"
-#include "TempDir.h"
-#include "UsableCpus.h"
+#include "platform/core/ControlGroups.h"
+#include "platform/core/MemoryGrant.h"
+#include "platform/core/UsableCpus.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

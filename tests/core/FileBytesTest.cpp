@@ -1,7 +1,7 @@
-#include "FileBytes.h"
-#include "ChildProcess.h"
-#include "Exceptions.h"
-#include "TempDir.h"
+#include "platform/core/FileBytes.h"
+#include "platform/core/Exceptions.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "FileWriting.h"
-#include "ChildProcess.h"
-#include "Exceptions.h"
-#include "FileBytes.h"
-#include "RenameNoReplace.h"
-#include "TempDir.h"
-#include "TemporaryFiles.h"
+#include "platform/core/FileWriting.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FileBytes.h"
+#include "platform/core/RenameNoReplace.h"
+#include "platform/core/TemporaryFiles.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

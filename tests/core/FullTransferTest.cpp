@@ -1,4 +1,4 @@
-#include "FullTransfer.h"
+#include "platform/core/FullTransfer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "LoadedLibrary.h"
-#include "Exceptions.h"
+#include "platform/core/LoadedLibrary.h"
+#include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>
 

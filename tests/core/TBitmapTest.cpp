@@ -1,6 +1,6 @@
-#include "TBitmap.h"
-#include "Exceptions.h"
-#include "SyntheticImages.h"
+#include "platform/core/TBitmap.h"
+#include "platform/core/Exceptions.h"
+#include "tests/support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 

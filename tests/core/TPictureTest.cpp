@@ -1,6 +1,6 @@
-#include "TPicture.h"
-#include "Exceptions.h"
-#include "TempDir.h"
+#include "platform/core/TPicture.h"
+#include "platform/core/Exceptions.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

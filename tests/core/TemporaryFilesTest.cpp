@@ -1,6 +1,6 @@
-#include "TemporaryFiles.h"
-#include "ChildProcess.h"
-#include "TempDir.h"
+#include "platform/core/TemporaryFiles.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "AvifCodec.h"
-#include "Exceptions.h"
-#include "PhotoFixtures.h"
-#include "SyntheticImages.h"
+#include "encoders/AvifCodec.h"
+#include "platform/core/Exceptions.h"
+#include "tests/support/PhotoFixtures.h"
+#include "tests/support/SyntheticImages.h"
 
 #include <avif/avif.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "EncodedExif.h"
+#include "tests/encoders/EncodedExif.h"
 
 #include <avif/avif.h>
 #include <cstring>

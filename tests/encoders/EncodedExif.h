@@ -1,7 +1,7 @@
 #pragma once
 // The camera data a WebP, AVIF or JPEG XL file carries, read back as a JPEG's would be.
 
-#include "PhotoFixtures.h"
+#include "tests/support/PhotoFixtures.h"
 
 #include <cstdint>
 #include <vector>

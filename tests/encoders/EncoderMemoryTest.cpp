@@ -2,11 +2,11 @@
 // format holds at its peak, the encoders' own buffers and the quality searches' trials included,
 // counted allocation by allocation on a large photo of the corpus.
 
-#include "Corpus.h"
-#include "CountingAllocator.h"
-#include "OutputFormats.h"
-#include "PhotoConversion.h"
-#include "PhotoOptions.h"
+#include "encoders/BatchOutputFormats.h"
+#include "photo-options/PhotoOptions.h"
+#include "pipeline/PhotoConversion.h"
+#include "tests/formats/CountingAllocator.h"
+#include "tests/support/Corpus.h"
 
 #include <gtest/gtest.h>
 

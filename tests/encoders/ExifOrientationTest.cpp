@@ -1,5 +1,5 @@
-#include "ExifOrientation.h"
-#include "PhotoFixtures.h"
+#include "encoders/ExifOrientation.h"
+#include "tests/support/PhotoFixtures.h"
 
 #include <gtest/gtest.h>
 

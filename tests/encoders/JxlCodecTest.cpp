@@ -1,8 +1,8 @@
-#include "JxlCodec.h"
-#include "EncodedExif.h"
-#include "Exceptions.h"
-#include "PhotoFixtures.h"
-#include "SyntheticImages.h"
+#include "encoders/JxlCodec.h"
+#include "platform/core/Exceptions.h"
+#include "tests/encoders/EncodedExif.h"
+#include "tests/support/PhotoFixtures.h"
+#include "tests/support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "WebpCodec.h"
-#include "EncodedExif.h"
-#include "Exceptions.h"
-#include "OutputFormats.h"
-#include "PhotoFixtures.h"
-#include "SyntheticImages.h"
+#include "encoders/WebpCodec.h"
+#include "encoders/BatchOutputFormats.h"
+#include "platform/core/Exceptions.h"
+#include "tests/encoders/EncodedExif.h"
+#include "tests/support/PhotoFixtures.h"
+#include "tests/support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 

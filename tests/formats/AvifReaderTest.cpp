@@ -1,8 +1,8 @@
-#include "AvifCodec.h"
-#include "Corpus.h"
-#include "HeifFiles.h"
-#include "PhotoFormats.h"
-#include "ReadBack.h"
+#include "encoders/AvifCodec.h"
+#include "formats/BatchPhotoFormats.h"
+#include "tests/formats/ReadBack.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/HeifFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,17 +2,17 @@
 // counted allocation by allocation: under every combination of the options that cost memory, on
 // hostile photos made here and on the corpus's files of every format of the table.
 
-#include "Corpus.h"
-#include "CountingAllocator.h"
-#include "FileOpening.h"
-#include "JxlFiles.h"
-#include "PhotoConversion.h"
-#include "PhotoFixtures.h"
-#include "PhotoFormats.h"
-#include "PhotoOptions.h"
-#include "RawExif.h"
-#include "SyntheticImages.h"
-#include "TempDir.h"
+#include "formats/BatchPhotoFormats.h"
+#include "photo-options/PhotoOptions.h"
+#include "pipeline/PhotoConversion.h"
+#include "platform/core/FileOpening.h"
+#include "tests/formats/CountingAllocator.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/JxlFiles.h"
+#include "tests/support/PhotoFixtures.h"
+#include "tests/support/RawExif.h"
+#include "tests/support/SyntheticImages.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CountingAllocator.h"
+#include "tests/formats/CountingAllocator.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,14 +1,14 @@
 // The batch's photo options on every format of the table beyond the window's.
 
-#include "JpegDecoder.h"
-#include "PhotoConversion.h"
-#include "PhotoFixtures.h"
-#include "PhotoFormats.h"
-#include "PhotoOptions.h"
-#include "PngFiles.h"
-#include "SyntheticImages.h"
-#include "TiffFiles.h"
-#include "WebpFiles.h"
+#include "formats/BatchPhotoFormats.h"
+#include "photo-options/PhotoOptions.h"
+#include "pipeline/JpegDecoder.h"
+#include "pipeline/PhotoConversion.h"
+#include "tests/support/PhotoFixtures.h"
+#include "tests/support/PngFiles.h"
+#include "tests/support/SyntheticImages.h"
+#include "tests/support/TiffFiles.h"
+#include "tests/support/WebpFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The corpus's HDR phone photos in HEIF and AVIF: their gain maps, ISO 21496-1 or Apple's, read
 // through libheif and written as Ultra HDR web versions.
 
-#include "AppleGainMap.h"
-#include "Corpus.h"
-#include "GainMapJpeg.h"
-#include "OutputFormats.h"
-#include "PhotoConversion.h"
-#include "PhotoFormats.h"
-#include "UltraHdrReader.h"
+#include "encoders/BatchOutputFormats.h"
+#include "formats/BatchPhotoFormats.h"
+#include "pipeline/GainMapJpeg.h"
+#include "pipeline/PhotoConversion.h"
+#include "tests/support/Corpus.h"
+#include "ultrahdr/AppleGainMap.h"
+#include "ultrahdr/UltraHdrReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Exceptions.h"
-#include "JxlFiles.h"
-#include "PhotoFixtures.h"
-#include "PhotoFormats.h"
-#include "ReadBack.h"
+#include "formats/BatchPhotoFormats.h"
+#include "platform/core/Exceptions.h"
+#include "tests/formats/ReadBack.h"
+#include "tests/support/JxlFiles.h"
+#include "tests/support/PhotoFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "ConversionMemory.h"
-#include "Corpus.h"
-#include "FileBytes.h"
-#include "PhotoConversion.h"
-#include "PhotoFixtures.h"
-#include "PhotoFormats.h"
-#include "PngFiles.h"
-#include "ReadBack.h"
+#include "formats/BatchPhotoFormats.h"
+#include "pipeline/ConversionMemory.h"
+#include "pipeline/PhotoConversion.h"
+#include "platform/core/FileBytes.h"
+#include "tests/formats/ReadBack.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/PhotoFixtures.h"
+#include "tests/support/PngFiles.h"
 
 #include <gtest/gtest.h>
 

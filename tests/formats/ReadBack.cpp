@@ -1,7 +1,7 @@
-#include "ReadBack.h"
+#include "tests/formats/ReadBack.h"
 
-#include "Exceptions.h"
-#include "FileStreams.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FileStreams.h"
 
 #include <cstdio>
 #include <memory>

@@ -5,7 +5,7 @@
 //   ReadBack picture = ReadThrough(PngPhotoFormat(), MakePng(p));
 //   EXPECT_EQ(picture.Bgr(0, 0), (Bgr{0, 0, 255}));
 
-#include "PhotoFormat.h"
+#include "pipeline/PhotoFormat.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "Corpus.h"
-#include "Exceptions.h"
-#include "PhotoConversion.h"
-#include "PhotoFormats.h"
-#include "ReadBack.h"
-#include "TiffFiles.h"
+#include "formats/BatchPhotoFormats.h"
+#include "pipeline/PhotoConversion.h"
+#include "platform/core/Exceptions.h"
+#include "tests/formats/ReadBack.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/TiffFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "Corpus.h"
-#include "FileBytes.h"
-#include "PhotoConversion.h"
-#include "PhotoFixtures.h"
-#include "PhotoFormats.h"
-#include "ReadBack.h"
-#include "SyntheticImages.h"
-#include "WebpFiles.h"
+#include "formats/BatchPhotoFormats.h"
+#include "pipeline/PhotoConversion.h"
+#include "platform/core/FileBytes.h"
+#include "tests/formats/ReadBack.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/PhotoFixtures.h"
+#include "tests/support/SyntheticImages.h"
+#include "tests/support/WebpFiles.h"
 
 #include <gtest/gtest.h>
 

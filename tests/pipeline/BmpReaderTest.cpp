@@ -1,9 +1,9 @@
-#include "BmpReader.h"
-#include "BmpBuilder.h"
-#include "Exceptions.h"
-#include "PhotoImport.h"
-#include "TempDir.h"
-#include "WebExport.h"
+#include "pipeline/BmpReader.h"
+#include "pipeline/PhotoImport.h"
+#include "pipeline/WebExport.h"
+#include "platform/core/Exceptions.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "BmpBuilder.h"
-#include "BmpReader.h"
+#include "pipeline/BmpReader.h"
+#include "tests/support/BmpBuilder.h"
 
 #include <gtest/gtest.h>
 

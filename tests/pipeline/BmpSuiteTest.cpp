@@ -2,10 +2,10 @@
 // shows, every "bad" one must be refused with one of our messages or load as a sane picture, and
 // each "questionable" one has the outcome decided for it below.
 
-#include "Corpus.h"
-#include "Exceptions.h"
-#include "PhotoImport.h"
-#include "PngReference.h"
+#include "pipeline/PhotoImport.h"
+#include "platform/core/Exceptions.h"
+#include "tests/pipeline/PngReference.h"
+#include "tests/support/Corpus.h"
 
 #include <gtest/gtest.h>
 

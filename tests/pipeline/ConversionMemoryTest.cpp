@@ -1,9 +1,9 @@
-#include "ConversionMemory.h"
-#include "BmpBuilder.h"
-#include "JpegFixtures.h"
-#include "PhotoConversion.h"
-#include "PhotoImport.h"
-#include "TempDir.h"
+#include "pipeline/ConversionMemory.h"
+#include "pipeline/PhotoConversion.h"
+#include "pipeline/PhotoImport.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/JpegFixtures.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // HDR photos through the conversion: the gain map resampled, turned and written with the picture,
 // the picture's own bytes untouched, and a line for every gain map left out.
 
-#include "Corpus.h"
-#include "GainMap.h"
-#include "GainMapJpeg.h"
-#include "JpegSegments.h"
-#include "OutputFormats.h"
-#include "PhotoConversion.h"
-#include "PhotoFixtures.h"
-#include "PhotoOptions.h"
-#include "Resample.h"
-#include "SyntheticImages.h"
-#include "UltraHdrReader.h"
-#include "UltraHdrWriter.h"
+#include "encoders/BatchOutputFormats.h"
+#include "photo-options/PhotoOptions.h"
+#include "pipeline/GainMap.h"
+#include "pipeline/GainMapJpeg.h"
+#include "pipeline/PhotoConversion.h"
+#include "resample/Resample.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/PhotoFixtures.h"
+#include "tests/support/SyntheticImages.h"
+#include "ultrahdr/JpegSegments.h"
+#include "ultrahdr/UltraHdrReader.h"
+#include "ultrahdr/UltraHdrWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "Corpus.h"
-#include "Exceptions.h"
-#include "FileBytes.h"
-#include "JpegFixtures.h"
-#include "PhotoImport.h"
-#include "SyntheticImages.h"
-#include "TJPEGImage.h"
-#include "TempDir.h"
+#include "pipeline/PhotoImport.h"
+#include "pipeline/TJPEGImage.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FileBytes.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/JpegFixtures.h"
+#include "tests/support/SyntheticImages.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

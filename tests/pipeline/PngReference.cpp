@@ -1,4 +1,4 @@
-#include "PngReference.h"
+#include "tests/pipeline/PngReference.h"
 
 #include <csetjmp>
 #include <cstdio>

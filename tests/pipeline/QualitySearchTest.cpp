@@ -1,9 +1,9 @@
-#include "QualitySearch.h"
-#include "Exceptions.h"
-#include "JpegDecoder.h"
-#include "JpegEncoder.h"
-#include "PerceptualDistance.h"
-#include "SyntheticImages.h"
+#include "photo-options/QualitySearch.h"
+#include "metric/PerceptualDistance.h"
+#include "pipeline/JpegDecoder.h"
+#include "pipeline/JpegEncoder.h"
+#include "platform/core/Exceptions.h"
+#include "tests/support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 

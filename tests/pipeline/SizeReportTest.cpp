@@ -1,5 +1,5 @@
-#include "SizeReport.h"
-#include "TempDir.h"
+#include "pipeline/SizeReport.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

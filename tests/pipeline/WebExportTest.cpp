@@ -1,11 +1,11 @@
-#include "WebExport.h"
-#include "Exceptions.h"
-#include "FileBytes.h"
-#include "JpegEncoder.h"
-#include "JpegFixtures.h"
-#include "PhotoImport.h"
-#include "SyntheticImages.h"
-#include "TempDir.h"
+#include "pipeline/WebExport.h"
+#include "pipeline/JpegEncoder.h"
+#include "pipeline/PhotoImport.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FileBytes.h"
+#include "tests/support/JpegFixtures.h"
+#include "tests/support/SyntheticImages.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Align.h"
-#include "TPanel.h"
+#include "platform/qt/Align.h"
+#include "platform/qt/TPanel.h"
 
 #include <gtest/gtest.h>
 

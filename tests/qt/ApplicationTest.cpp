@@ -1,9 +1,9 @@
-#include "Application.h"
-#include "FakeSeams.h"
-#include "HandlerGuard.h"
-#include "Screen.h"
-#include "TempHome.h"
-#include "TestApplication.h"
+#include "platform/qt/Application.h"
+#include "platform/qt/HandlerGuard.h"
+#include "platform/qt/Screen.h"
+#include "tests/qt/FakeSeams.h"
+#include "tests/qt/TempHome.h"
+#include "tests/qt/TestApplication.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

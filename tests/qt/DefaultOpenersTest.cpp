@@ -1,9 +1,9 @@
 // A program of its own: GIO reads the XDG folders once per process, so this one test must be the
 // first and only one to ask it.
 
-#include "FileBytes.h"
-#include "OpenWith.h"
-#include "TempHome.h"
+#include "platform/core/FileBytes.h"
+#include "platform/qt/OpenWith.h"
+#include "tests/qt/TempHome.h"
 
 #include <QProcess>
 #include <QStandardPaths>

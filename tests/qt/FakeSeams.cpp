@@ -1,4 +1,4 @@
-#include "FakeSeams.h"
+#include "tests/qt/FakeSeams.h"
 
 #include <gtest/gtest.h>
 

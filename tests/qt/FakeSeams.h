@@ -8,10 +8,10 @@
 //   RecordingShell shell;
 //   RecordingDefaultOpeners openers;  openers.Defaults["image/jpeg"] = "visionneuse.desktop";
 
-#include "DefaultOpeners.h"
-#include "Dialogs.h"
-#include "FileDialogs.h"
-#include "Shell.h"
+#include "platform/qt/DefaultOpeners.h"
+#include "platform/qt/Dialogs.h"
+#include "platform/qt/FileDialogs.h"
+#include "platform/qt/Shell.h"
 
 #include <deque>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "FileDialogs.h"
-#include "FakeSeams.h"
-#include "TempHome.h"
+#include "platform/qt/FileDialogs.h"
+#include "tests/qt/FakeSeams.h"
+#include "tests/qt/TempHome.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,5 +1,5 @@
-#include "Dialogs.h"
-#include "FakeSeams.h"
+#include "platform/qt/Dialogs.h"
+#include "tests/qt/FakeSeams.h"
 
 #include <QApplication>
 #include <QLabel>

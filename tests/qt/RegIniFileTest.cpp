@@ -1,6 +1,6 @@
-#include "FileBytes.h"
-#include "TRegIniFile.h"
-#include "TempHome.h"
+#include "platform/core/FileBytes.h"
+#include "platform/qt/TRegIniFile.h"
+#include "tests/qt/TempHome.h"
 
 #include <QSettings>
 

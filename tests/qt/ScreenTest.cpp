@@ -1,4 +1,4 @@
-#include "Screen.h"
+#include "platform/qt/Screen.h"
 
 #include <QBitmap>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "ShellLinks.h"
-#include "FileBytes.h"
-#include "TempHome.h"
+#include "platform/qt/ShellLinks.h"
+#include "platform/core/FileBytes.h"
+#include "tests/qt/TempHome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Shell.h"
-#include "Exceptions.h"
-#include "TempDir.h"
+#include "platform/qt/Shell.h"
+#include "platform/core/Exceptions.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "TImage.h"
-#include "BitmapImage.h"
-#include "SyntheticImages.h"
+#include "platform/qt/TImage.h"
+#include "platform/qt/BitmapImage.h"
+#include "tests/support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TempHome.h"
+#include "tests/qt/TempHome.h"
 
 #include <cstdlib>
 

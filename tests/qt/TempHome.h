@@ -4,7 +4,7 @@
 // then go back to what they were. Nothing a test does reaches the real home, and nothing installed
 // on the machine shows through.
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "TestApplication.h"
+#include "tests/qt/TestApplication.h"
 
 namespace varnelio::test {
 

@@ -7,7 +7,7 @@
 //   TestApplication app(home.Path() / "bin");
 //   app->setParams({"/photos/plage.jpg"});
 
-#include "Application.h"
+#include "platform/qt/Application.h"
 
 #include <filesystem>
 

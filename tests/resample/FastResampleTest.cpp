@@ -1,10 +1,10 @@
-#include "AxisPlan.h"
-#include "ExactSum.h"
-#include "ExtendedMath.h"
-#include "HorizontalPass.h"
-#include "Resamplers.h"
-#include "SyntheticImages.h"
-#include "VerticalPass.h"
+#include "resample/AxisPlan.h"
+#include "resample/ExactSum.h"
+#include "resample/ExtendedMath.h"
+#include "resample/HorizontalPass.h"
+#include "resample/VerticalPass.h"
+#include "tests/resample/Resamplers.h"
+#include "tests/support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Kernels.h"
+#include "resample/Kernels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Exceptions.h"
-#include "Resample.h"
-#include "ResampleReference.h"
-#include "Resamplers.h"
-#include "SyntheticImages.h"
+#include "platform/core/Exceptions.h"
+#include "resample/Resample.h"
+#include "resample/ResampleReference.h"
+#include "tests/resample/Resamplers.h"
+#include "tests/support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 

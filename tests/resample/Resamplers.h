@@ -2,10 +2,10 @@
 // The resamplers under test: the exact reference, and the fast resampler at every vector level,
 // on one thread and on two. A level this processor lacks is skipped, and the test log says so.
 
-#include "AxisPlan.h"
-#include "Kernels.h"
-#include "Resample.h"
-#include "ResampleReference.h"
+#include "resample/AxisPlan.h"
+#include "resample/Kernels.h"
+#include "resample/Resample.h"
+#include "resample/ResampleReference.h"
 
 #include <gtest/gtest.h>
 

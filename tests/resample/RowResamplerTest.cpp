@@ -1,9 +1,9 @@
-#include "RowResampler.h"
-#include "Resample.h"
-#include "ResampleReference.h"
-#include "Resamplers.h"
-#include "SyntheticImages.h"
-#include "WorkerThreads.h"
+#include "resample/RowResampler.h"
+#include "resample/Resample.h"
+#include "resample/ResampleReference.h"
+#include "resample/WorkerThreads.h"
+#include "tests/resample/Resamplers.h"
+#include "tests/support/SyntheticImages.h"
 
 #include <gtest/gtest.h>
 

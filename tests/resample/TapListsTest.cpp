@@ -1,4 +1,4 @@
-#include "TapLists.h"
+#include "resample/TapLists.h"
 
 #include <gtest/gtest.h>
 

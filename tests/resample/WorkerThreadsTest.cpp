@@ -1,4 +1,4 @@
-#include "WorkerThreads.h"
+#include "resample/WorkerThreads.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 //   fields.pixels = Rows({{0, 1, 0}, {1, 1, 0}});      // stored rows (bottom first), padded to 4 bytes
 //   std::vector<std::uint8_t> file = BuildBmp(fields);
 
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
 #include <array>
 #include <cstdint>

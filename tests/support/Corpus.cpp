@@ -1,6 +1,6 @@
-#include "Corpus.h"
+#include "tests/support/Corpus.h"
 
-#include "FilePaths.h"
+#include "platform/core/FilePaths.h"
 
 #include <algorithm>
 #include <cstdlib>

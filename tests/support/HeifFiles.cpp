@@ -1,4 +1,4 @@
-#include "HeifFiles.h"
+#include "tests/support/HeifFiles.h"
 
 #include <avif/avif.h>
 #include <libheif/heif.h>

@@ -5,7 +5,7 @@
 //   HeifPicture p{.width = 64, .height = 48, .samples = rgb};
 //   std::vector<uint8_t> file = MakeHeif(p);
 
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 // (with the inverted Adobe convention), two components, progressive. Also a reference encoder and
 // decoder that take the library's plain RGB route, to check the pipeline's byte-order shortcuts.
 
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 #include <vector>

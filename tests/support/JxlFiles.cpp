@@ -1,4 +1,4 @@
-#include "JxlFiles.h"
+#include "tests/support/JxlFiles.h"
 
 #include <jxl/encode.h>
 

@@ -1,8 +1,8 @@
-#include "PhotoFixtures.h"
+#include "tests/support/PhotoFixtures.h"
 
-#include "FileBytes.h"
-#include "JpegFixtures.h"
-#include "SyntheticImages.h"
+#include "platform/core/FileBytes.h"
+#include "tests/support/JpegFixtures.h"
+#include "tests/support/SyntheticImages.h"
 
 #include <jpeglib.h>
 #include <lcms2.h>

@@ -3,7 +3,7 @@
 // position, thumbnail, a few ordinary tags) built with libexif, colour profiles built with
 // LittleCMS, and JPEG files carrying them. Also reading the camera data back out of a JPEG.
 
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "PngFiles.h"
+#include "tests/support/PngFiles.h"
 
 #include <png.h>
 #include <zlib.h>

@@ -5,7 +5,7 @@
 //   PngPicture p{.width = 2, .height = 1, .colourType = kPngRgb, .samples = {255, 0, 0, 0, 0, 255}};
 //   std::vector<uint8_t> file = MakePng(p);
 
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
 #include <array>
 #include <cstdint>

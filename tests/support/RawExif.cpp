@@ -1,4 +1,4 @@
-#include "RawExif.h"
+#include "tests/support/RawExif.h"
 
 namespace varnelio::test {
 

@@ -1,4 +1,4 @@
-#include "SyntheticImages.h"
+#include "tests/support/SyntheticImages.h"
 
 #include <cstring>
 #include <random>

@@ -1,7 +1,7 @@
 #pragma once
 // Small bitmaps made in code for tests: constant fills, seeded noise, gradients.
 
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 #include <string>

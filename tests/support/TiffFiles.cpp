@@ -1,4 +1,4 @@
-#include "TiffFiles.h"
+#include "tests/support/TiffFiles.h"
 
 #include <libexif/exif-data.h>
 #include <tiffio.h>

@@ -5,7 +5,7 @@
 //   TiffPicture p{.width = 2, .height = 1, .samples = {255, 0, 0, 0, 0, 255}};
 //   std::vector<uint8_t> file = MakeTiff({p});
 
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "WebpFiles.h"
+#include "tests/support/WebpFiles.h"
 
 #include <webp/encode.h>
 #include <webp/mux.h>

@@ -4,7 +4,7 @@
 //
 //   std::vector<uint8_t> file = MakeWebp(2, 1, {255, 0, 0, 255, 0, 0, 255, 128}, WebpKind::Lossless);
 
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 #include <vector>

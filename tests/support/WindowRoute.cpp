@@ -1,9 +1,9 @@
-#include "WindowRoute.h"
+#include "tests/support/WindowRoute.h"
 
-#include "FileBytes.h"
-#include "PhotoImport.h"
-#include "TPicture.h"
-#include "WebExport.h"
+#include "pipeline/PhotoImport.h"
+#include "pipeline/WebExport.h"
+#include "platform/core/FileBytes.h"
+#include "platform/core/TPicture.h"
 
 namespace varnelio::test {
 

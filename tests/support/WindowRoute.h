@@ -5,7 +5,7 @@
 //   RegisterPhotoFormats();
 //   std::vector<uint8_t> expected = WindowRouteExport(photo, 600, 25, dir.File("web.jpg"));
 
-#include "Kernels.h"
+#include "resample/Kernels.h"
 
 #include <cstdint>
 #include <string>

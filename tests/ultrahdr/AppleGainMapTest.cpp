@@ -1,6 +1,6 @@
 // Apple's gain map headroom from a maker note laid out here, and the samples' table.
 
-#include "AppleGainMap.h"
+#include "ultrahdr/AppleGainMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The hdrgm XMP in its spellings, the packets written, and ISO 21496-1 metadata.
 
-#include "HdrgmXmp.h"
-#include "IsoGainMapMetadata.h"
+#include "ultrahdr/HdrgmXmp.h"
+#include "ultrahdr/IsoGainMapMetadata.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Ultra HDR files written and read back, hand-laid MPF indexes, and the corpus's HDR photo.
 
-#include "Corpus.h"
-#include "JpegEncoder.h"
-#include "JpegRowReader.h"
-#include "JpegSegments.h"
-#include "MpfDirectory.h"
-#include "SyntheticImages.h"
-#include "UltraHdrReader.h"
-#include "UltraHdrWriter.h"
+#include "pipeline/JpegEncoder.h"
+#include "pipeline/JpegRowReader.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/SyntheticImages.h"
+#include "ultrahdr/JpegSegments.h"
+#include "ultrahdr/MpfDirectory.h"
+#include "ultrahdr/UltraHdrReader.h"
+#include "ultrahdr/UltraHdrWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 //   const OutputFormat* format = FindBatchOutputFormat("webp");   // null: no such format
 //   std::string names = BatchOutputFormatNames();                  // "jpeg, webp, avif ou jxl"
 
-#include "OutputFormat.h"
+#include "pipeline/OutputFormat.h"
 
 #include <span>
 #include <string>

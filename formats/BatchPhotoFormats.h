@@ -6,7 +6,7 @@
 //
 //   const PhotoFormat* format = FindBatchPhotoFormat("plage.JPG");   // JPEG's row; null: not a photo
 
-#include "PhotoFormat.h"
+#include "pipeline/PhotoFormat.h"
 
 #include <span>
 #include <string>

@@ -1,4 +1,4 @@
-#include "PhotoFormats.h"
+#include "formats/BatchPhotoFormats.h"
 
 namespace varnelio {
 

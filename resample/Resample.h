@@ -10,9 +10,9 @@
 // destination side of 0 leaves nothing to write; a side of 1 (from a source side of 2 or more) is
 // the mean of the source along that axis (see TapLists.h).
 
-#include "Kernels.h"
-#include "SimdLevel.h"
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
+#include "resample/Kernels.h"
+#include "resample/SimdLevel.h"
 
 namespace varnelio {
 

@@ -15,9 +15,10 @@
 // while the caller's thread resamples. An exception from `read`, or from any thread (out of memory
 // included), reaches the caller once every thread is done.
 
-#include "Kernels.h"
-#include "SimdLevel.h"
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
+#include "resample/Kernels.h"
+#include "resample/RowBatches.h"
+#include "resample/SimdLevel.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,32 +26,6 @@
 #include <vector>
 
 namespace varnelio {
-
-inline constexpr int kRowBatch = 16;
-
-struct RowsSize {
-    int width = 0;
-    int height = 0;
-};
-
-// The part of the source a size is made from; a width or height of 0 is the whole source.
-struct SourceWindow {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// One size and the part of the source it is made from.
-struct RowsTarget {
-    RowsSize size;
-    SourceWindow window;
-};
-
-using ReadRows = std::function<void(std::uint8_t* const* rows, int count)>;
-// Takes the next `count` destination rows (at most kRowBatch), in order; they are overwritten
-// after it returns.
-using TakeRows = std::function<void(const std::uint8_t* const* rows, int count)>;
 
 // A 24-bit bitmap of the destination size.
 TBitmap ResampleRows(RowsSize source, RowsSize destination, const TKernelEntry& kernel, int threads,

@@ -1,8 +1,8 @@
-#include "OutputFormats.h"
+#include "encoders/BatchOutputFormats.h"
 
-#include "AvifCodec.h"
-#include "JxlCodec.h"
-#include "WebpCodec.h"
+#include "encoders/AvifCodec.h"
+#include "encoders/JxlCodec.h"
+#include "encoders/WebpCodec.h"
 
 namespace varnelio {
 
