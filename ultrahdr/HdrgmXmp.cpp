@@ -221,9 +221,12 @@ void ReadValues(const Gathered& gathered, HdrgmDescription& description) {
     description.values = values;
 }
 
+// Without an exponent, which XMP's Real has not: the longest double so written has 309 digits
+// before the point, or 17 after some 307 zeros.
 std::string Shortest(double value) {
-    std::array<char, 32> text{};
-    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
+    std::array<char, 400> text{};
+    const auto [end, error] =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
     return error == std::errc() ? std::string(text.data(), end) : "0";
 }
 

@@ -42,7 +42,8 @@ HdrgmDescription ReadHdrgmXmp(std::span<const std::uint8_t> packet);
 // many bytes.
 std::string PrimaryXmp(std::size_t gainMapBytes);
 // The gain map image's packet: the version and every value, scalars for one channel, rdf:Seq of
-// three for three; numbers in their shortest form that reads back to the same double.
+// three for three; numbers in their shortest decimal form (no exponent) that reads back to the same
+// double.
 std::string GainMapXmp(const GainMapValues& values);
 
 } // namespace varnelio

@@ -90,6 +90,7 @@ TEST(HdrgmXmp, WrittenPacketsReadBack) {
     three.channels = 3;
     three.gainMapMin = {0.1, -0.2, 0.3};
     three.gamma = {1, 2.2, 1.0 / 3};
+    three.offsetSdr = {1e-5, 5e-324, 1e300};
     three.baseRenditionIsHdr = true;
     for (const GainMapValues& values : {one, three}) {
         const std::string packet = GainMapXmp(values);
@@ -98,8 +99,9 @@ TEST(HdrgmXmp, WrittenPacketsReadBack) {
         ASSERT_TRUE(d.values) << packet;
         EXPECT_EQ(*d.values, values) << packet;
     }
-    // Numbers as short as they read back exactly.
+    // Numbers as short as they read back exactly, without an exponent.
     EXPECT_NE(GainMapXmp(one).find("hdrgm:GainMapMax=\"6.64386\""), std::string::npos);
+    EXPECT_NE(GainMapXmp(three).find("<rdf:li>0.00001</rdf:li>"), std::string::npos);
 
     const HdrgmDescription primary = Read(PrimaryXmp(31738));
     EXPECT_EQ(primary.version, "1.0");
