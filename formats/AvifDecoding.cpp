@@ -39,6 +39,19 @@ bool DescribesColours(const avifImage& image) {
            image.transferCharacteristics != AVIF_TRANSFER_CHARACTERISTICS_UNSPECIFIED;
 }
 
+// The camera data from its TIFF header on: libavif 0.11 drops the Exif item's count of the bytes
+// before the header but not those bytes (and some writers put "Exif\0\0" there).
+std::span<const std::uint8_t> FromTiffHeader(std::span<const std::uint8_t> exif) {
+    for (std::size_t at = 0; at + 4 <= exif.size(); ++at) {
+        const std::uint8_t* b = exif.data() + at;
+        if ((b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0) ||
+            (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42)) {
+            return exif.subspan(at);
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 struct AvifFile::State {
@@ -127,7 +140,10 @@ AvifMetadata AvifFile::Metadata() const {
     metadata.upright = true;
     if (state_->keepMetadata && image.exif.size > 0 &&
         static_cast<std::int64_t>(image.exif.size) <= kMaxExifBytes) {
-        metadata.exif = ExifBlockOf({image.exif.data, image.exif.size});
+        const std::span<const std::uint8_t> tiff = FromTiffHeader({image.exif.data, image.exif.size});
+        if (!tiff.empty()) {
+            metadata.exif = ExifBlockOf(tiff);
+        }
     }
     if (state_->keepMetadata && image.icc.size > 0 &&
         static_cast<std::int64_t>(image.icc.size) <= kMaxIccProfileBytes) {

@@ -124,5 +124,27 @@ TEST(AvifReader, FilesLibavifRefusesAreReadByLibheifOrFromTheirTiles) {
     }
 }
 
+TEST(AvifReader, CameraDataStartsAtItsTiffHeaderWhereverTheItemPutsIt) {
+    // Three bytes before the TIFF header, which the item's first four bytes count.
+    const auto files = test::CorpusFiles("avif", {".avif"});
+    const auto path = std::find_if(files.begin(), files.end(), [](const auto& f) {
+        return f.filename() == "paris_exif_non_zero_tiff_offset.avif";
+    });
+    if (path == files.end()) {
+        GTEST_SKIP() << "photo corpus absent";
+    }
+    std::FILE* file = std::fopen(path->c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<std::uint8_t> bytes;
+    for (int b; (b = std::fgetc(file)) != EOF;) {
+        bytes.push_back(static_cast<std::uint8_t>(b));
+    }
+    std::fclose(file);
+    const test::ReadBack back = test::ReadThrough(AvifPhotoFormat(), bytes, {.keepMetadata = true});
+    const std::string exif(back.metadata.exif.begin(), back.metadata.exif.end());
+    EXPECT_EQ(exif.substr(0, 10), std::string("Exif\0\0II*\0", 10));
+    EXPECT_NE(exif.find("Pixel 4a"), std::string::npos);
+}
+
 } // namespace
 } // namespace varnelio
