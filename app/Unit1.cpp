@@ -6,8 +6,8 @@
 #include "pipeline/PhotoImport.h"
 #include "pipeline/SizeReport.h"
 #include "pipeline/WebExport.h"
-#include "platform/core/FileHead.h"
 #include "platform/core/FilePaths.h"
+#include "platform/core/TPicture.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/Folders.h"
@@ -31,9 +31,9 @@ constexpr int CommandLinePhotoRefused = 1;
 const std::string OptionsSection = "Options";
 const std::string PhotoFolderValue = "CheminImagesPerso";
 
+// The window's own photos: those of its picture table (JPEG and BMP), by name.
 bool IsPhotoExtension(const std::string& path) {
-    const std::string extension = UpperCaseAscii(ExtractFileExt(path));
-    return extension == ".BMP" || extension == ".JPG" || extension == ".JPEG";
+    return TPicture::HasFormatFor(path);
 }
 
 // What a drop may bring: photos of any format the batch reads, and folders to look for them in.
@@ -41,21 +41,11 @@ bool IsPhotoOrFolder(const std::string& path) {
     return FindBatchPhotoFormat(path) != nullptr || DirectoryExists(path);
 }
 
-// A dropped photo that "Parcourir..." could open: a JPEG or BMP by its name, and one by its first
-// bytes too. Any other goes through the drop's conversion, which reads a photo by what it is.
+// A dropped photo that "Parcourir..." could open: one of the picture table's by its name, and by
+// its first bytes too. Any other goes through the drop's conversion, which reads a photo by what
+// it is.
 bool OpensAsBrowsed(const std::string& path) {
-    for (const PhotoFormat* format : {&JpegPhotoFormat(), &BmpPhotoFormat()}) {
-        if (HasExtensionOf(path, *format)) {
-            try {
-                const FileHead head = ReadFileHead(path, kPhotoHeadBytes);
-                format->checkHead(head.bytes, head.size);
-                return true;
-            } catch (...) {
-                return false;
-            }
-        }
-    }
-    return false;
+    return TPicture::Admits(path);
 }
 
 } // namespace

@@ -65,11 +65,41 @@ std::vector<std::string> TPicture::RegisteredExtensions() {
     return extensions;
 }
 
-void TPicture::LoadFromFile(const std::string& path) {
+namespace {
+
+// The extension as the table keys it: without its dot, as written.
+std::string ExtensionOf(const std::string& path) {
     std::string extension = ExtractFileExt(path);
     if (!extension.empty()) {
         extension.erase(0, 1);
     }
+    return extension;
+}
+
+} // namespace
+
+bool TPicture::HasFormatFor(const std::string& path) {
+    return FindEntry(ExtensionOf(path)) != nullptr;
+}
+
+bool TPicture::Admits(const std::string& path) {
+    const FormatEntry* entry = FindEntry(ExtensionOf(path));
+    if (entry == nullptr) {
+        return false;
+    }
+    try {
+        if (entry->admission) {
+            const FileHead head = ReadFileHead(path, kFileAdmissionHeadBytes);
+            entry->admission(head.bytes, head.size);
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TPicture::LoadFromFile(const std::string& path) {
+    const std::string extension = ExtensionOf(path);
     const FormatEntry* entry = FindEntry(extension);
     if (entry == nullptr) {
         throw EInvalidGraphic::UnknownExtension(extension);

@@ -37,6 +37,11 @@ public:
     // The loader for an extension (without dot, any case), or null.
     static const TGraphicLoader* FindFileFormat(std::string_view extension);
     static std::vector<std::string> RegisteredExtensions();
+    // Whether the table has the path's extension (any case).
+    static bool HasFormatFor(const std::string& path);
+    // Whether the file would be taken for loading: its extension is in the table and its first
+    // bytes pass the entry's admission (the signature a format checks before reading a file whole).
+    static bool Admits(const std::string& path);
 
     void LoadFromFile(const std::string& path);
 

@@ -37,6 +37,12 @@ protected:
         TPicture::RegisterFileFormat("tst", LengthLoader(1));
         TPicture::RegisterFileFormat("TST", LengthLoader(2)); // later entries win
         TPicture::RegisterFileFormat("alt", LengthLoader(3));
+        TPicture::RegisterFileFormat("sig", LengthLoader(4),
+                                     [](std::span<const std::uint8_t> head, std::int64_t) {
+                                         if (head.empty() || head[0] != 'S') {
+                                             throw EInvalidGraphic("no signature");
+                                         }
+                                     });
     }
     std::string Make(const std::string& name, const std::string& content) {
         const std::string path = dir_.File(name);
@@ -51,6 +57,25 @@ TEST_F(TPictureTest, ChoosesTheClassByExtensionInAnyCaseLastEntryFirst) {
     picture.LoadFromFile(Make("photo.TsT", "12345"));
     EXPECT_EQ(picture.Width(), 5);
     EXPECT_EQ(picture.Height(), 2);
+}
+
+// What the window takes as its own photos, by name and by first bytes, is the table's.
+TEST_F(TPictureTest, TellsWhichFilesItsTableTakes) {
+    const struct {
+        const char* name;
+        const char* content;
+        bool named;
+        bool admitted;
+    } cases[] = {
+        {"a.TST", "x", true, true},   {"a.sig", "Signed", true, true}, {"a.SIG", "unsigned", true, false},
+        {"a.png", "S", false, false}, {"a", "S", false, false},        {"a.sig.png", "S", false, false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Make(c.name, c.content);
+        EXPECT_EQ(TPicture::HasFormatFor(path), c.named) << c.name;
+        EXPECT_EQ(TPicture::Admits(path), c.admitted) << c.name;
+    }
+    EXPECT_FALSE(TPicture::Admits(dir_.File("absent.sig")));
 }
 
 TEST_F(TPictureTest, UnknownExtensionKeepsItsCaseInTheMessage) {
