@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
             std::vector<std::size_t> sizes(distances.size());
             // Two comparisons at once, each on its own copy of the reference.
             const auto measure = [&](int parity) {
-                const PerceptualDistance distance(picture, 1);
+                const PerceptualDistance distance(picture);
                 for (int q = lowest + parity; q <= highest; q += 2) {
                     const std::vector<std::uint8_t> bytes = output->encode(picture, q, {});
                     sizes[static_cast<std::size_t>(q - lowest)] = bytes.size();

@@ -1,14 +1,14 @@
 #pragma once
-// libjxl and its thread pool, opened once for the batch's JPEG XL reader (formats/), its writer
-// (encoders/) and the Butteraugli distance (metric/) by the first JPEG XL photo read, version
-// written or read back, or comparison, never at start-up, with the functions they call.
+// libjxl and its thread pool, opened once for the batch's JPEG XL reader (formats/) and writer
+// (encoders/) by the first JPEG XL photo read or version written or read back, never at start-up,
+// with the functions they call. The Butteraugli distance (metric/) is compiled from libjxl's
+// source instead (butteraugli/).
 //
 //   const JxlThreads threads(4);                      // null runner for one thread
 //   Libjxl().JxlDecoderSetParallelRunner(decoder, Libjxl().JxlThreadParallelRunner, threads.Runner());
 
 #include "platform/core/LoadedLibrary.h"
 
-#include <jxl/butteraugli.h>
 #include <jxl/decode.h>
 #include <jxl/encode.h>
 #include <jxl/thread_parallel_runner.h>
@@ -60,13 +60,6 @@ struct JxlLibrary {
     VARNELIO_LOADED_FUNCTION(library, JxlEncoderSetFrameLossless)
     VARNELIO_LOADED_FUNCTION(library, JxlEncoderSetParallelRunner)
     VARNELIO_LOADED_FUNCTION(library, JxlEncoderUseBoxes)
-    // Comparing.
-    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliApiCreate)
-    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliApiDestroy)
-    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliApiSetParallelRunner)
-    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliCompute)
-    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliResultDestroy)
-    VARNELIO_LOADED_FUNCTION(library, JxlButteraugliResultGetDistance)
     // Threads.
     VARNELIO_LOADED_FUNCTION(threads, JxlThreadParallelRunner)
     VARNELIO_LOADED_FUNCTION(threads, JxlThreadParallelRunnerCreate)

@@ -35,7 +35,6 @@ DistanceWarmUp::DistanceWarmUp(TSize picture) {
     pieces_ = TakeHeapPieces(TouchedBytes(picture));
     try {
         thread_ = std::thread([this] {
-            WarmUpPerceptualDistance();
             for (void* piece : pieces_) {
                 Touch(piece, kHeapPieceBytes);
             }

@@ -1,14 +1,15 @@
-#include "photo-options/PhotoOptions.h"
+#include "PhotoOptions.h"
 
-#include "metric/DistanceWarmUp.h"
-#include "metric/PerceptualDistance.h"
-#include "photo-options/CameraData.h"
-#include "photo-options/Orientation.h"
-#include "photo-options/QualitySearch.h"
-#include "photo-options/SizeBudget.h"
-#include "photo-options/SrgbConversion.h"
-#include "pipeline/ConversionMemory.h"
-#include "pipeline/GainMap.h"
+#include "CameraData.h"
+#include "ComparisonPool.h"
+#include "ConversionMemory.h"
+#include "DistanceWarmUp.h"
+#include "GainMap.h"
+#include "Orientation.h"
+#include "PerceptualDistance.h"
+#include "QualitySearch.h"
+#include "SizeBudget.h"
+#include "SrgbConversion.h"
 
 #include <algorithm>
 #include <memory>
@@ -63,7 +64,8 @@ std::int64_t PhotoFinishing::ExtraBytes(const PhotoOptions& options, TSize versi
     // The encodings tried, a decoded one, and the comparison's planes.
     const std::int64_t compared =
         options.maxDistance > 0
-            ? encoding + BitmapBytes(version.Width, version.Height) + PerceptualDistanceBytes(version)
+            ? ComparersFor(version, request.options.threads) *
+                  (encoding + BitmapBytes(version.Width, version.Height) + PerceptualDistanceBytes(version))
             : 0;
     return turned + searched + compared + MetadataBytes(options);
 }
@@ -74,13 +76,18 @@ std::shared_ptr<void> PhotoFinishing::PrepareWhileReading(const PhotoOptions& op
     // Once a thread has compared pictures its heap keeps the pages; a photo sharing the machine
     // with others has no core to spare.
     static thread_local bool warmed = false;
-    if (options.maxDistance <= 0 || request.options.threads < 2 || warmed || versions.empty()) {
+    if (options.maxDistance <= 0 || request.options.threads < 2 || versions.empty()) {
         return nullptr;
     }
-    warmed = true;
     const TSize largest = *std::max_element(versions.begin(), versions.end(), [](TSize a, TSize b) {
         return static_cast<std::int64_t>(a.Width) * a.Height < static_cast<std::int64_t>(b.Width) * b.Height;
     });
+    // The other comparers' threads make their own heaps ready meanwhile.
+    ComparisonPool::OfThisThread().Prepare(ComparersFor(largest, request.options.threads), largest);
+    if (warmed) {
+        return nullptr;
+    }
+    warmed = true;
     return std::make_shared<DistanceWarmUp>(largest);
 }
 
@@ -128,12 +135,40 @@ FinishedVersion PhotoFinishing::Finish(const PhotoOptions& options, TBitmap pict
         finished.quality = request.quality;
         return finished;
     }
-    std::unique_ptr<PerceptualDistance> distance;
+    // Several qualities compared at once on the threads the photo has, each encoded on its own.
+    ComparisonPool& comparisons = ComparisonPool::OfThisThread();
+    const int comparers = ComparersFor(finished.size, encoding.threads);
+    EncodeOptions eachEncoding = encoding;
+    struct Forget {
+        ComparisonPool* pool;
+        ~Forget() {
+            if (pool != nullptr) {
+                pool->Forget();
+            }
+        }
+    } forget{nullptr};
     if (options.maxDistance > 0) {
-        distance = std::make_unique<PerceptualDistance>(picture, encoding.threads);
+        comparisons.Prepare(comparers, finished.size);
+        comparisons.CompareWith(picture);
+        forget.pool = &comparisons;
+        eachEncoding.threads = comparers > 1 ? 1 : encoding.threads;
     }
     const auto distanceOf = [&](const std::vector<std::uint8_t>& bytes) {
-        return distance->To(request.format->decode(bytes));
+        double distance = 0;
+        comparisons.Run(
+            1, 1, [&](int, const PerceptualDistance& d) { distance = d.To(request.format->decode(bytes)); });
+        return distance;
+    };
+    const auto measureAtOnce = [&](std::span<const int> qualities) {
+        std::vector<MeasuredQuality> measured(qualities.size());
+        comparisons.Run(
+            static_cast<int>(qualities.size()), comparers, [&](int job, const PerceptualDistance& d) {
+                MeasuredQuality& m = measured[static_cast<std::size_t>(job)];
+                m.bytes =
+                    request.format->encode(picture, qualities[static_cast<std::size_t>(job)], eachEncoding);
+                m.distance = d.To(request.format->decode(m.bytes));
+            });
+        return measured;
     };
     QualityTargets targets;
     targets.maxBytes = options.maxBytes;
@@ -148,7 +183,8 @@ FinishedVersion PhotoFinishing::Finish(const PhotoOptions& options, TBitmap pict
         targets.cameraData = app1.empty() ? 0 : app1.size() + 4;
     }
     FoundQuality found =
-        SearchQuality(targets, request.format->lowestQuality, request.quality, encode, distanceOf);
+        SearchQuality(targets, request.format->lowestQuality, request.quality, encode, distanceOf, measureAtOnce,
+                      std::min(comparers, comparisons.Size()));
     finished.bytes = std::move(found.bytes);
     finished.quality = found.quality;
     finished.distance = found.distance;

@@ -45,18 +45,15 @@ struct Trial {
 class DistanceSearch {
 public:
     DistanceSearch(double maxDistance, std::span<const QualityDistance> typical, const QualityEncoder& encode,
-                   const DistanceOf& distanceOf)
-        : maxDistance_(maxDistance), typical_(typical), encode_(encode), distanceOf_(distanceOf) {}
+                   const DistanceOf& distanceOf, const QualitiesMeasure& measureAtOnce, int atOnce)
+        : maxDistance_(maxDistance), typical_(typical), encode_(encode), distanceOf_(distanceOf),
+          measureAtOnce_(measureAtOnce), atOnce_(measureAtOnce ? atOnce : 1) {}
 
     const Trial& At(int quality, std::vector<std::uint8_t> known = {}) {
         auto it = trials_.find(quality);
         if (it == trials_.end()) {
-            std::vector<std::uint8_t> bytes = known.empty() ? encode_(quality) : std::move(known);
-            // Neighbouring qualities may give the same file (AV1's quantisers are fewer): measured once.
-            const auto same = std::find_if(trials_.begin(), trials_.end(),
-                                           [&](const auto& trial) { return trial.second.bytes == bytes; });
-            const double distance = same != trials_.end() ? same->second.distance : distanceOf_(bytes);
-            it = trials_.emplace(quality, Trial{std::move(bytes), distance}).first;
+            Trial trial = Measured(quality, std::move(known));
+            it = trials_.emplace(quality, std::move(trial)).first;
             last_ = quality;
         }
         return it->second;
@@ -68,6 +65,8 @@ public:
         int passes = highest + 1; // (each end measured only once a trial was there)
         std::vector<int> widths = {passes - fails};
         while (passes - fails > 1) {
+            fails_ = fails;
+            passes_ = passes;
             // A guess between two measured ends that did not halve the range in three steps gives
             // way to halving it. From one end, the line keeps walking: a run of qualities giving one
             // file (AV1's) would otherwise send the search far off.
@@ -82,10 +81,50 @@ public:
             }
             widths.push_back(passes - fails);
         }
+        passes_ = fails_; // nothing left to measure ahead for
         return passes <= highest ? std::optional<int>(passes) : std::nullopt;
     }
 
 private:
+    // A quality's bytes and distance: measured already beside an earlier one, or now (with the
+    // others around it when several are measured at once).
+    Trial Measured(int quality, std::vector<std::uint8_t> known) {
+        if (const auto ahead = ahead_.find(quality); ahead != ahead_.end()) {
+            Trial trial = std::move(ahead->second);
+            ahead_.erase(ahead);
+            return trial;
+        }
+        if (atOnce_ > 1 && known.empty()) {
+            const std::vector<int> qualities = Around(quality);
+            std::vector<MeasuredQuality> measured = measureAtOnce_(qualities);
+            for (std::size_t i = 1; i < qualities.size(); ++i) {
+                ahead_.emplace(qualities[i], Trial{std::move(measured[i].bytes), measured[i].distance});
+            }
+            return {std::move(measured[0].bytes), measured[0].distance};
+        }
+        std::vector<std::uint8_t> bytes = known.empty() ? encode_(quality) : std::move(known);
+        // Neighbouring qualities may give the same file (AV1's quantisers are fewer): measured once.
+        const auto same = std::find_if(trials_.begin(), trials_.end(),
+                                       [&](const auto& trial) { return trial.second.bytes == bytes; });
+        const double distance = same != trials_.end() ? same->second.distance : distanceOf_(bytes);
+        return {std::move(bytes), distance};
+    }
+
+    // The quality, then the nearest others still inside the range searched, alternately below and
+    // above, not measured yet: up to atOnce_ in all.
+    std::vector<int> Around(int quality) const {
+        std::vector<int> qualities = {quality};
+        for (int step = 1; static_cast<int>(qualities.size()) < atOnce_ && step <= passes_ - fails_; ++step) {
+            for (const int q : {quality - step, quality + step}) {
+                if (static_cast<int>(qualities.size()) < atOnce_ && q > fails_ && q < passes_ &&
+                    !trials_.contains(q) && !ahead_.contains(q)) {
+                    qualities.push_back(q);
+                }
+            }
+        }
+        return qualities;
+    }
+
     // Where the straight line through the logarithms of two trials' distances crosses the target.
     double Crossing(int q0, int q1) const {
         const double d0 = std::log(std::max(trials_.at(q0).distance, 1e-6));
@@ -121,14 +160,20 @@ private:
     std::span<const QualityDistance> typical_;
     const QualityEncoder& encode_;
     const DistanceOf& distanceOf_;
-    std::map<int, Trial> trials_;
+    const QualitiesMeasure& measureAtOnce_;
+    int atOnce_;
+    std::map<int, Trial> trials_; // the qualities the search asked for: its steps read these alone
+    std::map<int, Trial> ahead_;  // measured beside them, for steps it may take
     std::optional<int> last_;
+    int fails_ = 0; // the range still searched, ends excluded
+    int passes_ = 0;
 };
 
 } // namespace
 
 FoundQuality SearchQuality(const QualityTargets& targets, int lowestQuality, int maxQuality,
-                           const QualityEncoder& encode, const DistanceOf& distanceOf) {
+                           const QualityEncoder& encode, const DistanceOf& distanceOf,
+                           const QualitiesMeasure& measureAtOnce, int atOnce) {
     int highest = maxQuality;
     std::vector<std::uint8_t> highestBytes;
     if (targets.maxBytes > 0) {
@@ -142,7 +187,7 @@ FoundQuality SearchQuality(const QualityTargets& targets, int lowestQuality, int
     }
     DistanceSearch search(targets.maxDistance,
                           targets.typical.empty() ? JpegOutputFormat().typicalDistances : targets.typical,
-                          encode, distanceOf);
+                          encode, distanceOf, measureAtOnce, atOnce);
     const std::vector<std::uint8_t> fitted = highestBytes;
     const std::optional<int> quality = search.Lowest(std::min(lowestQuality, highest), highest);
     // Sizes nearly always grow with the quality; where one does not, the budget still holds.

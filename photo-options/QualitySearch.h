@@ -40,8 +40,21 @@ struct FoundQuality {
 using QualityEncoder = std::function<std::vector<std::uint8_t>(int quality)>;
 using DistanceOf = std::function<double(const std::vector<std::uint8_t>& bytes)>;
 
+// Several qualities encoded and measured at once: each one's bytes and distance, in their order.
+struct MeasuredQuality {
+    std::vector<std::uint8_t> bytes;
+    double distance = 0;
+};
+using QualitiesMeasure = std::function<std::vector<MeasuredQuality>(std::span<const int> qualities)>;
+
+// With `measureAtOnce` the distance search measures, beside each quality it asks for that is not
+// measured yet, up to `atOnce` - 1 others around it that it may ask for next (inside the range it
+// still searches), so that its next steps find them measured. It takes the same steps and gives
+// the same answer as one quality at a time, in fewer rounds of measurements.
+//
 // Exceptions: ESizeBudget when not even the lowest quality fits, the encoder's and the distance's.
 FoundQuality SearchQuality(const QualityTargets& targets, int lowestQuality, int maxQuality,
-                           const QualityEncoder& encode, const DistanceOf& distanceOf);
+                           const QualityEncoder& encode, const DistanceOf& distanceOf,
+                           const QualitiesMeasure& measureAtOnce = nullptr, int atOnce = 1);
 
 } // namespace varnelio

@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     libgtest-dev libbenchmark-dev libpng-dev libxcb1-dev nlohmann-json3-dev parallel
     slurm-wlm munge openssh-server openssh-client python3-kubernetes python3-yaml
-    liblcms2-dev libexif-dev libexpat1-dev libwebp-dev libavif-dev libjxl-dev libtiff-dev
+    liblcms2-dev libexif-dev libexpat1-dev libwebp-dev libavif-dev libjxl-dev libhwy-dev libjxl-tools libtiff-dev
     xvfb xauth x11-apps x11-utils imagemagick xdotool fonts-liberation2
     libglib2.0-dev libglib2.0-bin desktop-file-utils clang-format
     dpkg-dev appstream lintian libimage-exiftool-perl

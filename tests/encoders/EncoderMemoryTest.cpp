@@ -22,6 +22,7 @@ struct MemoryCase {
     int longSide;
     PhotoOptions options;
     bool lossless = false;
+    int threads = 2; // with more, several qualities are compared at once
 };
 
 TEST(EncoderMemory, TheEstimateCoversThePeakOfEveryOutputFormat) {
@@ -49,6 +50,8 @@ TEST(EncoderMemory, TheEstimateCoversThePeakOfEveryOutputFormat) {
         {"jxl", 600, {.keepExif = true, .maxBytes = 20000}},
         {"jxl", 600, {.maxDistance = 1.5}},
         {"jpeg", 1600, {.autoOrient = true, .maxBytes = 150000, .maxDistance = 1.0}},
+        {"jpeg", 600, {.maxDistance = 1.5}, false, 8},
+        {"avif", 600, {.keepExif = true, .maxDistance = 1.5}, false, 8},
     };
     for (const MemoryCase& c : cases) {
         ConversionOptions settings;
@@ -61,10 +64,11 @@ TEST(EncoderMemory, TheEstimateCoversThePeakOfEveryOutputFormat) {
         const std::string label = std::string(c.format) + " at " + std::to_string(c.longSide) +
                                   (c.lossless ? ", lossless" : "") +
                                   (c.options.maxDistance > 0 ? ", within a distance" : "") +
-                                  (c.options.maxBytes > 0 ? ", within a budget" : "");
-        const std::int64_t estimate = EstimateConversionBytes(photo, JpegPhotoFormat(), settings, 2);
+                                  (c.options.maxBytes > 0 ? ", within a budget" : "") +
+                                  (c.threads != 2 ? ", " + std::to_string(c.threads) + " threads" : "");
+        const std::int64_t estimate = EstimateConversionBytes(photo, JpegPhotoFormat(), settings, c.threads);
         test::ResetPeakHeap();
-        const ConvertedPhoto web = ConvertPhotoFile(photo, JpegPhotoFormat(), settings, 2);
+        const ConvertedPhoto web = ConvertPhotoFile(photo, JpegPhotoFormat(), settings, c.threads);
         const std::int64_t peak = test::PeakHeapSinceReset();
         ASSERT_NO_THROW(Succeeded(web.versions.front())) << label;
         EXPECT_GE(estimate, peak) << label;

@@ -12,13 +12,13 @@ namespace {
 
 TEST(PerceptualDistance, NoneForThePictureItselfAndMoreForACoarserEncoding) {
     const TBitmap picture = test::GradientBitmap(96, 64);
-    const PerceptualDistance distance(picture, 2);
+    const PerceptualDistance distance(picture);
     EXPECT_EQ(distance.To(picture), 0.0);
     const double fine = distance.To(DecodeJpeg(EncodeJpeg(picture, 90)));
     const double coarse = distance.To(DecodeJpeg(EncodeJpeg(picture, 10)));
     EXPECT_GT(fine, 0.0);
     EXPECT_GT(coarse, fine);
-    EXPECT_EQ(PerceptualDistance(picture, 1).To(DecodeJpeg(EncodeJpeg(picture, 10))), coarse);
+    EXPECT_EQ(PerceptualDistance(picture).To(DecodeJpeg(EncodeJpeg(picture, 10))), coarse);
     EXPECT_THROW(distance.To(test::GradientBitmap(64, 96)), Exception);
 }
 
@@ -43,7 +43,7 @@ protected:
     }
 
     static inline const TBitmap picture_ = test::NoiseBitmap(80, 56, 3);
-    static inline const PerceptualDistance distance_{picture_, 1};
+    static inline const PerceptualDistance distance_{picture_};
     static inline std::vector<std::vector<std::uint8_t>> encodings_;
     static inline std::vector<double> distances_;
     int comparisons_ = 0;
