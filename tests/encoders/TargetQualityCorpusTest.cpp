@@ -8,6 +8,7 @@
 #include "PhotoConversion.h"
 #include "PhotoFormats.h"
 #include "PhotoOptions.h"
+#include "WebPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,35 +39,11 @@ constexpr Chosen kChosen[] = {
 };
 
 // The photo's web version at 600 pixels, as the search receives it.
-class KeepPicture : public Finishing {
-public:
-    explicit KeepPicture(TBitmap& kept) : kept_(kept) {}
-    bool NeedsMetadata() const override { return false; }
-    std::int64_t ExtraBytes(TSize, const EncodeRequest&) const override { return 0; }
-    FinishedVersion Finish(TBitmap picture, const PhotoMetadata&, const EncodeRequest&) const override {
-        kept_ = std::move(picture);
-        return {};
-    }
-
-private:
-    TBitmap& kept_;
-};
-
-TBitmap WebPicture(const std::string& photo) {
-    TBitmap picture;
-    const KeepPicture keep(picture);
-    ConversionSettings settings;
-    settings.longSides = {600};
-    settings.finishing = &keep;
-    ConvertPhotoFile(photo, JpegPhotoFormat(), settings);
-    return picture;
-}
 
 int ChosenQuality(const TBitmap& picture, const char* format, double distance, int threads) {
-    const PhotoFinishing finishing({.maxDistance = distance});
     // Searched from 0 to 100, as without -q.
     const EncodeRequest request{FindBatchOutputFormat(format), 100, {.threads = threads}};
-    return finishing.Finish(picture, {}, request).quality;
+    return PhotoOptionsFinishing().Finish({.maxDistance = distance}, picture, {}, request).quality;
 }
 
 TEST(TargetQualityCorpus, ChoosesTheQualitiesItChoseOneComparisonAtATime) {
@@ -75,7 +52,7 @@ TEST(TargetQualityCorpus, ChoosesTheQualitiesItChoseOneComparisonAtATime) {
         GTEST_SKIP() << "photo corpus absent";
     }
     for (const Chosen& chosen : kChosen) {
-        const TBitmap picture = WebPicture((*large / chosen.photo).string());
+        const TBitmap picture = test::WebPicture((*large / chosen.photo).string(), 600);
         for (std::size_t f = 0; f < kFormats.size(); ++f) {
             for (std::size_t d = 0; d < kDistances.size(); ++d) {
                 // Eight comparers at once, and one (as a photo among others has).

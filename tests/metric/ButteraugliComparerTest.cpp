@@ -4,6 +4,7 @@
 #include "PhotoConversion.h"
 #include "PhotoFormats.h"
 #include "SyntheticImages.h"
+#include "WebPicture.h"
 
 #include <gtest/gtest.h>
 #include <jxl/butteraugli.h>
@@ -39,20 +40,6 @@ double ApiDistance(const TBitmap& reference, const TBitmap& candidate) {
     return distance;
 }
 
-class KeepPicture : public Finishing {
-public:
-    explicit KeepPicture(TBitmap& kept) : kept_(kept) {}
-    bool NeedsMetadata() const override { return false; }
-    std::int64_t ExtraBytes(TSize, const EncodeRequest&) const override { return 0; }
-    FinishedVersion Finish(TBitmap picture, const PhotoMetadata&, const EncodeRequest&) const override {
-        kept_ = std::move(picture);
-        return {};
-    }
-
-private:
-    TBitmap& kept_;
-};
-
 // Every bit of the API's distance, for pictures of odd sizes, sizes below the 8 pixels Butteraugli
 // needs, and each output format's encodings of a corpus photo at several qualities.
 TEST(ButteraugliComparer, GivesThePublicApisDistanceToTheLastBit) {
@@ -71,12 +58,7 @@ TEST(ButteraugliComparer, GivesThePublicApisDistanceToTheLastBit) {
     if (large.empty()) {
         GTEST_SKIP() << "photo corpus absent";
     }
-    TBitmap picture;
-    const KeepPicture keep(picture);
-    ConversionSettings settings;
-    settings.longSides = {600};
-    settings.finishing = &keep;
-    ConvertPhotoFile(large.front().string(), JpegPhotoFormat(), settings);
+    const TBitmap picture = test::WebPicture(large.front().string(), 600);
     const ButteraugliComparer comparer(picture);
     for (const OutputFormat* format : BatchOutputFormats()) {
         for (const int quality : {25, 70}) {
