@@ -12,7 +12,7 @@ namespace varnelio {
 namespace {
 
 constexpr int kMostComparers = 8;
-constexpr std::int64_t kComparersMemory = std::int64_t{800} << 20;
+constexpr std::int64_t kComparersMemory = std::int64_t{850} << 20;
 constexpr std::size_t kPage = 4096;
 // No more than the heap keeps at its top (KeepFreedMemoryForReuse).
 constexpr std::size_t kMostTouched = 768 << 20;
@@ -35,8 +35,8 @@ void TouchHeap(TSize picture) {
 
 } // namespace
 
-int ComparersFor(TSize picture, int threads) {
-    const std::int64_t fitting = kComparersMemory / PerceptualDistanceBytes(picture);
+int ComparersFor(TSize picture, int threads, std::int64_t besideEach) {
+    const std::int64_t fitting = kComparersMemory / (PerceptualDistanceBytes(picture) + besideEach);
     return static_cast<int>(
         std::max<std::int64_t>(1, std::min<std::int64_t>({threads, kMostComparers, fitting})));
 }

@@ -92,9 +92,9 @@ private:
     std::exception_ptr failure_;
 };
 
-// How many comparers a search may run for pictures of this size with these threads: no more than
-// the threads, eight, nor what 800 MiB of comparers' memory holds (eight at 600 x 450); at least
-// one.
-int ComparersFor(TSize picture, int threads);
+// How many comparers a search may run for pictures of this size with these threads, each beside
+// an encoding and a decoded picture of `besideEach` bytes: no more than the threads, eight, nor
+// what 850 MiB holds (eight at 600 x 450 in JPEG, WebP and AVIF, six in JPEG XL); at least one.
+int ComparersFor(TSize picture, int threads, std::int64_t besideEach);
 
 } // namespace varnelio

@@ -25,10 +25,10 @@ std::int64_t PerceptualDistanceTouchedBytes(TSize picture) {
 }
 
 std::int64_t PerceptualDistanceBytes(TSize picture) {
-    // Half as much again as is touched, and 8 MiB whatever the size: the heap made ready for it is
+    // A quarter more than is touched, and 8 MiB whatever the size: the heap made ready for it is
     // taken whole for a moment, while the other comparers' threads may do the same.
     const std::int64_t touched = PerceptualDistanceTouchedBytes(picture);
-    return touched + touched / 2 + 8 * (1 << 20);
+    return touched + touched / 4 + 8 * (1 << 20);
 }
 
 } // namespace varnelio

@@ -18,6 +18,14 @@ namespace varnelio {
 
 namespace {
 
+// The comparers a search runs at once for a version of this size: each beside an encoding and
+// its decoded picture.
+int SearchComparers(TSize version, const EncodeRequest& request) {
+    return ComparersFor(version, request.options.threads,
+                        request.format->encoderBytes(version, request.quality, request.options) +
+                            BitmapBytes(version.Width, version.Height));
+}
+
 // An HDR photo's gain map turned as its picture was.
 EncodedGainMap UprightGainMap(const GainMapPicture& map, int orientation) {
     if (orientation == 1) {
@@ -64,7 +72,7 @@ std::int64_t PhotoFinishing::ExtraBytes(const PhotoOptions& options, TSize versi
     // The encodings tried, a decoded one, and the comparison's planes.
     const std::int64_t compared =
         options.maxDistance > 0
-            ? ComparersFor(version, request.options.threads) *
+            ? SearchComparers(version, request) *
                   (encoding + BitmapBytes(version.Width, version.Height) + PerceptualDistanceBytes(version))
             : 0;
     return turned + searched + compared + MetadataBytes(options);
@@ -83,7 +91,7 @@ std::shared_ptr<void> PhotoFinishing::PrepareWhileReading(const PhotoOptions& op
         return static_cast<std::int64_t>(a.Width) * a.Height < static_cast<std::int64_t>(b.Width) * b.Height;
     });
     // The other comparers' threads make their own heaps ready meanwhile.
-    ComparisonPool::OfThisThread().Prepare(ComparersFor(largest, request.options.threads), largest);
+    ComparisonPool::OfThisThread().Prepare(SearchComparers(largest, request), largest);
     if (warmed) {
         return nullptr;
     }
@@ -137,7 +145,7 @@ FinishedVersion PhotoFinishing::Finish(const PhotoOptions& options, TBitmap pict
     }
     // Several qualities compared at once on the threads the photo has, each encoded on its own.
     ComparisonPool& comparisons = ComparisonPool::OfThisThread();
-    const int comparers = ComparersFor(finished.size, encoding.threads);
+    const int comparers = SearchComparers(finished.size, request);
     EncodeOptions eachEncoding = encoding;
     struct Forget {
         ComparisonPool* pool;
@@ -182,9 +190,8 @@ FinishedVersion PhotoFinishing::Finish(const PhotoOptions& options, TBitmap pict
         // The camera data's segment: its marker and length, then the block.
         targets.cameraData = app1.empty() ? 0 : app1.size() + 4;
     }
-    FoundQuality found =
-        SearchQuality(targets, request.format->lowestQuality, request.quality, encode, distanceOf, measureAtOnce,
-                      std::min(comparers, comparisons.Size()));
+    FoundQuality found = SearchQuality(targets, request.format->lowestQuality, request.quality, encode,
+                                       distanceOf, measureAtOnce, std::min(comparers, comparisons.Size()));
     finished.bytes = std::move(found.bytes);
     finished.quality = found.quality;
     finished.distance = found.distance;

@@ -52,6 +52,8 @@ TEST(EncoderMemory, TheEstimateCoversThePeakOfEveryOutputFormat) {
         {"jpeg", 1600, {.autoOrient = true, .maxBytes = 150000, .maxDistance = 1.0}},
         {"jpeg", 600, {.maxDistance = 1.5}, false, 8},
         {"avif", 600, {.keepExif = true, .maxDistance = 1.5}, false, 8},
+        {"webp", 600, {.maxDistance = 1.5}, false, 8},
+        {"jxl", 600, {.keepExif = true, .maxDistance = 1.5}, false, 8},
     };
     for (const MemoryCase& c : cases) {
         ConversionOptions settings;
