@@ -1,7 +1,7 @@
-#include "ButteraugliComparer.h"
+#include "metric/ButteraugliComparer.h"
 
-#include "ButteraugliPlanes.h"
-#include "Exceptions.h"
+#include "metric/ButteraugliPlanes.h"
+#include "platform/core/Exceptions.h"
 
 #include "lib/jxl/butteraugli/butteraugli.h"
 

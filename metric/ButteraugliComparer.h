@@ -8,7 +8,7 @@
 //
 // A comparer compares one picture at a time (libjxl's keeps its working planes): one per thread.
 
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
 #include <memory>
 

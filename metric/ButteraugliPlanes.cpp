@@ -1,11 +1,11 @@
 // Built once for each target highway dispatches to, as libjxl's own code is: the same vector
 // widths and the same order of operations give the same bits.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "ButteraugliPlanes.cpp"
+#define HWY_TARGET_INCLUDE "metric/ButteraugliPlanes.cpp"
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
 
-#include "ButteraugliPlanes.h"
+#include "metric/ButteraugliPlanes.h"
 
 #include "lib/jxl/transfer_functions-inl.h"
 

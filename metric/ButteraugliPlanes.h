@@ -7,7 +7,7 @@
 //   jxl::Image3F linear = LinearPlanes(picture);     // red, green, blue planes, 0 to 1
 //   double distance = ThreeNorm(diffmap);
 
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
 #include "lib/jxl/image.h"
 

@@ -1,7 +1,7 @@
-#include "ComparisonPool.h"
+#include "metric/ComparisonPool.h"
 
-#include "FreedMemory.h"
-#include "HugePages.h"
+#include "platform/core/FreedMemory.h"
+#include "platform/core/HugePages.h"
 
 #include <algorithm>
 #include <system_error>

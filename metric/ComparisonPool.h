@@ -15,9 +15,9 @@
 // reuses; a heap made ready beforehand spares the comparisons the system's first touch of fresh
 // pages, which otherwise cost more than they do. The reference must outlive the runs.
 
-#include "PerceptualDistance.h"
-#include "TBitmap.h"
-#include "WebExport.h"
+#include "metric/PerceptualDistance.h"
+#include "pipeline/WebExport.h"
+#include "platform/core/TBitmap.h"
 
 #include <condition_variable>
 #include <exception>

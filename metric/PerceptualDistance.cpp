@@ -1,6 +1,6 @@
-#include "PerceptualDistance.h"
+#include "metric/PerceptualDistance.h"
 
-#include "FreedMemory.h"
+#include "platform/core/FreedMemory.h"
 
 namespace varnelio {
 

@@ -11,9 +11,9 @@
 // (ButteraugliComparer.h). One comparison at a time; Exceptions: Exception for pictures of
 // another size.
 
-#include "ButteraugliComparer.h"
-#include "TBitmap.h"
-#include "WebExport.h"
+#include "metric/ButteraugliComparer.h"
+#include "pipeline/WebExport.h"
+#include "platform/core/TBitmap.h"
 
 #include <cstdint>
 

@@ -1,15 +1,15 @@
-#include "PhotoOptions.h"
+#include "photo-options/PhotoOptions.h"
 
-#include "CameraData.h"
-#include "ComparisonPool.h"
-#include "ConversionMemory.h"
-#include "DistanceWarmUp.h"
-#include "GainMap.h"
-#include "Orientation.h"
-#include "PerceptualDistance.h"
-#include "QualitySearch.h"
-#include "SizeBudget.h"
-#include "SrgbConversion.h"
+#include "metric/ComparisonPool.h"
+#include "metric/DistanceWarmUp.h"
+#include "metric/PerceptualDistance.h"
+#include "photo-options/CameraData.h"
+#include "photo-options/Orientation.h"
+#include "photo-options/QualitySearch.h"
+#include "photo-options/SizeBudget.h"
+#include "photo-options/SrgbConversion.h"
+#include "pipeline/ConversionMemory.h"
+#include "pipeline/GainMap.h"
 
 #include <algorithm>
 #include <memory>

@@ -3,12 +3,12 @@
 // keeps its reference gives the same distances, and comparing several qualities at once takes the
 // same steps.
 
-#include "Corpus.h"
-#include "OutputFormats.h"
-#include "PhotoConversion.h"
-#include "PhotoFormats.h"
-#include "PhotoOptions.h"
-#include "WebPicture.h"
+#include "encoders/BatchOutputFormats.h"
+#include "formats/BatchPhotoFormats.h"
+#include "photo-options/PhotoOptions.h"
+#include "pipeline/PhotoConversion.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/WebPicture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ButteraugliComparer.h"
-#include "Corpus.h"
-#include "OutputFormats.h"
-#include "PhotoConversion.h"
-#include "PhotoFormats.h"
-#include "SyntheticImages.h"
-#include "WebPicture.h"
+#include "metric/ButteraugliComparer.h"
+#include "encoders/BatchOutputFormats.h"
+#include "formats/BatchPhotoFormats.h"
+#include "pipeline/PhotoConversion.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/SyntheticImages.h"
+#include "tests/support/WebPicture.h"
 
 #include <gtest/gtest.h>
 #include <jxl/butteraugli.h>

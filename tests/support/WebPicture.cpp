@@ -1,7 +1,7 @@
-#include "WebPicture.h"
+#include "tests/support/WebPicture.h"
 
-#include "Finishing.h"
-#include "PhotoConversion.h"
+#include "pipeline/Finishing.h"
+#include "pipeline/PhotoConversion.h"
 
 namespace varnelio::test {
 

@@ -4,7 +4,7 @@
 //
 //   TBitmap picture = WebPicture("olympus.jpg", 600);
 
-#include "TBitmap.h"
+#include "platform/core/TBitmap.h"
 
 #include <string>
 
