@@ -159,8 +159,11 @@ TEST_F(BatchResources, APhotoLargerThanTheControlGroupGrantsFailsAlone) {
     if (!group.Made()) {
         GTEST_SKIP() << group.WhyNot();
     }
+    // Room for a web version at the default size with the default photo options' allowance for
+    // camera data and profiles, beside what the process holds already (more under the
+    // sanitizers); a 8000-pixel one is far beyond it.
     ASSERT_TRUE(group.Set(group.Version() == ControlGroupVersion::V2 ? "memory.max" : "memory.limit_in_bytes",
-                          std::to_string(64 << 20)));
+                          std::to_string(160 << 20)));
 
     const test::ProcessEnd large = test::RunBatchProcessUnder(
         group.Wrapper(), {"--json", "--format", "webp", "-s", "8000", "-o", "web", "a.jpg"}, dir_.Path());
@@ -172,7 +175,7 @@ TEST_F(BatchResources, APhotoLargerThanTheControlGroupGrantsFailsAlone) {
     EXPECT_TRUE(message.starts_with("Photo trop grande pour la mémoire accordée au processus : sa conversion "
                                     "demanderait environ "))
         << message;
-    EXPECT_TRUE(message.ends_with("(limite de son groupe de contrôle : 64 Mo)")) << message;
+    EXPECT_TRUE(message.ends_with("(limite de son groupe de contrôle : 160 Mo)")) << message;
     EXPECT_FALSE(fs::exists(dir_.Path() / "web" / "a_web.webp"));
 
     const test::ProcessEnd small =
