@@ -147,7 +147,7 @@ DropSummary DropConversion::Run(QWidget& window) {
         try {
             WalkTally tally;
             const BatchPlan plan = PlanBatch(settings_, CollectPhotos(items_, true, settings_, &tally));
-            RemoveLeftovers(plan.jobs);
+            RemoveLeftovers(plan.jobs, settings_);
             const int total = static_cast<int>(plan.jobs.size());
             QMetaObject::invokeMethod(
                 &dialog, [&dialog, total] { dialog.SetTotal(total); }, Qt::QueuedConnection);

@@ -60,7 +60,7 @@ BatchCounts RunBatch(const BatchOptions& options, BatchInputs& inputs, std::ostr
     // A dry run opens no photo: one thread says what the others would convert.
     const int threads = options.jobs > 0 ? options.jobs : UsableCpuCount();
     BatchPlanner planner(options, BatchPlanShare(options.shard), threads);
-    LeftoverCleaner leftovers;
+    LeftoverCleaner leftovers(options);
     BatchReporter reporter(options, out, err);
     // Set once the results can no longer be written: no photo is started after that.
     std::atomic<bool> stopped{false};

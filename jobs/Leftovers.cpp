@@ -16,16 +16,24 @@ namespace {
 
 // The temporary name of an output: the output's name (cut only when the whole would pass the
 // system's limit) followed by ".<12 hex digits>.tmp".
-bool IsOutputsTemporaryName(std::string_view name) {
+bool IsOutputsTemporaryName(std::string_view name, const std::vector<std::string>& extensions) {
     if (!IsTemporaryFileName(name)) {
         return false;
     }
     const std::string_view output =
         name.substr(0, name.size() - std::string_view(".0123456789ab.tmp").size());
-    return output.ends_with(".jpg") || name.size() == NAME_MAX;
+    if (name.size() == NAME_MAX) {
+        return true;
+    }
+    for (const std::string& extension : extensions) {
+        if (output.ends_with(extension)) {
+            return true;
+        }
+    }
+    return false;
 }
 
-int RemoveIn(const std::string& folderPath) {
+int RemoveIn(const std::string& folderPath, const std::vector<std::string>& extensions) {
     const UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const int listed = folder ? ::fcntl(folder.Get(), F_DUPFD_CLOEXEC, 0) : -1;
     DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
@@ -37,7 +45,7 @@ int RemoveIn(const std::string& folderPath) {
     }
     std::vector<std::string> stale;
     while (const dirent* entry = ::readdir(entries)) {
-        if (IsOutputsTemporaryName(entry->d_name)) {
+        if (IsOutputsTemporaryName(entry->d_name, extensions)) {
             stale.emplace_back(entry->d_name);
         }
     }
@@ -51,8 +59,15 @@ int RemoveIn(const std::string& folderPath) {
 
 } // namespace
 
-int RemoveLeftovers(const std::vector<BatchJob>& jobs) {
-    return LeftoverCleaner().RemoveFor(jobs);
+int RemoveLeftovers(const std::vector<BatchJob>& jobs, const JobSettings& settings) {
+    return LeftoverCleaner(settings).RemoveFor(jobs);
+}
+
+LeftoverCleaner::LeftoverCleaner(const JobSettings& settings) {
+    extensions_.emplace_back(settings.format->extension);
+    for (const OutputFormat* format : settings.outputFormats) {
+        extensions_.emplace_back(format->extension);
+    }
 }
 
 int LeftoverCleaner::RemoveFor(const std::vector<BatchJob>& jobs) {
@@ -66,7 +81,7 @@ int LeftoverCleaner::RemoveFor(const std::vector<BatchJob>& jobs) {
             const std::filesystem::path output(version.output);
             const std::string folder = output.has_parent_path() ? output.parent_path().string() : ".";
             if (!version.output.empty() && folders.insert(folder).second) {
-                removed += RemoveIn(folder);
+                removed += RemoveIn(folder, extensions_);
             }
         }
     }

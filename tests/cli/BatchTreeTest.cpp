@@ -231,9 +231,11 @@ TEST_F(BatchTree, ARerunRemovesTheTemporaryFilesAKilledRunLeft) {
     Jpeg("photos/a.jpg", 30, 20, 1);
     Jpeg("photos/sub/b.jpg", 30, 20, 2);
     const fs::path out = dir_.Path() / "web";
-    const std::vector<std::string> left = {"web/a_web.jpg.0123456789ab.tmp",
-                                           "web/sub/b_web.jpg.a0b1c2d3e4f5.tmp",
-                                           "web/sub/" + std::string(238, 'c') + ".a0b1c2d3e4f5.tmp"};
+    // Whatever format the killed run wrote.
+    const std::vector<std::string> left = {
+        "web/a_web.jpg.0123456789ab.tmp",  "web/sub/b_web.jpg.a0b1c2d3e4f5.tmp",
+        "web/a_web.webp.0123456789ab.tmp", "web/sub/b_web-640.avif.0123456789ab.tmp",
+        "web/a_web.jxl.a0b1c2d3e4f5.tmp",  "web/sub/" + std::string(238, 'c') + ".a0b1c2d3e4f5.tmp"};
     for (const std::string& name : left) {
         File(name, {'h', 'a', 'l', 'f'});
     }
