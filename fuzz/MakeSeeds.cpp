@@ -335,20 +335,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = argv[1];
-    for (const char* name :
-         {"bmp", "jpeg", "export", "photodata", "png", "webp", "tiff", "heif", "avif", "ultrahdr", "jxl"}) {
-        fs::create_directories(root / name);
+    const fs::path formats = root / "photo-formats";
+    for (const fs::path& folder : {root / "bmp", root / "jpeg", root / "export", root / "photodata",
+                                   root / "ultrahdr", formats / "png", formats / "webp", formats / "tiff",
+                                   formats / "heif", formats / "avif", formats / "jxl"}) {
+        fs::create_directories(folder);
     }
     WriteBmpSeeds(root / "bmp");
     WriteJpegSeeds(root / "jpeg");
     WriteBmpSeeds(root / "export");
     WriteJpegSeeds(root / "export");
     WritePhotoDataSeeds(root / "photodata");
-    WritePngSeeds(root / "png");
-    WriteWebpSeeds(root / "webp");
-    WriteTiffSeeds(root / "tiff");
-    WriteHeifSeeds(root / "heif", root / "avif");
+    WritePngSeeds(formats / "png");
+    WriteWebpSeeds(formats / "webp");
+    WriteTiffSeeds(formats / "tiff");
+    WriteHeifSeeds(formats / "heif", formats / "avif");
     WriteUltraHdrSeeds(root / "ultrahdr");
-    WriteJxlSeeds(root / "jxl");
+    WriteJxlSeeds(formats / "jxl");
     return 0;
 }

@@ -1,6 +1,6 @@
-// One photo format of the batch's table read through its row, as the conversion reads it: the
-// first bytes checked, the frame from the headers, then a reader keeping the metadata and the gain
-// map, every row and the end. VARNELIO_FUZZ_FORMAT names the row (PngPhotoFormat).
+// A file read through the row of the batch's table of photo formats its first bytes name, as the
+// batch reads it: the first bytes checked, the frame from the headers, then a reader keeping the
+// metadata and the gain map, every row and the end.
 
 #include "formats/BatchPhotoFormats.h"
 #include "fuzz/FuzzCaps.h"
@@ -17,8 +17,12 @@ constexpr std::int64_t kMaxFuzzDecoderBytes = std::int64_t{64} << 20;
 
 void Read(std::FILE* file, bool reduced) {
     using namespace varnelio;
-    const PhotoFormat& format = VARNELIO_FUZZ_FORMAT();
     const FileHead head = ReadStreamHead(file, kPhotoHeadBytes);
+    const PhotoFormat* named = FindPhotoFormatOfContent(BatchPhotoFormats(), head.bytes, "");
+    if (named == nullptr) {
+        return;
+    }
+    const PhotoFormat& format = *named;
     format.checkHead(head.bytes, head.size);
     format.readFrame(file);
     ReadStreamHead(file, 0); // back to the start

@@ -10,7 +10,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 shared="$root/../shared/corpus"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 status=0
-for target in bmp jpeg export photodata ultrahdr png webp tiff heif avif jxl; do
+# Every target the fuzz build made (fuzz/CMakeLists.txt lists them).
+for binary in "$build"/fuzz/fuzz_*; do
+    target=${binary##*/fuzz_}
+    [ -x "$binary" ] && [ "$target" != seeds ] || continue
     work="$build/corpus-$target"
     mkdir -p "$work"
     extra=()
@@ -19,9 +22,8 @@ for target in bmp jpeg export photodata ultrahdr png webp tiff heif avif jxl; do
         jpeg) [ -d "$shared/jpeg" ] && extra+=("$shared/jpeg") ;;
         export) [ -d "$shared/bmp" ] && extra+=("$shared/bmp"); [ -d "$shared/jpeg" ] && extra+=("$shared/jpeg") ;;
         ultrahdr) [ -d "$shared/gainmap" ] && extra+=("$shared/gainmap") ;;
-        png) [ -d "$shared/png" ] && extra+=("$shared/png") ;;
-        webp) [ -d "$shared/webp" ] && extra+=("$shared/webp") ;;
-        tiff | heif | avif) [ -d "$shared/$target" ] && extra+=("$shared/$target") ;;
+        # Every row of the batch's table: the photos of every folder.
+        photo-formats) [ -d "$shared" ] && extra+=("$shared") ;;
     esac
     echo "== fuzz_$target for ${seconds}s"
     if ! "$build/fuzz/fuzz_$target" "$work" "$root/fuzz/corpus/$target" "${extra[@]}" \

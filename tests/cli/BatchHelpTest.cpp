@@ -1,6 +1,7 @@
 #include "cli/BatchHelp.h"
 #include "cli/BatchOptions.h"
 #include "cli/ExitStatus.h"
+#include "encoders/BatchOutputFormats.h"
 #include "formats/BatchPhotoFormats.h"
 #include "resample/Kernels.h"
 
@@ -82,7 +83,7 @@ TEST(BatchHelp, ManPageDescribesExactlyTheOptionsOfTheTable) {
     }
 }
 
-TEST(BatchHelp, HelpAndManPageNameEveryPhotoFormatWithItsExtensions) {
+TEST(BatchHelp, HelpAndManPageNameEveryPhotoAndOutputFormatWithItsExtensions) {
     std::string manText;
     ManPageOptions(manText);
     std::string help = BatchHelpText();
@@ -95,6 +96,12 @@ TEST(BatchHelp, HelpAndManPageNameEveryPhotoFormatWithItsExtensions) {
             EXPECT_NE(manText.find(std::string(" ") + std::string(extension)), std::string::npos)
                 << extension;
         }
+    }
+    // And each output format, by the name --format takes and the extension its files get.
+    for (const OutputFormat* format : BatchOutputFormats()) {
+        EXPECT_NE(help.find(std::string(format->name)), std::string::npos) << format->name;
+        EXPECT_NE(manText.find(".B " + std::string(format->name)), std::string::npos) << format->name;
+        EXPECT_NE(manText.find(std::string(format->extension)), std::string::npos) << format->extension;
     }
 }
 

@@ -4,15 +4,9 @@
 #include "jobs/JobConversion.h"
 #include "jobs/PhotoWalk.h"
 #include "platform/core/FileBytes.h"
-#include "tests/support/BmpBuilder.h"
-#include "tests/support/HeifFiles.h"
-#include "tests/support/JxlFiles.h"
-#include "tests/support/PhotoFixtures.h"
-#include "tests/support/PngFiles.h"
+#include "tests/support/FormatPhotos.h"
 #include "tests/support/SyntheticImages.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TiffFiles.h"
-#include "tests/support/WebpFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -23,44 +17,6 @@
 
 namespace varnelio {
 namespace {
-
-std::vector<std::uint8_t> BmpPhoto(const TBitmap& bitmap, const std::vector<std::uint8_t>&,
-                                   const std::vector<std::uint8_t>&) {
-    std::vector<std::vector<std::uint8_t>> rows;
-    for (int y = bitmap.Height() - 1; y >= 0; --y) {
-        rows.emplace_back(bitmap.ScanLine(y), bitmap.ScanLine(y) + 3 * bitmap.Width());
-    }
-    test::BmpFields fields;
-    fields.width = bitmap.Width();
-    fields.height = bitmap.Height();
-    fields.pixels = test::Rows(rows);
-    return test::BuildBmp(fields);
-}
-
-std::vector<std::uint8_t> AvifPhoto(const TBitmap& bitmap, const std::vector<std::uint8_t>&,
-                                    const std::vector<std::uint8_t>&) {
-    test::HeifPicture picture{.width = bitmap.Width(), .height = bitmap.Height(), .avif = true};
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        for (int x = 0; x < bitmap.Width(); ++x) {
-            const std::uint8_t* bgr = bitmap.ScanLine(y) + 3 * x;
-            picture.samples.insert(picture.samples.end(), {bgr[2], bgr[1], bgr[0]});
-        }
-    }
-    return test::MakeHeif(picture);
-}
-
-struct FormatCase {
-    const PhotoFormat& format;
-    std::vector<std::uint8_t> (*make)(const TBitmap&, const std::vector<std::uint8_t>&,
-                                      const std::vector<std::uint8_t>&);
-};
-
-const FormatCase kFormats[] = {
-    {JpegPhotoFormat(), test::MakePhoto}, {BmpPhotoFormat(), BmpPhoto},
-    {PngPhotoFormat(), test::PngPhoto},   {WebpPhotoFormat(), test::WebpPhoto},
-    {TiffPhotoFormat(), test::TiffPhoto}, {HeifPhotoFormat(), test::HeifPhoto},
-    {AvifPhotoFormat(), AvifPhoto},
-};
 
 class ContentFormat : public ::testing::Test {
 protected:
@@ -84,21 +40,22 @@ protected:
 // name converts as what it is, to the bytes its own name gives.
 TEST_F(ContentFormat, EveryFormatConvertsUnderAnyOtherFormatsName) {
     const TBitmap picture = test::NoiseBitmap(40, 30, 6);
-    for (const FormatCase& photo : kFormats) {
-        const std::vector<std::uint8_t> bytes = photo.make(picture, {}, {});
-        const std::string own = "own" + std::string(photo.format.extensions.front());
+    for (const PhotoFormat* photo : BatchPhotoFormats()) {
+        const test::PhotoMaker make = test::PhotoMakerOf(*photo);
+        ASSERT_NE(make, nullptr) << photo->name << " has no maker in tests/support/FormatPhotos.cpp";
+        const std::vector<std::uint8_t> bytes = make(picture, {}, {});
+        const std::string own = "own" + std::string(photo->extensions.front());
         ASSERT_EQ(Convert(own, bytes).status, BatchStatus::Converted) << own;
         const std::vector<std::uint8_t> expected = ReadWholeFile(dir_.File("web.jpg"));
-        for (const FormatCase& other : kFormats) {
-            if (&other.format == &photo.format) {
+        for (const PhotoFormat* other : BatchPhotoFormats()) {
+            if (other == photo) {
                 continue;
             }
-            const std::string name = "as" + std::string(other.format.extensions.back());
+            const std::string name = "as" + std::string(other->extensions.back());
             const BatchResult result = Convert(name, bytes);
             ASSERT_EQ(result.status, BatchStatus::Converted)
-                << photo.format.name << " named " << name << ": " << result.message;
-            EXPECT_EQ(ReadWholeFile(dir_.File("web.jpg")), expected)
-                << photo.format.name << " named " << name;
+                << photo->name << " named " << name << ": " << result.message;
+            EXPECT_EQ(ReadWholeFile(dir_.File("web.jpg")), expected) << photo->name << " named " << name;
         }
     }
 }

@@ -4,11 +4,9 @@
 #include "photo-options/PhotoOptions.h"
 #include "pipeline/JpegDecoder.h"
 #include "pipeline/PhotoConversion.h"
+#include "tests/support/FormatPhotos.h"
 #include "tests/support/PhotoFixtures.h"
-#include "tests/support/PngFiles.h"
 #include "tests/support/SyntheticImages.h"
-#include "tests/support/TiffFiles.h"
-#include "tests/support/WebpFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +17,17 @@
 namespace varnelio {
 namespace {
 
-using PhotoMaker = std::vector<std::uint8_t> (*)(const TBitmap& bitmap, const std::vector<std::uint8_t>& exif,
-                                                 const std::vector<std::uint8_t>& iccProfile);
-
 struct FormatCase {
     const PhotoFormat& format;
-    PhotoMaker make;
+    test::PhotoMaker make;
 };
 
+// The formats whose pictures stand as their camera data's orientation tag says (HEIF, AVIF and
+// JPEG XL turn theirs by their own boxes or header, which their readers apply).
 const FormatCase kFormats[] = {
-    {PngPhotoFormat(), test::PngPhoto},
-    {WebpPhotoFormat(), test::WebpPhoto},
-    {TiffPhotoFormat(), test::TiffPhoto},
+    {PngPhotoFormat(), test::PhotoMakerOf(PngPhotoFormat())},
+    {WebpPhotoFormat(), test::PhotoMakerOf(WebpPhotoFormat())},
+    {TiffPhotoFormat(), test::PhotoMakerOf(TiffPhotoFormat())},
 };
 
 FinishedVersion Convert(const FormatCase& format, std::vector<std::uint8_t> photo,
