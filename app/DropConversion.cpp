@@ -123,7 +123,7 @@ template <> TDropConverter& DefaultPresenter<TDropConverter>() {
 
 DropConversion::DropConversion(std::vector<std::string> items, int longSide, int quality)
     : items_(OutermostItems(items)) {
-    settings_.longSides = {longSide};
+    settings_.sizes = {longSide};
     settings_.quality = quality;
     settings_.formats = BatchPhotoFormats();
     settings_.finishing = &PhotoOptionsFinishing();

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         TBitmap picture;
         const KeepPicture keep(picture);
         ConversionOptions settings;
-        settings.longSides = {std::atoi(argv[2])};
+        settings.sizes = {std::atoi(argv[2])};
         settings.finishing = &keep;
         const PhotoFormat* format = FindBatchPhotoFormat(argv[1]);
         if (format == nullptr) {

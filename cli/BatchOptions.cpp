@@ -42,33 +42,72 @@ std::string KernelList(std::string_view last) {
     return list;
 }
 
-// "600" or "320,640,1280": distinct sides, each within the batch's range.
-void SetLongSides(BatchOptions& options, std::string_view text) {
-    std::vector<int> sides;
+// "600" or "1200x630" (or "1200X630", "1200×630"): a longer side or a box, each side within the
+// batch's range.
+WebSize ParseWebSize(std::string_view item) {
+    std::size_t cross = item.find_first_of("xX");
+    std::size_t crossLength = 1;
+    if (const std::size_t times = item.find("×"); times != std::string_view::npos && times < cross) {
+        cross = times;
+        crossLength = std::string_view("×").size();
+    }
+    if (cross == std::string_view::npos) {
+        return ParseInteger("--size", item, kBatchMinLongSide, kBatchMaxLongSide);
+    }
+    const std::string_view width = item.substr(0, cross);
+    const std::string_view height = item.substr(cross + crossLength);
+    if (width.empty() || height.empty() || height.find_first_of("xX") != std::string_view::npos) {
+        throw UsageError("--size attend une longueur (600) ou une boîte LARGEURxHAUTEUR (1200x630), pas « " +
+                         std::string(item) + " »");
+    }
+    return WebSize::Box(ParseInteger("--size", width, kBatchMinLongSide, kBatchMaxLongSide),
+                        ParseInteger("--size", height, kBatchMinLongSide, kBatchMaxLongSide));
+}
+
+// "600", "320,640,1280" or "600,1200x630": distinct sizes.
+void SetSizes(BatchOptions& options, std::string_view text) {
+    std::vector<WebSize> sizes;
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = text.find(',', start);
         const std::string_view item =
             text.substr(start, comma == std::string_view::npos ? comma : comma - start);
         if (item.empty()) {
-            throw UsageError("--size attend des longueurs séparées par des virgules, pas « " +
+            throw UsageError("--size attend des tailles séparées par des virgules, pas « " +
                              std::string(text) + " »");
         }
-        const int side = ParseInteger("--size", item, kBatchMinLongSide, kBatchMaxLongSide);
-        if (std::find(sides.begin(), sides.end(), side) != sides.end()) {
-            throw UsageError("--size donne deux fois la longueur " + std::to_string(side));
+        const WebSize size = ParseWebSize(item);
+        if (std::find(sizes.begin(), sizes.end(), size) != sizes.end()) {
+            throw UsageError("--size donne deux fois " +
+                             std::string(size.IsBox() ? "la boîte " : "la longueur ") + size.Text());
         }
-        sides.push_back(side);
+        sizes.push_back(size);
         if (comma == std::string_view::npos) {
             break;
         }
         start = comma + 1;
     }
-    if (sides.size() > kBatchMaxSizes) {
-        throw UsageError("--size accepte au plus " + std::to_string(kBatchMaxSizes) + " longueurs, pas " +
-                         std::to_string(sides.size()));
+    if (sizes.size() > kBatchMaxSizes) {
+        throw UsageError("--size accepte au plus " + std::to_string(kBatchMaxSizes) + " tailles, pas " +
+                         std::to_string(sizes.size()));
     }
-    options.longSides = std::move(sides);
+    options.sizes = std::move(sizes);
+}
+
+void SetGravity(BatchOptions& options, std::string_view name) {
+    static constexpr std::pair<std::string_view, Gravity> kGravities[] = {
+        {"centre", Gravity::Centre}, {"top", Gravity::Top},     {"bottom", Gravity::Bottom},
+        {"left", Gravity::Left},     {"right", Gravity::Right}, {"attention", Gravity::Attention},
+    };
+    for (const auto& [text, gravity] : kGravities) {
+        if (name == text) {
+            options.gravity = gravity;
+            options.gravityGiven = true;
+            return;
+        }
+    }
+    throw UsageError("--gravity inconnue « " + std::string(name) +
+                     " » ; possibles : centre, top, bottom, left, right ou attention");
 }
 
 void SetKernel(BatchOptions& options, std::string_view name) {
@@ -208,6 +247,9 @@ enum LongOnlyKey : int {
     kSrcset,
     kTargetQuality,
     kNoHdr,
+    kFit,
+    kFill,
+    kGravity,
 };
 
 // Each thread writes one file at a time through a temporary file, and temporary files in flight
@@ -219,17 +261,41 @@ constexpr double kMaxByteSize = 1099511627776.0;
 static_assert(kMaxJobs <= kTemporaryFileSlots);
 
 constexpr OptionRow kOptionRows[] = {
-    {"size", 's', "N[,N...]", OptionGroup::Conversion,
-     "longueur du plus grand côté en pixels, de 1 à 16384 (600 par défaut) ; plusieurs "
-     "longueurs séparées par des virgules (-s 320,640,1280) donnent une version par "
-     "longueur, d'un seul décodage, nommée <photo>_web-<N>.jpg",
-     SetLongSides},
+    {"size", 's', "TAILLE[,TAILLE...]", OptionGroup::Conversion,
+     "longueur du plus grand côté en pixels, de 1 à 16384 (600 par défaut), ou boîte "
+     "LARGEURxHAUTEUR (1200x630, chaque côté de 1 à 16384 ; voir --fit et --fill) ; plusieurs "
+     "tailles séparées par des virgules (-s 320,640,1280 ou -s 600,1200x630) donnent une "
+     "version par taille, d'un seul décodage, nommée <photo>_web-<TAILLE>.jpg",
+     SetSizes},
+    {"fit", kFit, nullptr, OptionGroup::Conversion,
+     "une boîte contient toute la photo, comme par défaut : le côté qui la limite fait exactement "
+     "celui de la boîte, l'autre est arrondi (1200x630 donne 840 x 630 d'une photo 4 x 3)",
+     [](BatchOptions& o, std::string_view) {
+         o.boxFit = BoxFit::Fit;
+         o.fitGiven = true;
+     }},
+    {"fill", kFill, nullptr, OptionGroup::Conversion,
+     "la photo couvre toute la boîte : elle est d'abord recadrée à la forme de la boîte (le "
+     "recadrage placé par --gravity), puis rééchantillonnée à exactement LARGEUR x HAUTEUR",
+     [](BatchOptions& o, std::string_view) {
+         o.boxFit = BoxFit::Fill;
+         o.fillGiven = true;
+     }},
+    {"gravity", kGravity, "POSITION", OptionGroup::Conversion,
+     "avec --fill, la partie de la photo, vue à l'endroit, que garde le recadrage : centre (par "
+     "défaut), top (le haut), bottom (le bas), left (la gauche), right (la droite) ou attention (la "
+     "partie la plus détaillée : celle où les contours de la luminosité, mesurés par le laplacien, "
+     "sont les plus forts) ; top et bottom ne jouent que sur une photo recadrée en hauteur, left et "
+     "right en largeur, l'autre étant centrée",
+     SetGravity},
     {"srcset", kSrcset, nullptr, OptionGroup::Conversion,
-     "après chaque photo, affiche la valeur srcset de ses versions pour une page web",
+     "après chaque photo, affiche la valeur srcset de ses versions d'une longueur (pas de ses "
+     "boîtes) pour une page web",
      [](BatchOptions& o, std::string_view) { o.srcset = true; }},
     {"shrink-only", kShrinkOnly, nullptr, OptionGroup::Conversion,
-     "n'agrandit pas une photo dont le plus grand côté ne dépasse pas la longueur demandée : sa "
-     "version web garde la taille de la photo (mêmes options), et sa ligne dit « non agrandie »",
+     "n'agrandit pas une photo dont le plus grand côté ne dépasse pas la longueur demandée, qui tient "
+     "dans sa boîte, ou, avec --fill, dont le recadrage tient dans la boîte : sa version web garde la "
+     "taille de la photo (du recadrage ; mêmes options), et sa ligne dit « non agrandie »",
      [](BatchOptions& o, std::string_view) { o.shrinkOnly = true; }},
     {"quality", 'q', "Q", OptionGroup::Conversion,
      "qualité, de 0 à 100 sur l'échelle de chaque format (25 par défaut)",
@@ -499,9 +565,24 @@ void CheckOptionCombinations(const BatchOptions& options) {
         throw UsageError("--lossless et --max-size ne vont pas ensemble : un fichier sans perte n'a pas de "
                          "qualité à baisser");
     }
-    if (format.maxSide > 0 &&
-        *std::max_element(options.longSides.begin(), options.longSides.end()) > format.maxSide) {
-        throw UsageError("--size ne peut pas dépasser " + std::to_string(format.maxSide) + named);
+    for (const WebSize& size : options.sizes) {
+        if (format.maxSide > 0 && size.LongestSide() > format.maxSide) {
+            throw UsageError("--size ne peut pas dépasser " + std::to_string(format.maxSide) + named);
+        }
+    }
+    if (options.fitGiven && options.fillGiven) {
+        throw UsageError("--fit et --fill ne vont pas ensemble : une boîte contient la photo ou la photo "
+                         "couvre la boîte");
+    }
+    if ((options.fitGiven || options.fillGiven || options.gravityGiven) && !options.HasBox()) {
+        throw UsageError(std::string(options.fillGiven  ? "--fill"
+                                     : options.fitGiven ? "--fit"
+                                                        : "--gravity") +
+                         " ne va qu'avec une boîte : -s LARGEURxHAUTEUR (1200x630)");
+    }
+    if (options.gravityGiven && options.boxFit != BoxFit::Fill) {
+        throw UsageError(
+            "--gravity ne va qu'avec --fill : une boîte qui contient la photo ne la recadre pas");
     }
     if (&format != &JpegOutputFormat()) {
         if (options.photo.optimize) {

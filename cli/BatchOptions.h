@@ -37,7 +37,11 @@ struct BatchOptions : JobSettings {
     // The batch's tables of photo and output formats, and the photo options' finishing.
     BatchOptions();
 
-    bool srcset = false;    // after each photo, the srcset value of its versions
+    bool srcset = false; // after each photo, the srcset value of its versions
+    // Which of the boxes' options were given: they go with a box only, and --fit with no --fill.
+    bool fitGiven = false;
+    bool fillGiven = false;
+    bool gravityGiven = false;
     bool recursive = false; // folders: their subfolders too
     int jobs = 0;           // 0: one per processor the process may use
     // Lists of photo paths, read after the photos given as arguments; "-" is standard input.

@@ -113,7 +113,7 @@ std::string ResultText(const BatchJob& job, const BatchResult& result) {
 std::string SrcsetValue(const BatchResult& result) {
     std::string value;
     for (const VersionResult& version : result.versions) {
-        if (version.status != BatchStatus::Failed && version.after.Width > 0) {
+        if (!version.size.IsBox() && version.status != BatchStatus::Failed && version.after.Width > 0) {
             value += (value.empty() ? "" : ", ") +
                      UrlPath(std::filesystem::path(version.output).filename().string()) + " " +
                      std::to_string(version.after.Width) + "w";

@@ -27,9 +27,9 @@ struct BatchCounts {
 
 std::string ResultText(const BatchJob& job, const BatchResult& result);
 
-// What a web page's srcset needs of the photo's versions made or already there: each file's name
-// (as a URL relative to the output folder) and its width, "plage_web-320.jpg 320w, ..."; empty
-// when none has a known width.
+// What a web page's srcset needs of the photo's versions of a longer side made or already there
+// (boxes are pictures of their own shape): each file's name (as a URL relative to the output
+// folder) and its width, "plage_web-320.jpg 320w, ..."; empty when none has a known width.
 std::string SrcsetValue(const BatchResult& result);
 // The same as a line, `srcset="..."`, or nothing.
 std::string SrcsetText(const BatchResult& result);

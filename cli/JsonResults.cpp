@@ -111,8 +111,13 @@ void AddConverted(Json& object, const VersionResult& version, const BatchOptions
     }
 }
 
-Json VersionJson(const VersionResult& version, int longSide, const BatchOptions& options) {
-    Json object{{"size", longSide}};
+// A longer side as a number, a box as it is written ("1200x630").
+Json SizeJson(const WebSize& size) {
+    return size.IsBox() ? Json(size.Text()) : Json(size.longSide);
+}
+
+Json VersionJson(const VersionResult& version, const BatchOptions& options) {
+    Json object{{"size", SizeJson(version.size)}};
     AddPath(object, "output", version.output);
     object["status"] = StatusName(version.status);
     if (version.status == BatchStatus::Converted) {
@@ -144,7 +149,7 @@ std::string PhotoJson(const BatchJob& job, const BatchResult& result, const Batc
     if (job.versions.size() > 1 && !result.versions.empty()) {
         Json versions = Json::array();
         for (std::size_t i = 0; i < result.versions.size(); ++i) {
-            versions.push_back(VersionJson(result.versions[i], job.versions[i].longSide, options));
+            versions.push_back(VersionJson(result.versions[i], options));
         }
         object["versions"] = std::move(versions);
     }

@@ -42,7 +42,7 @@ std::vector<std::uint8_t> Conversion(std::vector<std::uint8_t> bytes, bool bmp) 
         std::abort();
     }
     ConversionOptions settings;
-    settings.longSides = {50};
+    settings.sizes = {50};
     try {
         std::vector<std::uint8_t> web =
             Succeeded(ConvertPhoto(file, bmp ? BmpPhotoFormat() : JpegPhotoFormat(), settings).versions.at(0))

@@ -16,9 +16,9 @@
 
 namespace varnelio {
 
-// One web version of a photo: one per longer side of the settings, in their order.
+// One web version of a photo: one per size of the settings, in their order.
 struct PlannedVersion {
-    int longSide = 600;
+    WebSize size;
     std::string output;
     bool present = false; // its output is there already and is kept (not overwriting)
 };
@@ -50,6 +50,7 @@ enum class BatchStatus { Converted, Skipped, Failed, Planned };
 
 // What became of one version of a converted photo.
 struct VersionResult {
+    WebSize size; // as asked
     std::string output;
     // Converted; Skipped when its output was there already (or appeared meanwhile); Failed.
     BatchStatus status = BatchStatus::Failed;

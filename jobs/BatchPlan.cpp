@@ -178,15 +178,14 @@ std::string WebOutputPath(const std::string& photo, const std::string& outputDir
 }
 namespace {
 
-// One version per longer side; with several, each name ends in "-<side>".
+// One version per size; with several, each name ends in "-<size>" ("-640", "-1200x630").
 std::vector<PlannedVersion> VersionsOf(const std::string& photo, const std::string& folder,
                                        const JobSettings& settings) {
     std::vector<PlannedVersion> versions;
-    for (const int longSide : settings.longSides) {
-        const std::string suffix = settings.longSides.size() > 1
-                                       ? settings.suffix + "-" + std::to_string(longSide)
-                                       : settings.suffix;
-        versions.push_back({longSide, WebOutputPath(photo, folder, suffix, settings.format->extension)});
+    for (const WebSize& size : settings.sizes) {
+        const std::string suffix =
+            settings.sizes.size() > 1 ? settings.suffix + "-" + size.Text() : settings.suffix;
+        versions.push_back({size, WebOutputPath(photo, folder, suffix, settings.format->extension)});
     }
     return versions;
 }

@@ -21,9 +21,8 @@ namespace {
 
 // The window's report under a French interface, whatever locale the C library has; the sizes are
 // those of the result line, each file measured once.
-std::string ReportText(const BatchResult& photo, int longSide, std::int64_t afterBytes) {
-    std::string report =
-        SizeReportText(photo.before.Width, photo.before.Height, longSide, photo.beforeBytes, afterBytes, ",");
+std::string ReportText(const BatchResult& photo, TSize after, std::int64_t afterBytes) {
+    std::string report = SizeReportText(photo.before, after, photo.beforeBytes, afterBytes, ",");
     std::replace(report.begin(), report.end(), '\r', '\n');
     return report + '\n';
 }
@@ -33,6 +32,7 @@ VersionResult Store(const BatchJob& job, const PlannedVersion& planned, const Jo
                     const PhotoSource& source, const FileWriteOptions& write,
                     const ConvertedVersion& converted, const BatchResult& photo) {
     VersionResult result;
+    result.size = planned.size;
     result.output = planned.output;
     try {
         const FinishedVersion& web = Succeeded(converted);
@@ -45,10 +45,7 @@ VersionResult Store(const BatchJob& job, const PlannedVersion& planned, const Jo
         }
         result.note = web.note;
         result.notEnlarged = converted.notEnlarged;
-        // The report's rule gives the photo's own size back for its longer side.
-        const int reported =
-            converted.notEnlarged ? std::max(photo.before.Width, photo.before.Height) : planned.longSide;
-        result.report = ReportText(photo, reported, result.afterBytes);
+        result.report = ReportText(photo, web.size, result.afterBytes);
         result.status = BatchStatus::Converted;
     } catch (const EFileExists&) {
         result.status = BatchStatus::Skipped;
@@ -63,6 +60,7 @@ VersionResult Store(const BatchJob& job, const PlannedVersion& planned, const Jo
 // the settings read, for the photo's srcset.
 VersionResult AlreadyThere(const PlannedVersion& planned, const JobSettings& settings) {
     VersionResult result;
+    result.size = planned.size;
     result.output = planned.output;
     result.status = BatchStatus::Skipped;
     result.message = OutputExistsReason(planned.output);
@@ -142,10 +140,10 @@ BatchResult ConvertJob(const BatchJob& job, const JobSettings& settings, int thr
         }
         // The versions still to make, from one reading of the photo.
         ConversionOptions conversion = settings;
-        conversion.longSides.clear();
+        conversion.sizes.clear();
         for (const PlannedVersion& planned : job.versions) {
             if (!planned.present) {
-                conversion.longSides.push_back(planned.longSide);
+                conversion.sizes.push_back(planned.size);
             }
         }
         const ConvertedPhoto web = ConvertPhoto(source.file.get(), format, conversion, threads);

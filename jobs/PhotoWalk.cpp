@@ -216,6 +216,16 @@ std::optional<FolderId> FolderOf(const std::string& path) {
     return FolderId{info.st_dev, info.st_ino};
 }
 
+// "640" or "1200x630": what names one of several sizes.
+bool IsSizeText(std::string_view text) {
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const std::size_t cross = text.find('x');
+    return cross == std::string_view::npos ? digits(text)
+                                           : digits(text.substr(0, cross)) && digits(text.substr(cross + 1));
+}
+
 } // namespace
 
 bool IsWalkedPhotoName(std::string_view name, const JobSettings& settings) {
@@ -229,11 +239,11 @@ std::optional<std::string_view> SourceStemOf(std::string_view name, std::string_
             continue;
         }
         std::string_view rest = name.substr(0, name.size() - format->extension.size());
-        // One of several sizes: "<stem><suffix>-<side>".
-        const std::size_t digits = rest.size() - rest.find_last_not_of("0123456789") - 1;
-        if (digits > 0 && digits < rest.size() && rest[rest.size() - digits - 1] == '-' &&
-            rest.substr(0, rest.size() - digits - 1).ends_with(suffix)) {
-            rest.remove_suffix(digits + 1);
+        // One of several sizes: "<stem><suffix>-<side>" or "<stem><suffix>-<width>x<height>".
+        const std::size_t dash = rest.find_last_of('-');
+        if (dash != std::string_view::npos && IsSizeText(rest.substr(dash + 1)) &&
+            rest.substr(0, dash).ends_with(suffix)) {
+            rest = rest.substr(0, dash);
         }
         if (rest.size() > suffix.size() && rest.ends_with(suffix)) {
             return rest.substr(0, rest.size() - suffix.size());

@@ -99,8 +99,13 @@ std::shared_ptr<void> PhotoFinishing::PrepareWhileReading(const PhotoOptions& op
     return std::make_shared<DistanceWarmUp>(largest);
 }
 
+int PhotoFinishing::TurnOf(const PhotoOptions& options, const PhotoMetadata& metadata) const {
+    // A format that turned the picture itself has it upright already, whatever its tag says.
+    return options.autoOrient && !metadata.upright ? OrientationOf(metadata.exif) : 1;
+}
+
 bool PhotoFinishing::EncodesAsItIs(const PhotoOptions& options, const PhotoMetadata& metadata) const {
-    const bool turns = options.autoOrient && !metadata.upright && OrientationOf(metadata.exif) != 1;
+    const bool turns = TurnOf(options, metadata) != 1;
     const bool converts = options.srgb && ChangesColours(metadata);
     return !turns && !converts && !options.keepExif && options.maxBytes == 0 && options.maxDistance <= 0;
 }
@@ -109,8 +114,7 @@ FinishedVersion PhotoFinishing::Finish(const PhotoOptions& options, TBitmap pict
                                        const PhotoMetadata& metadata, const EncodeRequest& request) const {
     CameraData camera(options.keepExif ? std::span<const std::uint8_t>(metadata.exif)
                                        : std::span<const std::uint8_t>());
-    // A format that turned the picture itself has it upright already, whatever its tag says.
-    const int orientation = options.autoOrient && !metadata.upright ? OrientationOf(metadata.exif) : 1;
+    const int orientation = TurnOf(options, metadata);
     if (orientation != 1) {
         TurnUprightWithin(picture, orientation);
     }

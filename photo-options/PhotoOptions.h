@@ -20,6 +20,7 @@ namespace varnelio {
 class PhotoFinishing final : public Finishing {
 public:
     bool NeedsMetadata(const PhotoOptions& options) const override;
+    int TurnOf(const PhotoOptions& options, const PhotoMetadata& metadata) const override;
     std::int64_t ExtraBytes(const PhotoOptions& options, TSize version,
                             const EncodeRequest& request) const override;
     // With --target-quality, the metric made ready beside the reading of a process's first photo.

@@ -10,6 +10,15 @@ bool ConversionOptions::SearchesQuality() const {
     return photo.maxBytes > 0 || photo.maxDistance > 0;
 }
 
+bool ConversionOptions::HasBox() const {
+    for (const WebSize& size : sizes) {
+        if (size.IsBox()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 EncodeOptions ConversionOptions::Encoding(int threads) const {
     EncodeOptions encoding;
     encoding.optimize = photo.optimize;

@@ -4,13 +4,15 @@
 // jobs' and the batch's settings extend it), and each default is written here alone.
 //
 //   ConversionOptions options;                  // 600 px, quality 25, Mitchell, JPEG
-//   options.longSides = {320, 640};
+//   options.sizes = {320, 640, WebSize::Box(1200, 630)};
+//   options.boxFit = BoxFit::Fill;
 //   options.finishing = &PhotoOptionsFinishing(); // upright, sRGB (photo-options/PhotoOptions.h)
 //   ConvertedPhoto web = ConvertPhoto(file, JpegPhotoFormat(), options);
 //
 // Without a finishing a version is encoded as it is, as the window saves it.
 
 #include "pipeline/OutputFormat.h"
+#include "pipeline/WebSize.h"
 #include "resample/Kernels.h"
 
 #include <cstdint>
@@ -32,18 +34,21 @@ struct PhotoOptions {
     double maxDistance = 0;     // the look to keep (Butteraugli distance); 0 for none
 };
 
-inline constexpr int kDefaultLongSide = 600;
 inline constexpr int kDefaultQuality = 25;
 
 struct ConversionOptions {
-    // One version per longer side, from one reading of the photo; each has the bytes a conversion
-    // to its size alone gives.
-    std::vector<int> longSides{kDefaultLongSide};
+    // One version per size (a longer side or a box), from one reading of the photo; each has the
+    // bytes a conversion to its size alone gives.
+    std::vector<WebSize> sizes{kDefaultLongSide};
+    // What boxes do (VersionShape.h): the photo within the box, or the box filled and the excess
+    // cropped, the crop placed by the gravity.
+    BoxFit boxFit = BoxFit::Fit;
+    Gravity gravity = Gravity::Centre;
     int quality = kDefaultQuality;
     bool qualityGiven = false; // the quality was asked for: the highest a search may choose
     const TKernelEntry* kernel = &DefaultKernel();
-    // A photo whose longer side is at most a version's is not enlarged for it: that version has
-    // the photo's own pixels, encoded as they are.
+    // A photo whose longer side is at most a version's (that fits in its box; whose crop does) is
+    // not enlarged for it: that version has the photo's own pixels, encoded as they are.
     bool shrinkOnly = false;
     const OutputFormat* format = &JpegOutputFormat();
     bool lossless = false; // formats that have a lossless mode
@@ -59,6 +64,8 @@ struct ConversionOptions {
     int EncoderQuality() const;
     // Whether each version's line says which quality was chosen.
     bool SearchesQuality() const;
+    // Whether a size is a box.
+    bool HasBox() const;
     // What the encoder is asked beyond the quality, for a photo that may use `threads`.
     EncodeOptions Encoding(int threads) const;
 };

@@ -52,6 +52,9 @@ public:
 
     // Whether the reader must keep the camera data and the colour profile.
     virtual bool NeedsMetadata(const PhotoOptions& options) const = 0;
+    // The orientation tag Finish turns a picture of a photo with this metadata by; 1 for none.
+    // Boxes are the upright picture's, so the conversion turns them into the stored one.
+    virtual int TurnOf(const PhotoOptions& /*options*/, const PhotoMetadata& /*metadata*/) const { return 1; }
     // Memory the finishing holds beyond the resampled picture and one encoding of it (a turned
     // copy, encodings kept during a search), for a version of this size.
     virtual std::int64_t ExtraBytes(const PhotoOptions& options, TSize version,

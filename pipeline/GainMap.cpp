@@ -4,6 +4,8 @@
 #include "resample/Resample.h"
 #include "ultrahdr/UltraHdrWriter.h"
 
+#include <cstring>
+
 namespace varnelio {
 
 namespace {
@@ -39,6 +41,31 @@ GainMapPicture ResampleGainMap(const GainMapPicture& map, TSize photo, TSize ver
     TBitmap source = map.picture;
     ResampleBitmap(source, resampled.picture, kernel.Kernel, kernel.Radius, {threads});
     return resampled;
+}
+
+GainMapPicture ResampleGainMap(const GainMapPicture& map, TSize photo, SourceWindow window, TSize version,
+                               const TKernelEntry& kernel, int threads) {
+    if (window.width == 0 || window.height == 0) {
+        return ResampleGainMap(map, photo, version, kernel, threads);
+    }
+    const std::int64_t mapWidth = map.picture.Width();
+    const std::int64_t mapHeight = map.picture.Height();
+    const int x0 = static_cast<int>(window.x * mapWidth / photo.Width);
+    const int y0 = static_cast<int>(window.y * mapHeight / photo.Height);
+    const int x1 = static_cast<int>(((window.x + window.width) * mapWidth + photo.Width - 1) / photo.Width);
+    const int y1 =
+        static_cast<int>(((window.y + window.height) * mapHeight + photo.Height - 1) / photo.Height);
+    GainMapPicture part;
+    part.grey = map.grey;
+    part.values = map.values;
+    part.picture.SetPixelFormat(TPixelFormat::pf24bit);
+    // Within the map: the window lies within the photo.
+    part.picture.SetSize(x1 - x0, y1 - y0);
+    for (int y = 0; y < part.picture.Height(); ++y) {
+        std::memcpy(part.picture.ScanLine(y), map.picture.ScanLine(y0 + y) + 3 * static_cast<std::size_t>(x0),
+                    3 * static_cast<std::size_t>(part.picture.Width()));
+    }
+    return ResampleGainMap(part, {window.width, window.height}, version, kernel, threads);
 }
 
 EncodedGainMap EncodeGainMap(const GainMapPicture& map) {

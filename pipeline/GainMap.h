@@ -11,6 +11,7 @@
 #include "platform/core/TBitmap.h"
 #include "platform/core/TSize.h"
 #include "resample/Kernels.h"
+#include "resample/RowBatches.h"
 #include "ultrahdr/GainMapValues.h"
 #include "ultrahdr/UltraHdrReader.h"
 
@@ -45,6 +46,10 @@ TSize GainMapSize(TSize map, TSize photo, TSize version);
 GainMapPicture DecodeGainMap(const UltraHdrGainMap& found);
 
 GainMapPicture ResampleGainMap(const GainMapPicture& map, TSize photo, TSize version,
+                               const TKernelEntry& kernel, int threads = 1);
+// The same for a version made from a window of the photo: the map's part under it, widened to
+// whole map pixels, resampled as the map of a photo of the window's size.
+GainMapPicture ResampleGainMap(const GainMapPicture& map, TSize photo, SourceWindow window, TSize version,
                                const TKernelEntry& kernel, int threads = 1);
 
 EncodedGainMap EncodeGainMap(const GainMapPicture& map);

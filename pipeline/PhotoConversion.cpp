@@ -1,6 +1,8 @@
 #include "pipeline/PhotoConversion.h"
 
+#include "pipeline/AttentionCrop.h"
 #include "pipeline/GainMap.h"
+#include "pipeline/VersionShape.h"
 #include "pipeline/WebExport.h"
 #include "platform/core/FileOpening.h"
 #include "platform/core/FileStreams.h"
@@ -20,11 +22,27 @@ void CheckHead(std::FILE* file, const PhotoFormat& format) {
     format.checkHead(head.bytes, head.size);
 }
 
+// The longer side a reduced reading keeps for every version: the largest version's. A box filled
+// from a crop may need all of a long photo's pixels, so it is read at full size.
+int ReducedForLongSide(const ConversionOptions& options) {
+    int longest = 0;
+    for (const WebSize& size : options.sizes) {
+        if (size.IsBox() && options.boxFit == BoxFit::Fill) {
+            return 0;
+        }
+        longest = std::max(longest, size.LongestSide());
+    }
+    return longest;
+}
+
+// Whether the crops are placed by the pixels, which must all be read first.
+bool PlacesByDetail(const ConversionOptions& options) {
+    return options.HasBox() && options.boxFit == BoxFit::Fill && options.gravity == Gravity::Attention;
+}
+
 PhotoReadOptions ReadOptionsFor(const ConversionOptions& options, int threads) {
     PhotoReadOptions read;
-    // The largest version decides how far the photo may be reduced.
-    read.reducedForLongSide =
-        options.photo.fast ? *std::max_element(options.longSides.begin(), options.longSides.end()) : 0;
+    read.reducedForLongSide = options.photo.fast ? ReducedForLongSide(options) : 0;
     read.keepMetadata = options.finishing != nullptr && options.finishing->NeedsMetadata(options.photo);
     read.keepGainMap = options.keepGainMap;
     read.threads = threads;
@@ -34,70 +52,107 @@ PhotoReadOptions ReadOptionsFor(const ConversionOptions& options, int threads) {
     return read;
 }
 
-// What a version kept at the photo's own size is made of: the rows as they are read, to its taker
-// where it has one (on the reading thread, the only one that uses its encoder), else into a
-// picture of the photo's size.
+// What a version kept at the photo's own size is made of: the rows of its window as they are read,
+// to its taker where it has one (on the reading thread, the only one that uses its encoder), else
+// into a picture of the window's size.
 class RowsAsRead {
 public:
-    RowsAsRead(TSize size, TakeRows taker) : taker_(std::move(taker)) {
+    RowsAsRead(SourceWindow window, TakeRows taker) : window_(window), taker_(std::move(taker)) {
         if (!taker_) {
             picture_.SetPixelFormat(TPixelFormat::pf24bit);
-            picture_.SetSize(size.Width, size.Height);
+            picture_.SetSize(window.width, window.height);
         }
     }
 
     void Take(std::uint8_t* const* rows, int count) {
-        if (taker_) {
-            taker_(rows, count);
-            return;
-        }
-        const std::size_t bytes = static_cast<std::size_t>(picture_.Width()) * 3;
-        for (int i = 0; i < count; ++i) {
-            std::copy_n(rows[i], bytes, picture_.ScanLine(next_ + i));
+        const int begin = std::max(next_, window_.y);
+        const int end = std::min(next_ + count, window_.y + window_.height);
+        const std::uint8_t* inside[kRowBatch];
+        for (int y = begin; y < end; ++y) {
+            inside[y - begin] = rows[y - next_] + 3 * static_cast<std::size_t>(window_.x);
         }
         next_ += count;
+        if (end <= begin) {
+            return;
+        }
+        if (taker_) {
+            taker_(inside, end - begin);
+            return;
+        }
+        const std::size_t bytes = static_cast<std::size_t>(window_.width) * 3;
+        for (int y = begin; y < end; ++y) {
+            std::copy_n(inside[y - begin], bytes, picture_.ScanLine(y - window_.y));
+        }
     }
 
     TBitmap TakePicture() { return std::move(picture_); }
 
 private:
+    SourceWindow window_;
     TakeRows taker_;
     TBitmap picture_;
     int next_ = 0;
 };
 
-// The rows resampled to every size as they leave the reader, each size's to its taker where it has
-// one; the proportions are those of the stored size at any reading scale. A version kept at the
-// photo's own size takes the rows as they are.
-std::vector<TBitmap> Resample(PhotoReader& reader, const std::vector<TSize>& sizes,
+// The photo's rows whole, for versions that cannot be placed before all of them are read.
+TBitmap ReadWhole(PhotoReader& reader) {
+    const TSize size = reader.RowSize();
+    TBitmap picture;
+    picture.SetPixelFormat(TPixelFormat::pf24bit);
+    picture.SetSize(size.Width, size.Height);
+    std::uint8_t* batch[kRowBatch];
+    for (int first = 0; first < size.Height; first += kRowBatch) {
+        const int count = std::min(kRowBatch, size.Height - first);
+        for (int i = 0; i < count; ++i) {
+            batch[i] = picture.ScanLine(first + i);
+        }
+        reader.ReadRows(batch, count);
+    }
+    reader.Finish();
+    return picture;
+}
+
+// The rows of a picture held whole, handed out as a reader would.
+ReadRows RowsOf(const TBitmap& picture) {
+    return [&picture, next = 0](std::uint8_t* const* rows, int count) mutable {
+        const std::size_t bytes = static_cast<std::size_t>(picture.Width()) * 3;
+        for (int i = 0; i < count; ++i, ++next) {
+            std::copy_n(picture.ScanLine(next), bytes, rows[i]);
+        }
+    };
+}
+
+// The rows resampled to every size as `read` hands them out, each size from its window and to its
+// taker where it has one; the proportions are those of the stored size at any reading scale. A
+// version kept at the photo's own size takes the rows of its window as they are.
+std::vector<TBitmap> Resample(TSize rows, const ReadRows& read, const std::vector<VersionShape>& shapes,
                               const std::vector<bool>& asStored, const ConversionOptions& options,
                               int threads, std::span<const TakeRows> takers) {
     std::vector<RowsTarget> resampled;
     std::vector<TakeRows> resampledTakers;
-    std::vector<std::unique_ptr<RowsAsRead>> kept(sizes.size());
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
+    std::vector<std::unique_ptr<RowsAsRead>> kept(shapes.size());
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
         if (asStored[i]) {
-            kept[i] = std::make_unique<RowsAsRead>(sizes[i], takers[i]);
+            kept[i] = std::make_unique<RowsAsRead>(WindowWithin({rows.Width, rows.Height}, shapes[i].crop),
+                                                   takers[i]);
         } else {
-            resampled.push_back({{sizes[i].Width, sizes[i].Height}, {}});
+            resampled.push_back({{shapes[i].size.Width, shapes[i].size.Height}, shapes[i].crop});
             resampledTakers.push_back(takers[i]);
         }
     }
-    const TSize rows = reader.RowSize();
     std::vector<TBitmap> made =
         ResampleRowsToSizes({rows.Width, rows.Height}, resampled, resampledTakers, *options.kernel, threads,
-                            [&reader, &kept](std::uint8_t* const* batch, int count) {
-                                reader.ReadRows(batch, count);
+                            [&read, &kept](std::uint8_t* const* batch, int count) {
+                                read(batch, count);
                                 for (const std::unique_ptr<RowsAsRead>& version : kept) {
                                     if (version != nullptr) {
                                         version->Take(batch, count);
                                     }
                                 }
                             });
-    reader.Finish();
     std::vector<TBitmap> pictures;
     std::size_t next = 0;
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
         pictures.push_back(asStored[i] ? kept[i]->TakePicture() : std::move(made[next++]));
     }
     return pictures;
@@ -121,12 +176,17 @@ EncodeRequest RequestOf(const ConversionOptions& options, int threads) {
     return {options.format, options.EncoderQuality(), options.Encoding(threads)};
 }
 
-std::vector<TSize> VersionSizes(TSize stored, const ConversionOptions& options) {
-    std::vector<TSize> sizes;
-    for (const int longSide : options.longSides) {
-        sizes.push_back(VersionSize(stored, longSide, options.shrinkOnly));
+int TurnOf(const ConversionOptions& options, const PhotoMetadata& metadata) {
+    return options.finishing != nullptr ? options.finishing->TurnOf(options.photo, metadata) : 1;
+}
+
+std::vector<VersionShape> ShapesOf(TSize stored, TSize rows, int orientation,
+                                   const ConversionOptions& options) {
+    std::vector<VersionShape> shapes;
+    for (const WebSize& size : options.sizes) {
+        shapes.push_back(ShapeOf(stored, rows, orientation, size, options));
     }
-    return sizes;
+    return shapes;
 }
 
 ConvertedVersion Finish(TBitmap picture, const PhotoMetadata& metadata, const ConversionOptions& options,
@@ -202,14 +262,18 @@ bool EncodedAsItIs(const ConversionOptions& options, const PhotoReader& reader) 
              options.finishing->EncodesAsItIs(options.photo, reader.Metadata())));
 }
 
-// The photo's gain map resampled for each version, where it is carried.
-std::vector<GainMapPicture> GainMapsFor(const PhotoMetadata& metadata, TSize stored,
-                                        std::span<const TSize> sizes, const ConversionOptions& options,
-                                        int threads) {
+// The photo's gain map resampled for each version, where it is carried: under a crop, the map's
+// part under it.
+std::vector<GainMapPicture> GainMapsFor(const PhotoMetadata& metadata, TSize stored, TSize rows,
+                                        std::span<const VersionShape> shapes,
+                                        const ConversionOptions& options, int threads) {
     std::vector<GainMapPicture> maps;
     if (options.keepGainMap && metadata.gainMap != nullptr && options.format->carriesGainMap) {
-        for (const TSize size : sizes) {
-            maps.push_back(ResampleGainMap(*metadata.gainMap, stored, size, *options.kernel, threads));
+        for (const VersionShape& shape : shapes) {
+            maps.push_back(shape.crop.width == 0 ? ResampleGainMap(*metadata.gainMap, stored, shape.size,
+                                                                   *options.kernel, threads)
+                                                 : ResampleGainMap(*metadata.gainMap, rows, shape.crop,
+                                                                   shape.size, *options.kernel, threads));
         }
     }
     return maps;
@@ -238,15 +302,6 @@ void AddNote(ConvertedVersion& version, const std::string& note) {
 
 } // namespace
 
-bool KeptAsStored(TSize stored, int longSide, bool shrinkOnly) {
-    return shrinkOnly && longSide >= std::max(stored.Width, stored.Height);
-}
-
-TSize VersionSize(TSize stored, int longSide, bool shrinkOnly) {
-    return KeptAsStored(stored, longSide, shrinkOnly) ? stored
-                                                      : OutputSize(stored.Width, stored.Height, longSide);
-}
-
 const FinishedVersion& Succeeded(const ConvertedVersion& version) {
     if (version.failure) {
         std::rethrow_exception(version.failure);
@@ -263,24 +318,50 @@ ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const Co
     if (photo.before.Width == 0 || photo.before.Height == 0) {
         throw EInvalidGraphic::EmptyPicture();
     }
-    const std::vector<TSize> sizes = VersionSizes(photo.before, options);
+    const TSize rows = reader->RowSize();
+    // A box is the upright picture's: where the turn is known only once the rows are read, or the
+    // crop's place is chosen from the pixels, the rows are read whole first.
+    const bool turnKnown = reader->MetadataBeforeRows() || !options.HasBox();
+    std::vector<VersionShape> shapes =
+        ShapesOf(photo.before, rows, turnKnown ? TurnOf(options, reader->Metadata()) : 1, options);
+    const bool readWhole = !turnKnown || PlacesByDetail(options);
+    TBitmap whole;
+    ReadRows read = [&reader](std::uint8_t* const* batch, int count) { reader->ReadRows(batch, count); };
+    if (readWhole) {
+        if (!turnKnown) {
+            RequireConversionMemory(
+                ConversionBytes({photo.before.Width, photo.before.Height, 0}, options, threads) +
+                BitmapBytes(rows.Width, rows.Height));
+        }
+        whole = ReadWhole(*reader);
+        shapes = ShapesOf(photo.before, rows, TurnOf(options, reader->Metadata()), options);
+        for (VersionShape& shape : shapes) {
+            if (shape.placedByDetail) {
+                shape.crop = PlaceByDetail(whole, shape.crop);
+            }
+        }
+        read = RowsOf(whole);
+    }
     const std::vector<GainMapPicture> gainMaps =
-        GainMapsFor(reader->Metadata(), photo.before, sizes, options, threads);
+        GainMapsFor(reader->Metadata(), photo.before, rows, shapes, options, threads);
     const auto gainMapOf = [&](std::size_t i) { return gainMaps.empty() ? nullptr : &gainMaps[i]; };
     // Rows read at a reduced scale are no longer the photo's own.
-    std::vector<bool> asStored(sizes.size());
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        asStored[i] = KeptAsStored(photo.before, options.longSides[i], options.shrinkOnly) &&
-                      reader->RowSize() == photo.before;
+    std::vector<bool> asStored(shapes.size());
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        asStored[i] = shapes[i].kept && rows == photo.before;
     }
     const EncodeRequest request = RequestOf(options, threads);
-    std::vector<std::unique_ptr<StreamedVersion>> streamed(sizes.size());
-    std::vector<TakeRows> takers(sizes.size());
+    std::vector<std::unique_ptr<StreamedVersion>> streamed(shapes.size());
+    std::vector<TakeRows> takers(shapes.size());
     if (EncodedAsItIs(options, *reader)) {
-        for (std::size_t i = 0; i < sizes.size(); ++i) {
-            streamed[i] = std::make_unique<StreamedVersion>(sizes[i], request, gainMapOf(i));
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            streamed[i] = std::make_unique<StreamedVersion>(shapes[i].size, request, gainMapOf(i));
             takers[i] = streamed[i]->Taker();
         }
+    }
+    std::vector<TSize> sizes;
+    for (const VersionShape& shape : shapes) {
+        sizes.push_back(shape.size);
     }
     std::vector<TBitmap> pictures;
     {
@@ -288,16 +369,19 @@ ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const Co
             options.finishing != nullptr
                 ? options.finishing->PrepareWhileReading(options.photo, sizes, request)
                 : nullptr;
-        pictures = Resample(*reader, sizes, asStored, options, threads, takers);
+        pictures = Resample(rows, read, shapes, asStored, options, threads, takers);
+        if (!readWhole) {
+            reader->Finish();
+        }
     }
+    whole = TBitmap();
     const std::string gainMapNote = GainMapNote(reader->Metadata(), options);
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
         photo.versions.push_back(streamed[i] != nullptr ? streamed[i]->Finish()
                                                         : Finish(std::move(pictures[i]), reader->Metadata(),
                                                                  options, threads, gainMapOf(i)));
         AddNote(photo.versions.back(), gainMapNote);
-        photo.versions.back().notEnlarged =
-            KeptAsStored(photo.before, options.longSides[i], options.shrinkOnly);
+        photo.versions.back().notEnlarged = shapes[i].kept;
     }
     // A file cut short meanwhile is described as it was read.
     photo.photoBytes = StreamSize(file);
@@ -316,16 +400,22 @@ std::int64_t ConversionBytes(const PhotoFrame& frame, const ConversionOptions& o
     const EncodeRequest request = RequestOf(options, threads);
     std::int64_t bytes = StreamedReadingBytes(frame);
     const TSize stored{frame.width, frame.height};
-    for (const int longSide : options.longSides) {
-        const TSize destination = VersionSize(stored, longSide, options.shrinkOnly);
-        const std::int64_t finishing =
-            options.finishing != nullptr ? options.finishing->ExtraBytes(options.photo, destination, request)
-                                         : 0;
-        const std::int64_t made = KeptAsStored(stored, longSide, options.shrinkOnly)
-                                      ? BitmapBytes(destination.Width, destination.Height)
-                                      : StreamedResamplingBytes(frame, destination, options.kernel->Radius);
-        bytes +=
-            made + options.format->encoderBytes(destination, request.quality, request.options) + finishing;
+    const auto versionBytes = [&](const VersionShape& shape) {
+        const std::int64_t finishing = options.finishing != nullptr
+                                           ? options.finishing->ExtraBytes(options.photo, shape.size, request)
+                                           : 0;
+        const std::int64_t made = shape.kept
+                                      ? BitmapBytes(shape.size.Width, shape.size.Height)
+                                      : StreamedResamplingBytes(frame, shape.size, options.kernel->Radius);
+        return made + options.format->encoderBytes(shape.size, request.quality, request.options) + finishing;
+    };
+    // The turn is not known yet: a box's version is the larger of the two it may be.
+    for (const WebSize& size : options.sizes) {
+        bytes += std::max(versionBytes(ShapeOf(stored, stored, 1, size, options)),
+                          versionBytes(ShapeOf(stored, stored, 6, size, options)));
+    }
+    if (PlacesByDetail(options)) {
+        bytes += BitmapBytes(stored.Width, stored.Height);
     }
     return bytes;
 }

@@ -1,13 +1,16 @@
 #pragma once
 // One photo's conversion, the same for the batch and the window: read through the photo-format
-// table, resample row by row as the rows arrive (to one size or several at once), finish (turn,
-// colours, camera data), encode. Nothing is written: the caller stores the bytes.
+// table, resample row by row as the rows arrive (to one size or several at once, each from its
+// crop: VersionShape.h), finish (turn, colours, camera data), encode. Nothing is written: the caller stores
+// the bytes.
 //
 //   ConversionOptions options;                        // 600 px, quality 25, Mitchell, JPEG
 //   ConvertedPhoto web = ConvertPhotoFile(path, JpegPhotoFormat(), options);
 //   WriteFile(output, Succeeded(web.versions[0]).bytes);   // or the version's own failure
 //
-// No full-size picture exists in memory for formats read row by row. A photo whose conversion
+// No full-size picture exists in memory for formats read row by row, but when a crop's place is
+// chosen from the pixels (Gravity::Attention) or a box's turn is known only after the rows (camera
+// data after the picture): the rows are then read whole first. A photo whose conversion
 // would need more than kConversionMemoryLimit is refused (EConversionTooLarge) before anything is
 // allocated for it; ConversionBytes is that estimate, which the batch also uses to decide which
 // photos may run side by side.
@@ -27,19 +30,13 @@ namespace varnelio {
 struct ConvertedVersion : FinishedVersion {
     // Set when this version alone failed in its finishing or encoding (the others may stand).
     std::exception_ptr failure;
-    bool notEnlarged = false; // shrinkOnly kept the photo's own size
+    bool notEnlarged = false; // shrinkOnly kept the photo's own size (its crop's)
 };
-
-// The size of the version of a photo of this stored size for a longer side: OutputSize, or the
-// photo's own when shrinkOnly leaves it as it is.
-TSize VersionSize(TSize stored, int longSide, bool shrinkOnly);
-// Whether shrinkOnly leaves a photo of this stored size as it is for the longer side.
-bool KeptAsStored(TSize stored, int longSide, bool shrinkOnly);
 
 struct ConvertedPhoto {
     TSize before;                           // as stored
     std::int64_t photoBytes = 0;            // the file's size as it was read
-    std::vector<ConvertedVersion> versions; // in the order of the longer sides
+    std::vector<ConvertedVersion> versions; // in the order of the sizes
 };
 
 // The version, or its own failure thrown.

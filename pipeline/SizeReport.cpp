@@ -133,8 +133,13 @@ std::string SizeReportText(int beforeWidth, int beforeHeight, int longSide, cons
 
 std::string SizeReportText(int beforeWidth, int beforeHeight, int longSide, std::int64_t beforeBytes,
                            std::int64_t afterBytes, std::string_view decimalSeparator) {
-    const TSize after = OutputSize(beforeWidth, beforeHeight, longSide);
-    return ReportLine("AVANT", beforeWidth, beforeHeight, beforeBytes, decimalSeparator) + "\r" +
+    return SizeReportText({beforeWidth, beforeHeight}, OutputSize(beforeWidth, beforeHeight, longSide),
+                          beforeBytes, afterBytes, decimalSeparator);
+}
+
+std::string SizeReportText(TSize before, TSize after, std::int64_t beforeBytes, std::int64_t afterBytes,
+                           std::string_view decimalSeparator) {
+    return ReportLine("AVANT", before.Width, before.Height, beforeBytes, decimalSeparator) + "\r" +
            ReportLine("APRES", after.Width, after.Height, afterBytes, decimalSeparator);
 }
 

@@ -6,6 +6,8 @@
 //
 // Byte counts are 64-bit, so files past 2 GiB report their true size and time.
 
+#include "platform/core/TSize.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +39,9 @@ std::string SizeReportText(int beforeWidth, int beforeHeight, int longSide, cons
 // line and the report agree).
 std::string SizeReportText(int beforeWidth, int beforeHeight, int longSide, std::int64_t beforeBytes,
                            std::int64_t afterBytes, std::string_view decimalSeparator);
+// The same with the after size given: a box's, or a photo's not enlarged.
+std::string SizeReportText(TSize before, TSize after, std::int64_t beforeBytes, std::int64_t afterBytes,
+                           std::string_view decimalSeparator);
 
 // The C locale's decimal separator ("." when it has none).
 std::string LocaleDecimalSeparator();

@@ -27,6 +27,10 @@
 
 namespace varnelio {
 
+// The window itself, or the whole source for an empty one; std::invalid_argument when it is not
+// within the source.
+SourceWindow WindowWithin(RowsSize source, SourceWindow window);
+
 // A 24-bit bitmap of the destination size.
 TBitmap ResampleRows(RowsSize source, RowsSize destination, const TKernelEntry& kernel, int threads,
                      const ReadRows& read, SimdLevel level = DefaultSimdLevel());

@@ -26,10 +26,6 @@
 
 namespace varnelio {
 
-// The window itself, or the whole source for an empty one; std::invalid_argument when it is not
-// within the source.
-SourceWindow WindowWithin(RowsSize source, SourceWindow window);
-
 class RowSink {
 public:
     // `batchesInFlight` batches of kRowBatch rows may wait for their pass while the vertical pass

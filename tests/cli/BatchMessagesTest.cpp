@@ -160,7 +160,7 @@ TEST_F(BatchMessages, AFullDiskSaysSo) {
         options.kernel = FindKernel("Mitchell");
         options.photos = {photo};
         options.outputDir = small.string();
-        options.longSides = {800};
+        options.sizes = {800};
         options.quality = 100;
         std::ostringstream lines;
         RunBatch(options, lines, lines, false);

@@ -16,7 +16,7 @@ BatchOptions Parse(std::vector<const char*> args) {
 
 TEST(BatchOptions, DefaultsAndEveryOptionForm) {
     const BatchOptions defaults = Parse({"a.jpg"});
-    EXPECT_EQ(defaults.longSides, std::vector<int>{600});
+    EXPECT_EQ(defaults.sizes, std::vector<WebSize>{600});
     EXPECT_EQ(defaults.quality, 25);
     EXPECT_STREQ(defaults.kernel->Name, "Mitchell");
     EXPECT_FALSE(defaults.overwrite);
@@ -26,7 +26,7 @@ TEST(BatchOptions, DefaultsAndEveryOptionForm) {
     const BatchOptions o =
         Parse({"-s", "50", "--quality=0", "--filter", "B-Spline", "-o", "out", "--overwrite", "-j", "3",
                "a.jpg", "--suffix", "-petit", "--", "-b.bmp", "--size"});
-    EXPECT_EQ(o.longSides, std::vector<int>{50});
+    EXPECT_EQ(o.sizes, std::vector<WebSize>{50});
     EXPECT_EQ(o.quality, 0);
     EXPECT_STREQ(o.kernel->Name, "B-Spline");
     EXPECT_EQ(o.outputDir, "out");
@@ -36,7 +36,7 @@ TEST(BatchOptions, DefaultsAndEveryOptionForm) {
     EXPECT_EQ(o.photos, (std::vector<std::string>{"a.jpg", "-b.bmp", "--size"}));
     const BatchOptions attached = Parse({"-j2", "-s700", "-q9", "-oout", "x"});
     EXPECT_EQ(attached.jobs, 2);
-    EXPECT_EQ(attached.longSides, std::vector<int>{700});
+    EXPECT_EQ(attached.sizes, std::vector<WebSize>{700});
     EXPECT_EQ(attached.quality, 9);
     EXPECT_EQ(attached.outputDir, "out");
     EXPECT_TRUE(Parse({"--help"}).help);
@@ -46,15 +46,23 @@ TEST(BatchOptions, DefaultsAndEveryOptionForm) {
 TEST(BatchOptions, LongNamesMayBeShortenedWhileUnambiguous) {
     const BatchOptions o =
         Parse({"--si=1", "--qual", "7", "--filt", "Box", "--out", "d", "--ov", "--jo=4", "--suf=_s", "x"});
-    EXPECT_EQ(o.longSides, std::vector<int>{1});
+    EXPECT_EQ(o.sizes, std::vector<WebSize>{1});
     EXPECT_EQ(o.quality, 7);
     EXPECT_STREQ(o.kernel->Name, "Box");
     EXPECT_EQ(o.outputDir, "d");
     EXPECT_TRUE(o.overwrite);
     EXPECT_EQ(o.jobs, 4);
     EXPECT_EQ(o.suffix, "_s");
-    EXPECT_EQ(Parse({"--size", "16384", "x"}).longSides, std::vector<int>{16384});
-    EXPECT_EQ(Parse({"-s", "1280,320,640", "--srcset", "x"}).longSides, (std::vector<int>{1280, 320, 640}));
+    EXPECT_EQ(Parse({"--size", "16384", "x"}).sizes, std::vector<WebSize>{16384});
+    EXPECT_EQ(Parse({"-s", "1280,320,640", "--srcset", "x"}).sizes, (std::vector<WebSize>{1280, 320, 640}));
+    const BatchOptions boxes =
+        Parse({"-s", "600,1200x630,16X9,5×4", "--fill", "--gravity", "attention", "x"});
+    EXPECT_EQ(boxes.sizes,
+              (std::vector<WebSize>{600, WebSize::Box(1200, 630), WebSize::Box(16, 9), WebSize::Box(5, 4)}));
+    EXPECT_EQ(boxes.boxFit, BoxFit::Fill);
+    EXPECT_EQ(boxes.gravity, Gravity::Attention);
+    EXPECT_EQ(Parse({"-s", "1x1", "x"}).boxFit, BoxFit::Fit);
+    EXPECT_EQ(Parse({"-s", "1x1", "--fill", "x"}).gravity, Gravity::Centre);
     EXPECT_TRUE(Parse({"--srcs", "x"}).srcset);
 }
 
@@ -70,14 +78,33 @@ TEST(BatchOptions, UsageErrorsSayWhatIsWrongInFrench) {
         {{"--size", "99999999999", "a.jpg"}, "--size doit être entre 1 et 16384, pas 99999999999"},
         {{"-q", "-1", "a.jpg"}, "--quality doit être entre 0 et 100, pas -1"},
         {{"--quality=101", "a.jpg"}, "--quality doit être entre 0 et 100, pas 101"},
-        {{"-s", "6x", "a.jpg"}, "--size attend un nombre entier, pas « 6x »"},
+        {{"-s", "6x", "a.jpg"},
+         "--size attend une longueur (600) ou une boîte LARGEURxHAUTEUR (1200x630), pas « 6x »"},
+        {{"-s", "x630", "a.jpg"},
+         "--size attend une longueur (600) ou une boîte LARGEURxHAUTEUR (1200x630), pas « x630 »"},
+        {{"-s", "2x3x4", "a.jpg"},
+         "--size attend une longueur (600) ou une boîte LARGEURxHAUTEUR (1200x630), pas « 2x3x4 »"},
+        {{"-s", "6.5", "a.jpg"}, "--size attend un nombre entier, pas « 6.5 »"},
+        {{"-s", "1200x0", "a.jpg"}, "--size doit être entre 1 et 16384, pas 0"},
+        {{"-s", "16385x10", "a.jpg"}, "--size doit être entre 1 et 16384, pas 16385"},
         {{"-s", "0,640", "a.jpg"}, "--size doit être entre 1 et 16384, pas 0"},
-        {{"-s", "640,", "a.jpg"}, "--size attend des longueurs séparées par des virgules, pas « 640, »"},
-        {{"-s", ",640", "a.jpg"}, "--size attend des longueurs séparées par des virgules, pas « ,640 »"},
+        {{"-s", "640,", "a.jpg"}, "--size attend des tailles séparées par des virgules, pas « 640, »"},
+        {{"-s", ",640", "a.jpg"}, "--size attend des tailles séparées par des virgules, pas « ,640 »"},
         {{"-s", "640,640", "a.jpg"}, "--size donne deux fois la longueur 640"},
+        {{"-s", "1200x630,1200X630", "a.jpg"}, "--size donne deux fois la boîte 1200x630"},
         {{"-s", "a,b", "a.jpg"}, "--size attend un nombre entier, pas « a »"},
         {{"-s", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17", "a.jpg"},
-         "--size accepte au plus 16 longueurs, pas 17"},
+         "--size accepte au plus 16 tailles, pas 17"},
+        {{"--format", "webp", "-s", "600,16384x100", "a.jpg"},
+         "--size ne peut pas dépasser 16383 avec le format webp"},
+        {{"--fill", "a.jpg"}, "--fill ne va qu'avec une boîte : -s LARGEURxHAUTEUR (1200x630)"},
+        {{"--fit", "-s", "600", "a.jpg"}, "--fit ne va qu'avec une boîte"},
+        {{"--gravity", "top", "a.jpg"}, "--gravity ne va qu'avec une boîte"},
+        {{"-s", "9x9", "--fit", "--fill", "a.jpg"}, "--fit et --fill ne vont pas ensemble"},
+        {{"-s", "9x9", "--gravity", "top", "a.jpg"},
+         "--gravity ne va qu'avec --fill : une boîte qui contient la photo ne la recadre pas"},
+        {{"-s", "9x9", "--fill", "--gravity", "north", "a.jpg"},
+         "--gravity inconnue « north » ; possibles : centre, top, bottom, left, right ou attention"},
         {{"--format", "webp", "-s", "320,16384", "a.jpg"},
          "--size ne peut pas dépasser 16383 avec le format webp"},
         {{"--jobs", "0", "a.jpg"}, "--jobs doit être entre 1 et 256, pas 0"},
@@ -87,7 +114,7 @@ TEST(BatchOptions, UsageErrorsSayWhatIsWrongInFrench) {
         {{"--o", "d", "a.jpg"}, "option ambiguë : --o (--optimize, --output-dir, --overwrite)"},
         {{"--keep", "a.jpg"},
          "option ambiguë : --keep (--keep-colours, --keep-dates, --keep-exif, --keep-orientation)"},
-        {{"--fil", "Box", "a.jpg"}, "option ambiguë : --fil (--files-from, --filter)"},
+        {{"--fil", "Box", "a.jpg"}, "option ambiguë : --fil (--files-from, --fill, --filter)"},
         {{"--j=4", "a.jpg"}, "option ambiguë : --j (--jobs, --json)"},
         {{"--srgb=1", "a.jpg"}, "--srgb ne prend pas de valeur"},
         {{"a.jpg", "--max-size"}, "--max-size attend une valeur"},

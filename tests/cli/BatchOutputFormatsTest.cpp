@@ -86,7 +86,7 @@ protected:
 TEST_F(BatchOutputFormats, LosslessWebpHoldsExactlyThePictureTheJpegEncoderReceives) {
     const std::string phone = PhonePhoto("phone.jpg");
     BatchOptions turned;
-    turned.longSides = {70};
+    turned.sizes = {70};
     turned.photo.autoOrient = true;
     turned.photo.srgb = true;
     const auto [jpegInput, webp] = JpegInputAndLosslessWebp(phone, turned);
@@ -143,7 +143,7 @@ TEST_F(BatchOutputFormats, PhotoOptionsWorkForWebp) {
     const std::string photo = PhonePhoto("phone.jpg");
     BatchOptions options;
     options.format = &WebpOutputFormat();
-    options.longSides = {60};
+    options.sizes = {60};
     options.quality = 90;
     options.photo.autoOrient = true;
     options.photo.keepExif = true;
@@ -177,7 +177,7 @@ TEST_F(BatchOutputFormats, AvifVersionsWithThePhotoOptions) {
     const std::string photo = PhonePhoto("phone.jpg");
     BatchOptions options;
     options.format = &AvifOutputFormat();
-    options.longSides = {60};
+    options.sizes = {60};
     options.quality = 90;
     options.photo.autoOrient = true;
     options.photo.keepExif = true;
@@ -210,7 +210,7 @@ TEST_F(BatchOutputFormats, JxlVersionsWithThePhotoOptionsAreNoPhotosForTheWalk) 
     const std::string photo = PhonePhoto("phone.jpg");
     BatchOptions options;
     options.format = &JxlOutputFormat();
-    options.longSides = {60};
+    options.sizes = {60};
     options.quality = 90;
     options.photo.autoOrient = false;
     options.photo.keepExif = true;
@@ -249,7 +249,7 @@ TEST_F(BatchOutputFormats, LosslessJxlHoldsExactlyThePictureTheJpegEncoderReceiv
     const std::string phone = PhonePhoto("phone.jpg");
     BatchOptions options;
     options.kernel = FindKernel("Mitchell");
-    options.longSides = {70};
+    options.sizes = {70};
     options.photo.autoOrient = true;
     options.format = &KeepingJpegFormat();
     ConvertPhotoFile(phone, JpegPhotoFormat(), options, 1);
@@ -264,7 +264,7 @@ TEST_F(BatchOutputFormats, TargetQualityGivesTheQualityAndDistanceInEveryFormat)
     for (const OutputFormat* format : varnelio::BatchOutputFormats()) {
         BatchOptions options;
         options.format = format;
-        options.longSides = {80};
+        options.sizes = {80};
         options.photo.maxDistance = 2.0;
         options.overwrite = true;
         const std::string out = Run(options, {photo});

@@ -63,7 +63,7 @@ protected:
 TEST_F(BatchPhotoOptions, PhonePortraitComesOutUprightWithItsDateAndCameraDataAndTheQualityChosen) {
     const std::string photo = PhonePhoto("phone.jpg");
     BatchOptions options;
-    options.longSides = {60};
+    options.sizes = {60};
     options.quality = 90;
     options.photo.autoOrient = true;
     options.photo.keepExif = true;

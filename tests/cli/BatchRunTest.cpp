@@ -66,7 +66,7 @@ TEST_F(BatchRun, ConvertsSkipsAndFailsPerPhotoInInputOrder) {
     const std::string existing = Photo("c.jpg", 30, 30, 3);
     Junk("c_web.jpg", "keep me");
     BatchOptions options = Options({a, broken, b, drawing, existing}, 2, "");
-    options.longSides = {100};
+    options.sizes = {100};
 
     std::ostringstream out;
     std::ostringstream progress;
@@ -169,7 +169,7 @@ TEST_F(BatchRun, OutputEqualsTheWindowsExportWhateverTheJobsAndFilter) {
     // Longer sides beyond the window's range follow the same rule.
     for (const int longSide : {kBatchMinLongSide, 2, 1500}) {
         BatchOptions sized = Options({photos[1]}, 2, "");
-        sized.longSides = {longSide};
+        sized.sizes = {longSide};
         sized.suffix = "_" + std::to_string(longSide);
         RunBatch(sized, sink, sink, false);
         EXPECT_EQ(ReadWholeFile(dir_.File("p1" + sized.suffix + ".jpg")),

@@ -35,7 +35,7 @@ protected:
         BatchOptions options;
         options.kernel = FindKernel("Mitchell");
         options.photos = std::move(photos);
-        options.longSides = std::move(sizes);
+        options.sizes.assign(sizes.begin(), sizes.end());
         options.jobs = 2;
         return options;
     }
@@ -105,7 +105,7 @@ TEST_F(BatchSizes, EveryFormatAndSearchGivesEachVersionASingleRunsBytes) {
         const std::string out = Run(options);
         for (const int side : {120, 40}) {
             BatchOptions one = options;
-            one.longSides = {side};
+            one.sizes = {side};
             one.suffix = std::string("_seul_") + c.name + std::to_string(side);
             Run(one);
             const std::string version = options.suffix + "-" + std::to_string(side) + c.extension;
@@ -206,6 +206,44 @@ TEST_F(BatchSizes, ShrinkOnlyKeepsAPhotoWithinTheSizeAsItIs) {
     BatchOptions enlarged = Options({flat}, {64});
     enlarged.overwrite = true;
     EXPECT_NE(Run(enlarged).find(" octets -> 64 x 48, "), std::string::npos);
+}
+
+// Boxes beside longer sides: each version named by its size as written, its line and report giving
+// the box's size, its JSON size the box's text; the srcset lists the longer sides only, and a rerun
+// finds every version there.
+TEST_F(BatchSizes, BoxesAreNamedByTheirSizeAndLeftOutOfTheSrcset) {
+    const std::string photo = Photo("plage.jpg", 300, 400);
+    BatchOptions options = Options({photo}, {64});
+    options.sizes.push_back(WebSize::Box(100, 50));
+    options.sizes.push_back(WebSize::Box(90, 90));
+    options.boxFit = BoxFit::Fill;
+    options.srcset = true;
+    const std::string out = Run(options);
+    for (const char* name : {"plage_web-64.jpg", "plage_web-100x50.jpg", "plage_web-90x90.jpg"}) {
+        EXPECT_TRUE(fs::exists(dir_.File(name))) << name << "\n" << out;
+    }
+    EXPECT_NE(out.find(" -> " + dir_.File("plage_web-100x50.jpg") + " : 300 x 400, "), std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" octets -> 100 x 50, "), std::string::npos) << out;
+    EXPECT_NE(out.find("APRES : Largeur = 100, Hauteur = 50, "), std::string::npos) << out;
+    EXPECT_NE(out.find("APRES : Largeur = 48, Hauteur = 64, "), std::string::npos) << out;
+    EXPECT_NE(out.find("srcset=\"plage_web-64.jpg 48w\"\n"), std::string::npos) << out;
+
+    BatchOptions json = options;
+    json.json = true;
+    json.overwrite = true;
+    const std::string objects = Run(json);
+    const nlohmann::json object = nlohmann::json::parse(objects.substr(0, objects.find('\n')));
+    ASSERT_EQ(object["versions"].size(), 3u) << objects;
+    EXPECT_EQ(object["versions"][0]["size"], 64);
+    EXPECT_EQ(object["versions"][1]["size"], "100x50");
+    EXPECT_EQ(object["versions"][1]["after"]["width"], 100);
+    EXPECT_EQ(object["versions"][2]["after"]["height"], 90);
+    EXPECT_EQ(object["srcset"], "plage_web-64.jpg 48w");
+
+    BatchCounts counts;
+    const std::string again = Run(options, &counts);
+    EXPECT_EQ(counts.skipped, 1) << again;
 }
 
 } // namespace

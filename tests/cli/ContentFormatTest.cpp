@@ -25,7 +25,7 @@ protected:
         const std::string path = dir_.File(name);
         WriteFileReplacing(path, bytes);
         BatchOptions options;
-        options.longSides = {24};
+        options.sizes = {24};
         options.overwrite = true;
         BatchJob job;
         job.photo = path;

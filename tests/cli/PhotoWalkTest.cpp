@@ -92,12 +92,12 @@ TEST_F(PhotoWalk, ArgumentsAreTakenAsTheyStandAndFolderLinksGivenAreWalked) {
 }
 
 TEST(PhotoWalkNames, OutputsOfEveryFormatLeadBackToTheirPhoto) {
-    for (const char* name :
-         {"a_web.jpg", "a_web.webp", "a_web.avif", "a_web.jxl", "a_web-640.jpg", "a_web-32.avif"}) {
+    for (const char* name : {"a_web.jpg", "a_web.webp", "a_web.avif", "a_web.jxl", "a_web-640.jpg",
+                             "a_web-32.avif", "a_web-1200x630.jpg"}) {
         EXPECT_EQ(SourceStemOf(name, "_web", BatchOutputFormats()), "a") << name;
     }
     for (const char* name : {"a_web.jpeg", "a_web.JPG", "a_web.png", "_web.webp", "a.webp", "a_web-.jpg",
-                             "a-640.jpg", "_web-640.jpg"}) {
+                             "a-640.jpg", "_web-640.jpg", "a_web-x630.jpg", "a_web-12x.jpg"}) {
         EXPECT_EQ(SourceStemOf(name, "_web", BatchOutputFormats()), std::nullopt) << name;
     }
 }

@@ -57,7 +57,7 @@ TEST(EncoderMemory, TheEstimateCoversThePeakOfEveryOutputFormat) {
     };
     for (const MemoryCase& c : cases) {
         ConversionOptions settings;
-        settings.longSides = {c.longSide};
+        settings.sizes = {c.longSide};
         settings.qualityGiven = true;
         settings.format = FindBatchOutputFormat(c.format);
         settings.lossless = c.lossless;

@@ -94,7 +94,7 @@ void ExpectEstimateCoversPeak(const fs::path& photo, const PhotoFormat& format,
                                         .maxBytes = (c.options & kMaxSize) != 0 ? c.budget : 0,
                                         .maxDistance = (c.options & kTargetQuality) != 0 ? 1.0 : 0});
             ConversionOptions settings;
-            settings.longSides = {longSide};
+            settings.sizes = {longSide};
             settings.quality = c.quality;
             settings.qualityGiven = true;
             settings.photo = options;

@@ -33,7 +33,7 @@ const FormatCase kFormats[] = {
 FinishedVersion Convert(const FormatCase& format, std::vector<std::uint8_t> photo,
                         const PhotoOptions& options, int longSide) {
     ConversionOptions settings;
-    settings.longSides = {longSide};
+    settings.sizes = {longSide};
     settings.quality = 90;
     settings.photo = options;
     settings.finishing = &PhotoOptionsFinishing();

@@ -168,7 +168,7 @@ TEST(HeifReader, AnHdrFileReadsAsTheSdrPictureOfItsLight) {
 FinishedVersion Convert(const PhotoFormat& format, std::vector<std::uint8_t> photo,
                         const PhotoOptions& options, int longSide) {
     ConversionOptions settings;
-    settings.longSides = {longSide};
+    settings.sizes = {longSide};
     settings.quality = 90;
     settings.photo = options;
     settings.finishing = &PhotoOptionsFinishing();

@@ -1,4 +1,5 @@
 #include "formats/BatchPhotoFormats.h"
+#include "photo-options/PhotoOptions.h"
 #include "pipeline/ConversionMemory.h"
 #include "pipeline/PhotoConversion.h"
 #include "platform/core/FileBytes.h"
@@ -6,6 +7,8 @@
 #include "tests/support/Corpus.h"
 #include "tests/support/PhotoFixtures.h"
 #include "tests/support/PngFiles.h"
+#include "tests/support/SyntheticImages.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +246,46 @@ TEST(PngReader, AHeaderClaimingAHugePictureIsRefusedBeforeAnyPixelIsRead) {
     }
 }
 
+// A box is the upright picture's even when the camera data that turns it comes after the picture:
+// the rows are read whole first, and the versions are those of the same photo with the data first.
+TEST(PngReader, ABoxIsTurnedByCameraDataThatFollowsThePicture) {
+    const auto exif = test::MakeExifBlock({.orientation = 6});
+    ConversionOptions options;
+    options.finishing = &PhotoOptionsFinishing();
+    options.sizes = {WebSize::Box(40, 30), 25};
+    options.boxFit = BoxFit::Fill;
+    options.gravity = Gravity::Left;
+    std::vector<std::uint8_t> first;
+    for (const bool after : {false, true}) {
+        const TBitmap stored = test::NoiseBitmap(60, 100, 4);
+        std::vector<std::uint8_t> photo = test::PngPhoto(stored, exif, {});
+        if (after) {
+            PngPicture p;
+            p.width = 60;
+            p.height = 100;
+            for (int y = 0; y < 100; ++y) {
+                for (int x = 0; x < 60; ++x) {
+                    const std::uint8_t* bgr = stored.ScanLine(y) + 3 * x;
+                    p.samples.insert(p.samples.end(), {bgr[2], bgr[1], bgr[0]});
+                }
+            }
+            p.exif.assign(exif.begin() + 6, exif.end());
+            p.exifAfterImage = true;
+            photo = test::MakePng(p);
+        }
+        test::TempDir dir;
+        const ConvertedPhoto web =
+            ConvertPhotoFile(dir.Write("photo.png", photo), PngPhotoFormat(), options, 2);
+        const FinishedVersion& box = Succeeded(web.versions.at(0));
+        EXPECT_EQ(box.size, (TSize{40, 30})) << after;
+        if (first.empty()) {
+            first = box.bytes;
+        } else {
+            EXPECT_EQ(box.bytes, first);
+        }
+    }
+}
+
 // PngSuite: every file reads but the corrupt ones (x*.png), which are refused as incorrect PNG.
 TEST(PngReader, PngSuiteReadsExceptItsCorruptFiles) {
     const auto files = test::CorpusFiles("png", {".png"});
@@ -250,7 +293,7 @@ TEST(PngReader, PngSuiteReadsExceptItsCorruptFiles) {
         GTEST_SKIP() << "photo corpus absent";
     }
     ConversionOptions settings;
-    settings.longSides = {64};
+    settings.sizes = {64};
     for (const auto& file : files) {
         const bool corrupt = file.filename().string().starts_with("x");
         try {

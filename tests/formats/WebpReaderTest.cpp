@@ -187,7 +187,7 @@ TEST(WebpReader, EveryCorpusFileConverts) {
         GTEST_SKIP() << "photo corpus absent";
     }
     ConversionOptions settings;
-    settings.longSides = {64};
+    settings.sizes = {64};
     for (const auto& file : files) {
         try {
             const ConvertedPhoto web = ConvertPhotoFile(file.string(), WebpPhotoFormat(), settings);

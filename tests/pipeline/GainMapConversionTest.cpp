@@ -157,7 +157,7 @@ TEST(GainMapConversion, EveryRouteWritesTheResampledMapAndThePicturesOwnBytes) {
     for (const Route& route : routes) {
         SCOPED_TRACE(route.what);
         ConversionOptions settings;
-        settings.longSides = {20};
+        settings.sizes = {20};
         settings.keepGainMap = false;
         settings.photo = route.options;
         settings.finishing = route.plain ? nullptr : &PhotoOptionsFinishing();
@@ -185,7 +185,7 @@ TEST(GainMapConversion, EveryRouteWritesTheResampledMapAndThePicturesOwnBytes) {
 TEST(GainMapConversion, AMapNotCarriedIsNamedOnTheLine) {
     const std::vector<std::uint8_t> photo = HdrPhoto();
     ConversionOptions settings;
-    settings.longSides = {20};
+    settings.sizes = {20};
     settings.keepGainMap = true;
     settings.format = &WebpOutputFormat();
     EXPECT_EQ(Convert(photo, settings).note, "carte de gain HDR non conservée : le format WebP n'en a pas");

@@ -47,7 +47,7 @@ protected:
         const auto expected = test::WindowRouteExport(path, longSide, quality, dir_.File("web.jpg"));
         for (int threads : {1, 2}) {
             ConversionOptions settings;
-            settings.longSides = {longSide};
+            settings.sizes = {longSide};
             settings.quality = quality;
             const ConvertedPhoto fromFile = ConvertPhotoFile(path, format, settings, threads);
             EXPECT_EQ(Succeeded(fromFile.versions.at(0)).bytes, expected)
@@ -115,15 +115,15 @@ TEST_F(PhotoConversion, GivesTheWindowsBytesForBitmapsOfEveryDepth) {
 TEST_F(PhotoConversion, SeveralSizesFromOneReadingAreEachTheSingleSizesBytes) {
     const std::string path = dir_.Write("photo.jpg", test::MakeJpeg(test::FixtureKind::Rgb, 640, 427));
     ConversionOptions several;
-    several.longSides = {120, 640, 50, 900};
+    several.sizes = {120, 640, 50, 900};
     const ConvertedPhoto all = ConvertPhotoFile(path, JpegPhotoFormat(), several, 2);
-    ASSERT_EQ(all.versions.size(), several.longSides.size());
+    ASSERT_EQ(all.versions.size(), several.sizes.size());
     for (std::size_t i = 0; i < all.versions.size(); ++i) {
         ConversionOptions one;
-        one.longSides = {several.longSides[i]};
+        one.sizes = {several.sizes[i]};
         EXPECT_EQ(Succeeded(all.versions[i]).bytes,
                   Succeeded(ConvertPhotoFile(path, JpegPhotoFormat(), one).versions.at(0)).bytes)
-            << several.longSides[i];
+            << several.sizes[i].Text();
     }
 }
 

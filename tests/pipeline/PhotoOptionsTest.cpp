@@ -350,7 +350,7 @@ protected:
     static FinishedVersion Convert(const std::string& path, const PhotoOptions& options, int longSide = 600,
                                    int quality = 25, int threads = 1) {
         ConversionOptions settings;
-        settings.longSides = {longSide};
+        settings.sizes = {longSide};
         settings.quality = quality;
         settings.qualityGiven = true;
         settings.photo = options;
@@ -360,7 +360,7 @@ protected:
 
     static std::vector<std::uint8_t> Default(const std::string& path, int longSide = 600, int quality = 25) {
         ConversionOptions settings;
-        settings.longSides = {longSide};
+        settings.sizes = {longSide};
         settings.quality = quality;
         return Succeeded(ConvertPhotoFile(path, JpegPhotoFormat(), settings).versions.at(0)).bytes;
     }
@@ -546,7 +546,7 @@ TEST_F(PhotoOptionsTest, MaxSizeCountsTheWholeFileAndNamesTheQuality) {
     budget.maxBytes = 1500;
     budget.optimize = false;
     ConversionOptions settings;
-    settings.longSides = {400, 16};
+    settings.sizes = {400, 16};
     settings.photo = budget;
     settings.finishing = &PhotoOptionsFinishing();
     const ConvertedPhoto both = ConvertPhotoFile(photo, JpegPhotoFormat(), settings);
