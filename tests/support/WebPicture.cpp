@@ -28,7 +28,7 @@ TBitmap WebPicture(const std::string& jpegPhoto, int longSide) {
     TBitmap picture;
     const KeepPicture keep(picture);
     ConversionOptions options;
-    options.longSides = {longSide};
+    options.sizes = {longSide};
     options.finishing = &keep;
     ConvertPhotoFile(jpegPhoto, JpegPhotoFormat(), options);
     return picture;
