@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the sizes differ\n");
             return 1;
         }
-        std::printf("%.5f\n", PerceptualDistance(reference, 1).To(candidate));
+        std::printf("%.5f\n", PerceptualDistance(reference).To(candidate));
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.Message().c_str());
         return 1;
