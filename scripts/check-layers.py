@@ -2,8 +2,8 @@
 """Draws the dependency picture from the code's includes and fails when an arrow runs back up:
 between folders (a folder may include only folders below it), and inside each folder (a file,
 its header and source taken together, may not include one that includes it back, however far
-round). Also fails when a folder other than its tests and benchmarks includes a header that resample/ keeps
-to itself.
+round). Also fails when a folder other than the tests and benchmarks includes a header that resample/
+keeps to itself.
 
     scripts/check-layers.py            # prints the folders' order and what is wrong, if anything
 """
@@ -17,8 +17,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # The headers of resample/ that other folders may include; the rest are its own.
 RESAMPLE_PUBLIC = {"ExtendedMath.h", "Kernels.h", "Resample.h", "RowBatches.h", "RowResampler.h", "SimdLevel.h", "TapListSize.h"}
-# Folders that see all of resample/: its tests and benchmarks.
-RESAMPLE_FRIENDS = {"resample", "tests/resample", "bench"}
+# Folders that see all of resample/: tests (the reference resampler is what exact results are
+# checked against) and benchmarks.
+RESAMPLE_FRIENDS = {"resample", "bench"}
 SOURCES = (".h", ".cpp")
 
 
@@ -80,7 +81,7 @@ def main():
             a, b = folder_of(f), folder_of(included)
             if a != b:
                 folders.setdefault(a, set()).add(b)
-                if b == "resample" and a not in RESAMPLE_FRIENDS and os.path.basename(included) not in RESAMPLE_PUBLIC:
+                if b == "resample" and a not in RESAMPLE_FRIENDS and not a.startswith("tests/") and os.path.basename(included) not in RESAMPLE_PUBLIC:
                     problems.append(f"{f} includes {included}, which resample/ keeps to itself")
             elif unit_of(f) != unit_of(included):
                 units.setdefault(unit_of(f), set()).add(unit_of(included))

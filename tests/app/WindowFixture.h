@@ -8,9 +8,9 @@
 //   EXPECT_EQ(Boxes().size(), 1u);
 
 #include "app/Unit1.h"
-#include "tests/qt/FakeSeams.h"
-#include "tests/qt/TempHome.h"
-#include "tests/qt/TestApplication.h"
+#include "tests/platform/qt/FakeSeams.h"
+#include "tests/platform/qt/TempHome.h"
+#include "tests/platform/qt/TestApplication.h"
 
 #include <gtest/gtest.h>
 

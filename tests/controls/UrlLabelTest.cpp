@@ -1,8 +1,8 @@
 #include "controls/UrlLabel.h"
 #include "platform/core/Exceptions.h"
-#include "tests/qt/FakeSeams.h"
-#include "tests/qt/TempHome.h"
-#include "tests/qt/TestApplication.h"
+#include "tests/platform/qt/FakeSeams.h"
+#include "tests/platform/qt/TempHome.h"
+#include "tests/platform/qt/TestApplication.h"
 
 #include <QAction>
 #include <QApplication>

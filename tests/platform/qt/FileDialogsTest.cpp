@@ -1,6 +1,6 @@
 #include "platform/qt/FileDialogs.h"
-#include "tests/qt/FakeSeams.h"
-#include "tests/qt/TempHome.h"
+#include "tests/platform/qt/FakeSeams.h"
+#include "tests/platform/qt/TempHome.h"
 
 #include <QApplication>
 #include <QFileDialog>

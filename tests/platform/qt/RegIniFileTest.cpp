@@ -1,6 +1,6 @@
 #include "platform/core/FileBytes.h"
 #include "platform/qt/TRegIniFile.h"
-#include "tests/qt/TempHome.h"
+#include "tests/platform/qt/TempHome.h"
 
 #include <QSettings>
 

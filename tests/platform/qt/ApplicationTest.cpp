@@ -1,9 +1,9 @@
 #include "platform/qt/Application.h"
 #include "platform/qt/HandlerGuard.h"
 #include "platform/qt/Screen.h"
-#include "tests/qt/FakeSeams.h"
-#include "tests/qt/TempHome.h"
-#include "tests/qt/TestApplication.h"
+#include "tests/platform/qt/FakeSeams.h"
+#include "tests/platform/qt/TempHome.h"
+#include "tests/platform/qt/TestApplication.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "tests/qt/FakeSeams.h"
+#include "tests/platform/qt/FakeSeams.h"
 
 #include <gtest/gtest.h>
 

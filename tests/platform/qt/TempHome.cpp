@@ -1,4 +1,4 @@
-#include "tests/qt/TempHome.h"
+#include "tests/platform/qt/TempHome.h"
 
 #include <cstdlib>
 

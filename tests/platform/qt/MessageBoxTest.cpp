@@ -1,5 +1,5 @@
 #include "platform/qt/Dialogs.h"
-#include "tests/qt/FakeSeams.h"
+#include "tests/platform/qt/FakeSeams.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "platform/qt/ShellLinks.h"
 #include "platform/core/FileBytes.h"
-#include "tests/qt/TempHome.h"
+#include "tests/platform/qt/TempHome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/qt/TestApplication.h"
+#include "tests/platform/qt/TestApplication.h"
 
 namespace varnelio::test {
 

@@ -1,8 +1,8 @@
 #include "jobs/PhotoWalk.h"
-#include "cli/BatchOptions.h"
+
 #include "encoders/BatchOutputFormats.h"
+#include "formats/BatchPhotoFormats.h"
 #include "jobs/BatchPlan.h"
-#include "jobs/PhotoWalk.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -21,12 +21,14 @@
 namespace varnelio {
 namespace {
 
-// The batch's settings with outputs named by the suffix, under the output folder when one is given.
-BatchOptions Named(std::string_view suffix, const std::string& outputDir = {}) {
-    BatchOptions options;
-    options.suffix = suffix;
-    options.outputDir = outputDir;
-    return options;
+// The batch's format tables, outputs named by the suffix, under the output folder when one is given.
+JobSettings Named(std::string_view suffix = "_web", const std::string& outputDir = {}) {
+    JobSettings settings;
+    settings.formats = BatchPhotoFormats();
+    settings.outputFormats = BatchOutputFormats();
+    settings.suffix = suffix;
+    settings.outputDir = outputDir;
+    return settings;
 }
 
 namespace fs = std::filesystem;
@@ -109,7 +111,7 @@ TEST_F(PhotoWalk, AFolderThatCannotBeReadIsReportedOnce) {
     fs::permissions(root_ / "z", fs::perms::none);
     const test::ChildEnd end = test::RunInChild(
         [&] {
-            const std::vector<BatchInput> inputs = CollectPhotos({root_.string()}, true, BatchOptions());
+            const std::vector<BatchInput> inputs = CollectPhotos({root_.string()}, true, Named());
             std::vector<const BatchInput*> failed;
             for (const BatchInput& input : inputs) {
                 if (!input.failure.empty()) {
@@ -168,7 +170,7 @@ TEST(DeepWalk, ATreeDeeperThanAPathAndTheDescriptorLimit) {
     const test::ChildEnd end = test::RunInChild([&] {
         const rlimit few{64, 64};
         setrlimit(RLIMIT_NOFILE, &few);
-        const std::vector<BatchInput> inputs = CollectPhotos({dir.Path().string()}, true, BatchOptions());
+        const std::vector<BatchInput> inputs = CollectPhotos({dir.Path().string()}, true, Named());
         if (inputs.size() != 1 || !inputs[0].failure.empty() || !inputs[0].folder) {
             return 1;
         }
@@ -189,7 +191,7 @@ TEST(DeepWalk, ATreeDeeperThanAPathAndTheDescriptorLimit) {
 // A walked folder swapped for a link to another one after the walk is not opened again: nothing
 // meant for it can land in the link's target.
 TEST_F(PhotoWalk, AFolderReplacedAfterTheWalkIsNotOpenedAgain) {
-    const std::vector<BatchInput> inputs = CollectPhotos({root_.string()}, true, BatchOptions());
+    const std::vector<BatchInput> inputs = CollectPhotos({root_.string()}, true, Named());
     const auto walked = std::find_if(inputs.begin(), inputs.end(),
                                      [](const BatchInput& input) { return input.name == "photo 1.jpeg"; });
     ASSERT_NE(walked, inputs.end());

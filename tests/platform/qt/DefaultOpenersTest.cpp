@@ -3,7 +3,7 @@
 
 #include "platform/core/FileBytes.h"
 #include "platform/qt/OpenWith.h"
-#include "tests/qt/TempHome.h"
+#include "tests/platform/qt/TempHome.h"
 
 #include <QProcess>
 #include <QStandardPaths>

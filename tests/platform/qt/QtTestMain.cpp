@@ -1,7 +1,7 @@
 // The main of every GUI test program: one QApplication on the offscreen platform, in a private
 // home, for all the tests of the program.
 
-#include "tests/qt/TempHome.h"
+#include "tests/platform/qt/TempHome.h"
 
 #include <QApplication>
 
