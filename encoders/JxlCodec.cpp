@@ -94,7 +94,10 @@ std::vector<std::uint8_t> EncodeJxl(const TBitmap& picture, int quality, const E
     if (encoder == nullptr) {
         throw Exception("Erreur JPEG XL : mémoire insuffisante");
     }
-    const JxlThreads threads(options.threads);
+    // libjxl shares a frame out by groups of 256 x 256 pixels: more threads than groups only cost
+    // their start.
+    const int groups = ((picture.Width() + 255) / 256) * ((picture.Height() + 255) / 256);
+    const JxlThreads threads(std::min(options.threads, groups));
     if (threads.Runner() != nullptr) {
         RequireEncoder(Libjxl().JxlEncoderSetParallelRunner(encoder.get(), Libjxl().JxlThreadParallelRunner,
                                                             threads.Runner()),

@@ -11,7 +11,9 @@ namespace varnelio {
 
 namespace {
 
-constexpr int kMostComparers = 8;
+// Measured on this 15-core machine: four comparisons at once took as long as one (52 to 54 ms each
+// at 600 x 450), eight twice as long (91 ms), the memory they stream through being the limit.
+constexpr int kMostComparers = 4;
 constexpr std::int64_t kComparersMemory = std::int64_t{850} << 20;
 constexpr std::size_t kPage = 4096;
 // No more than the heap keeps at its top (KeepFreedMemoryForReuse).

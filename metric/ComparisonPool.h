@@ -93,8 +93,8 @@ private:
 };
 
 // How many comparers a search may run for pictures of this size with these threads, each beside
-// an encoding and a decoded picture of `besideEach` bytes: no more than the threads, eight, nor
-// what 850 MiB holds (eight at 600 x 450 in JPEG, WebP and AVIF, six in JPEG XL); at least one.
+// an encoding and a decoded picture of `besideEach` bytes: no more than the threads, four, nor
+// what 850 MiB holds (four at 600 x 450 in every format, one at 1600 x 1200); at least one.
 int ComparersFor(TSize picture, int threads, std::int64_t besideEach);
 
 } // namespace varnelio

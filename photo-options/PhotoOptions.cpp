@@ -147,7 +147,7 @@ FinishedVersion PhotoFinishing::Finish(const PhotoOptions& options, TBitmap pict
         finished.quality = request.quality;
         return finished;
     }
-    // Several qualities compared at once on the threads the photo has, each encoded on its own.
+    // Several qualities compared at once on the threads the photo has, each encoded on its share.
     ComparisonPool& comparisons = ComparisonPool::OfThisThread();
     const int comparers = SearchComparers(finished.size, request);
     EncodeOptions eachEncoding = encoding;
@@ -163,7 +163,7 @@ FinishedVersion PhotoFinishing::Finish(const PhotoOptions& options, TBitmap pict
         comparisons.Prepare(comparers, finished.size);
         comparisons.CompareWith(picture);
         forget.pool = &comparisons;
-        eachEncoding.threads = comparers > 1 ? 1 : encoding.threads;
+        eachEncoding.threads = std::max(1, encoding.threads / comparers);
     }
     const auto distanceOf = [&](const std::vector<std::uint8_t>& bytes) {
         double distance = 0;
