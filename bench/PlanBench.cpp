@@ -1,6 +1,7 @@
 // Planning a batch before its first conversion: walking the folders and deciding every output,
 // by the number of photos.
 
+#include "cli/BatchOptions.h"
 #include "jobs/BatchPlan.h"
 #include "jobs/PhotoWalk.h"
 
