@@ -127,6 +127,9 @@ Json VersionJson(const VersionResult& version, const BatchOptions& options) {
             object["after"] = Picture(version.after, version.afterBytes);
         }
         object["message"] = version.message;
+        if (!version.libraryMessage.empty()) {
+            object["library_message"] = version.libraryMessage;
+        }
     }
     return object;
 }
@@ -145,6 +148,9 @@ std::string PhotoJson(const BatchJob& job, const BatchResult& result, const Batc
         AddConverted(object, result.versions.front(), options);
     } else if (result.status != BatchStatus::Planned && result.status != BatchStatus::Converted) {
         object["message"] = result.message;
+        if (!result.libraryMessage.empty()) {
+            object["library_message"] = result.libraryMessage;
+        }
     }
     if (job.versions.size() > 1 && !result.versions.empty()) {
         Json versions = Json::array();

@@ -7,6 +7,7 @@
 #include "cli/PrintableText.h"
 #include "jobs/FailureText.h"
 #include "pipeline/PhotoImport.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/FullTransfer.h"
 #include "platform/core/TemporaryFiles.h"
 
@@ -141,8 +142,8 @@ int main(int argc, char** argv) {
         return Finish(out, channel, counts.failed > 0 ? kExitSomeFailed : kExitSuccess);
     } catch (const std::bad_alloc&) {
         out.flush();
-        Errors() << "varnelio-batch : mémoire insuffisante pour la liste des photos à convertir ; "
-                    "donnez-les en plusieurs fois\n";
+        Errors() << "varnelio-batch : " << varnelio::kOutOfMemoryText
+                 << " pour la liste des photos à convertir ; donnez-les en plusieurs fois\n";
         return kExitSomeFailed;
     }
 }

@@ -27,10 +27,24 @@ struct DecoderDestroy {
 };
 using Image = std::unique_ptr<avifImage, ImageDestroy>;
 
-void Require(avifResult result, const char* step) {
-    if (result != AVIF_RESULT_OK) {
-        throw Exception(std::string("Erreur AVIF (") + step + ") : " + Libavif().avifResultToString(result));
+// An encoding's step that failed, or the decoding of a file of ours.
+enum class Step { Encoding, Decoding };
+
+void Require(avifResult result, Step step) {
+    if (result == AVIF_RESULT_OK) {
+        return;
     }
+    std::string reason = Libavif().avifResultToString(result);
+    if (result == AVIF_RESULT_OUT_OF_MEMORY) {
+        throw EOutOfMemory(std::move(reason));
+    }
+    if (step == Step::Decoding && result == AVIF_RESULT_TRUNCATED_DATA) {
+        throw ETruncatedPicture("AVIF", std::move(reason));
+    }
+    if (step == Step::Decoding) {
+        throw EDamagedPicture("AVIF", std::move(reason));
+    }
+    throw EEncodingError("AVIF", std::move(reason));
 }
 
 // The picture's blue, green, red rows as the encoder's YUV planes, with what a viewer needs to
@@ -40,7 +54,7 @@ Image YuvImage(const TBitmap& picture) {
                                           static_cast<std::uint32_t>(picture.Height()), 8,
                                           AVIF_PIXEL_FORMAT_YUV420));
     if (image == nullptr) {
-        throw Exception("Erreur AVIF : mémoire insuffisante");
+        throw EOutOfMemory();
     }
     image->yuvRange = AVIF_RANGE_FULL;
     image->colorPrimaries = AVIF_COLOR_PRIMARIES_BT709;
@@ -52,7 +66,7 @@ Image YuvImage(const TBitmap& picture) {
     rgb.depth = 8;
     rgb.pixels = const_cast<std::uint8_t*>(picture.ScanLine(0));
     rgb.rowBytes = static_cast<std::uint32_t>(picture.RowDistance());
-    Require(Libavif().avifImageRGBToYUV(image.get(), &rgb), "conversion en YUV");
+    Require(Libavif().avifImageRGBToYUV(image.get(), &rgb), Step::Encoding);
     return image;
 }
 
@@ -90,7 +104,7 @@ AvifTiles AvifTilesFor(TSize picture) {
 
 std::vector<std::uint8_t> EncodeAvif(const TBitmap& picture, int quality, const EncodeOptions& options) {
     if (picture.Width() == 0 || picture.Height() == 0) {
-        throw Exception("Erreur AVIF : image vide");
+        throw EInvalidGraphic::EmptyPicture();
     }
     TBitmap converted;
     Image image = YuvImage(TrueColourView(picture, converted));
@@ -104,7 +118,7 @@ std::vector<std::uint8_t> EncodeAvif(const TBitmap& picture, int quality, const 
     }
     const std::unique_ptr<avifEncoder, EncoderDestroy> encoder(Libavif().avifEncoderCreate());
     if (encoder == nullptr) {
-        throw Exception("Erreur AVIF : mémoire insuffisante");
+        throw EOutOfMemory();
     }
     encoder->codecChoice = AVIF_CODEC_CHOICE_AOM;
     encoder->speed = kAvifSpeed;
@@ -129,7 +143,7 @@ std::vector<std::uint8_t> EncodeAvif(const TBitmap& picture, int quality, const 
     const avifResult result = Libavif().avifEncoderWrite(encoder.get(), image.get(), &output);
     std::vector<std::uint8_t> bytes(output.data, output.data + output.size);
     Libavif().avifRWDataFree(&output);
-    Require(result, "encodage");
+    Require(result, Step::Encoding);
     return bytes;
 }
 
@@ -137,10 +151,10 @@ TBitmap DecodeAvif(std::span<const std::uint8_t> bytes) {
     const std::unique_ptr<avifDecoder, DecoderDestroy> decoder(Libavif().avifDecoderCreate());
     const Image image(Libavif().avifImageCreateEmpty());
     if (decoder == nullptr || image == nullptr) {
-        throw Exception("Erreur AVIF : mémoire insuffisante");
+        throw EOutOfMemory();
     }
     Require(Libavif().avifDecoderReadMemory(decoder.get(), image.get(), bytes.data(), bytes.size()),
-            "décodage");
+            Step::Decoding);
     TBitmap picture;
     picture.SetPixelFormat(TPixelFormat::pf24bit);
     picture.SetSize(static_cast<int>(image->width), static_cast<int>(image->height));
@@ -150,7 +164,7 @@ TBitmap DecodeAvif(std::span<const std::uint8_t> bytes) {
     rgb.depth = 8;
     rgb.pixels = picture.ScanLine(0);
     rgb.rowBytes = static_cast<std::uint32_t>(picture.RowDistance());
-    Require(Libavif().avifImageYUVToRGB(image.get(), &rgb), "conversion en RVB");
+    Require(Libavif().avifImageYUVToRGB(image.get(), &rgb), Step::Decoding);
     return picture;
 }
 

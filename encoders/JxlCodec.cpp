@@ -21,14 +21,21 @@ struct DecoderDestroy {
     void operator()(JxlDecoder* decoder) const { Libjxl().JxlDecoderDestroy(decoder); }
 };
 
-void Require(bool done, const char* step) {
+// libjxl says no more than that a call failed: the call is its reason.
+void RequireEncoded(bool done, const char* call) {
     if (!done) {
-        throw Exception(std::string("Erreur JPEG XL (") + step + ")");
+        throw EEncodingError("JPEG XL", call);
     }
 }
 
-void RequireEncoder(JxlEncoderStatus status, const char* step) {
-    Require(status == JXL_ENC_SUCCESS, step);
+void RequireEncoder(JxlEncoderStatus status, const char* call) {
+    RequireEncoded(status == JXL_ENC_SUCCESS, call);
+}
+
+void RequireDecoded(bool done, const char* call) {
+    if (!done) {
+        throw EDamagedPicture("JPEG XL", call);
+    }
 }
 
 constexpr JxlPixelFormat kRgb{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
@@ -66,7 +73,7 @@ std::vector<std::uint8_t> Output(JxlEncoder* encoder) {
         next = bytes.data() + written;
         room = bytes.size() - written;
     }
-    RequireEncoder(status, "encodage");
+    RequireEncoder(status, "JxlEncoderProcessOutput");
     bytes.resize(static_cast<std::size_t>(next - bytes.data()));
     return bytes;
 }
@@ -86,13 +93,13 @@ double JxlDistance(int quality) {
 
 std::vector<std::uint8_t> EncodeJxl(const TBitmap& picture, int quality, const EncodeOptions& options) {
     if (picture.Width() == 0 || picture.Height() == 0) {
-        throw Exception("Erreur JPEG XL : image vide");
+        throw EInvalidGraphic::EmptyPicture();
     }
     TBitmap converted;
     const std::vector<std::uint8_t> rgb = RgbOf(TrueColourView(picture, converted));
     const std::unique_ptr<JxlEncoder, EncoderDestroy> encoder(Libjxl().JxlEncoderCreate(nullptr));
     if (encoder == nullptr) {
-        throw Exception("Erreur JPEG XL : mémoire insuffisante");
+        throw EOutOfMemory();
     }
     // libjxl shares a frame out by groups of 256 x 256 pixels: more threads than groups only cost
     // their start.
@@ -101,7 +108,7 @@ std::vector<std::uint8_t> EncodeJxl(const TBitmap& picture, int quality, const E
     if (threads.Runner() != nullptr) {
         RequireEncoder(Libjxl().JxlEncoderSetParallelRunner(encoder.get(), Libjxl().JxlThreadParallelRunner,
                                                             threads.Runner()),
-                       "fils d'exécution");
+                       "JxlEncoderSetParallelRunner");
     }
     JxlBasicInfo info;
     Libjxl().JxlEncoderInitBasicInfo(&info);
@@ -114,30 +121,31 @@ std::vector<std::uint8_t> EncodeJxl(const TBitmap& picture, int quality, const E
     // Viewers turn a JPEG XL picture by its own header and ignore the camera data's tag: the turn
     // the tag asks for goes there, so that the picture shows as a JPEG with this camera data shows.
     info.orientation = static_cast<JxlOrientation>(ExifOrientation(options.exif));
-    RequireEncoder(Libjxl().JxlEncoderSetBasicInfo(encoder.get(), &info), "en-tête");
+    RequireEncoder(Libjxl().JxlEncoderSetBasicInfo(encoder.get(), &info), "JxlEncoderSetBasicInfo");
     JxlColorEncoding srgb;
     Libjxl().JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
-    RequireEncoder(Libjxl().JxlEncoderSetColorEncoding(encoder.get(), &srgb), "couleurs");
+    RequireEncoder(Libjxl().JxlEncoderSetColorEncoding(encoder.get(), &srgb), "JxlEncoderSetColorEncoding");
     constexpr std::size_t kExifHeader = 6;
     if (options.exif.size() > kExifHeader) {
-        RequireEncoder(Libjxl().JxlEncoderUseBoxes(encoder.get()), "boîtes");
+        RequireEncoder(Libjxl().JxlEncoderUseBoxes(encoder.get()), "JxlEncoderUseBoxes");
         const std::vector<std::uint8_t> box = ExifBox(options.exif);
         RequireEncoder(Libjxl().JxlEncoderAddBox(encoder.get(), "Exif", box.data(), box.size(), JXL_FALSE),
-                       "données de l'appareil");
+                       "JxlEncoderAddBox");
     }
     JxlEncoderFrameSettings* settings = Libjxl().JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
-    Require(settings != nullptr, "réglages");
+    RequireEncoded(settings != nullptr, "JxlEncoderFrameSettingsCreate");
     RequireEncoder(
         Libjxl().JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, kJxlEffort),
-        "effort");
+        "JxlEncoderFrameSettingsSetOption");
     if (options.lossless) {
-        RequireEncoder(Libjxl().JxlEncoderSetFrameLossless(settings, JXL_TRUE), "sans perte");
+        RequireEncoder(Libjxl().JxlEncoderSetFrameLossless(settings, JXL_TRUE), "JxlEncoderSetFrameLossless");
     } else {
         RequireEncoder(
             Libjxl().JxlEncoderSetFrameDistance(settings, static_cast<float>(JxlDistance(quality))),
-            "distance");
+            "JxlEncoderSetFrameDistance");
     }
-    RequireEncoder(Libjxl().JxlEncoderAddImageFrame(settings, &kRgb, rgb.data(), rgb.size()), "image");
+    RequireEncoder(Libjxl().JxlEncoderAddImageFrame(settings, &kRgb, rgb.data(), rgb.size()),
+                   "JxlEncoderAddImageFrame");
     Libjxl().JxlEncoderCloseInput(encoder.get());
     return Output(encoder.get());
 }
@@ -145,13 +153,15 @@ std::vector<std::uint8_t> EncodeJxl(const TBitmap& picture, int quality, const E
 TBitmap DecodeJxl(std::span<const std::uint8_t> bytes) {
     const std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(Libjxl().JxlDecoderCreate(nullptr));
     if (decoder == nullptr) {
-        throw Exception("Erreur JPEG XL : mémoire insuffisante");
+        throw EOutOfMemory();
     }
     JxlDecoder* d = decoder.get();
-    Require(Libjxl().JxlDecoderSubscribeEvents(d, JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) == JXL_DEC_SUCCESS,
-            "décodage");
+    RequireDecoded(Libjxl().JxlDecoderSubscribeEvents(d, JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) ==
+                       JXL_DEC_SUCCESS,
+                   "JxlDecoderSubscribeEvents");
     Libjxl().JxlDecoderSetKeepOrientation(d, JXL_TRUE);
-    Require(Libjxl().JxlDecoderSetInput(d, bytes.data(), bytes.size()) == JXL_DEC_SUCCESS, "décodage");
+    RequireDecoded(Libjxl().JxlDecoderSetInput(d, bytes.data(), bytes.size()) == JXL_DEC_SUCCESS,
+                   "JxlDecoderSetInput");
     Libjxl().JxlDecoderCloseInput(d);
     TBitmap picture;
     std::vector<std::uint8_t> rgb;
@@ -159,22 +169,26 @@ TBitmap DecodeJxl(std::span<const std::uint8_t> bytes) {
         const JxlDecoderStatus status = Libjxl().JxlDecoderProcessInput(d);
         if (status == JXL_DEC_BASIC_INFO) {
             JxlBasicInfo info;
-            Require(Libjxl().JxlDecoderGetBasicInfo(d, &info) == JXL_DEC_SUCCESS, "décodage");
+            RequireDecoded(Libjxl().JxlDecoderGetBasicInfo(d, &info) == JXL_DEC_SUCCESS,
+                           "JxlDecoderGetBasicInfo");
             picture.SetPixelFormat(TPixelFormat::pf24bit);
             picture.SetSize(static_cast<int>(info.xsize), static_cast<int>(info.ysize));
         } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
             std::size_t size = 0;
-            Require(Libjxl().JxlDecoderImageOutBufferSize(d, &kRgb, &size) == JXL_DEC_SUCCESS, "décodage");
+            RequireDecoded(Libjxl().JxlDecoderImageOutBufferSize(d, &kRgb, &size) == JXL_DEC_SUCCESS,
+                           "JxlDecoderImageOutBufferSize");
             rgb.resize(size);
-            Require(Libjxl().JxlDecoderSetImageOutBuffer(d, &kRgb, rgb.data(), rgb.size()) == JXL_DEC_SUCCESS,
-                    "décodage");
+            RequireDecoded(Libjxl().JxlDecoderSetImageOutBuffer(d, &kRgb, rgb.data(), rgb.size()) ==
+                               JXL_DEC_SUCCESS,
+                           "JxlDecoderSetImageOutBuffer");
         } else if (status == JXL_DEC_FULL_IMAGE) {
             break;
         } else {
-            Require(false, "décodage");
+            RequireDecoded(false, "JxlDecoderProcessInput");
         }
     }
-    Require(rgb.size() >= static_cast<std::size_t>(picture.Width()) * picture.Height() * 3, "décodage");
+    RequireDecoded(rgb.size() >= static_cast<std::size_t>(picture.Width()) * picture.Height() * 3,
+                   "JxlDecoderImageOutBufferSize");
     const std::uint8_t* in = rgb.data();
     for (int y = 0; y < picture.Height(); ++y) {
         std::uint8_t* row = picture.ScanLine(y);

@@ -15,19 +15,15 @@ namespace varnelio {
 
 namespace {
 
-// libwebp's reasons, in the words the batch prints.
-std::string EncodingErrorText(WebPEncodingError error) {
+// libwebp's reason, as the kind of failure it is.
+[[noreturn]] void ThrowEncodingError(WebPEncodingError error) {
+    const std::string reason = "WebPEncodingError " + std::to_string(static_cast<int>(error));
     switch (error) {
     case VP8_ENC_ERROR_OUT_OF_MEMORY:
     case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY:
-        return "mémoire insuffisante";
-    case VP8_ENC_ERROR_BAD_DIMENSION:
-        return "dimensions refusées";
-    case VP8_ENC_ERROR_PARTITION0_OVERFLOW:
-    case VP8_ENC_ERROR_PARTITION_OVERFLOW:
-        return "image trop complexe pour une partition WebP";
+        throw EOutOfMemory(reason);
     default:
-        return "erreur n° " + std::to_string(static_cast<int>(error));
+        throw EEncodingError("WebP", reason);
     }
 }
 
@@ -43,16 +39,14 @@ struct MuxDelete {
 
 void RequireWebpSize(const TBitmap& picture) {
     if (picture.Width() > kWebpMaxSide || picture.Height() > kWebpMaxSide) {
-        throw Exception("WebP ne permet pas plus de " + std::to_string(kWebpMaxSide) +
-                        " pixels de côté (image de " + std::to_string(picture.Width()) + " x " +
-                        std::to_string(picture.Height()) + ")");
+        throw EOutputTooLarge("WebP", kWebpMaxSide, picture.Width(), picture.Height());
     }
 }
 
 std::vector<std::uint8_t> EncodePicture(const TBitmap& picture, int quality, const EncodeOptions& options) {
     WebPConfig config;
     if (!Libwebp().WebPConfigInitInternal(&config, WEBP_PRESET_DEFAULT, 75.f, WEBP_ENCODER_ABI_VERSION)) {
-        throw Exception("Erreur WebP : version de libwebp incompatible");
+        throw EEncodingError("WebP", "WebPConfigInit: ABI version mismatch");
     }
     config.quality = static_cast<float>(quality);
     if (options.lossless) {
@@ -71,7 +65,7 @@ std::vector<std::uint8_t> EncodePicture(const TBitmap& picture, int quality, con
     webp.use_argb = options.lossless ? 1 : 0;
     if (!Libwebp().WebPPictureImportBGR(&webp, picture.ScanLine(0),
                                         static_cast<int>(picture.RowDistance()))) {
-        throw Exception("Erreur WebP : mémoire insuffisante");
+        throw EOutOfMemory("WebPPictureImportBGR");
     }
     WebPMemoryWriter writer;
     Libwebp().WebPMemoryWriterInit(&writer);
@@ -79,7 +73,7 @@ std::vector<std::uint8_t> EncodePicture(const TBitmap& picture, int quality, con
     webp.writer = Libwebp().WebPMemoryWrite;
     webp.custom_ptr = &writer;
     if (!Libwebp().WebPEncode(&config, &webp)) {
-        throw Exception("Erreur WebP : " + EncodingErrorText(webp.error_code));
+        ThrowEncodingError(webp.error_code);
     }
     return {writer.mem, writer.mem + writer.size};
 }
@@ -97,7 +91,7 @@ std::vector<std::uint8_t> WithExif(std::vector<std::uint8_t> image, std::span<co
     WebPData assembled{nullptr, 0};
     if (mux == nullptr || Libwebpmux().WebPMuxSetChunk(mux.get(), "EXIF", &exifData, 0) != WEBP_MUX_OK ||
         Libwebpmux().WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) {
-        throw Exception("Erreur WebP : impossible d'ajouter les données de l'appareil");
+        throw EEncodingError("WebP", "WebPMux: EXIF chunk");
     }
     std::vector<std::uint8_t> bytes(assembled.bytes, assembled.bytes + assembled.size);
     Libwebp().WebPFree(const_cast<std::uint8_t*>(assembled.bytes));
@@ -109,7 +103,7 @@ std::vector<std::uint8_t> WithExif(std::vector<std::uint8_t> image, std::span<co
 std::vector<std::uint8_t> EncodeWebp(const TBitmap& picture, int quality, const EncodeOptions& options) {
     RequireWebpSize(picture);
     if (picture.Width() == 0 || picture.Height() == 0) {
-        throw Exception("Erreur WebP : image vide");
+        throw EInvalidGraphic::EmptyPicture();
     }
     TBitmap converted;
     return WithExif(EncodePicture(TrueColourView(picture, converted), quality, options), options.exif);
@@ -119,7 +113,7 @@ TBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
     int width = 0;
     int height = 0;
     if (!Libwebp().WebPGetInfo(bytes.data(), bytes.size(), &width, &height)) {
-        throw Exception("Erreur WebP : fichier illisible");
+        throw EDamagedPicture("WebP");
     }
     TBitmap picture;
     picture.SetPixelFormat(TPixelFormat::pf24bit);
@@ -128,7 +122,7 @@ TBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
         static_cast<std::size_t>(picture.RowDistance()) * static_cast<std::size_t>(height);
     if (Libwebp().WebPDecodeBGRInto(bytes.data(), bytes.size(), picture.ScanLine(0), size,
                                     static_cast<int>(picture.RowDistance())) == nullptr) {
-        throw Exception("Erreur WebP : fichier illisible");
+        throw EDamagedPicture("WebP");
     }
     return picture;
 }

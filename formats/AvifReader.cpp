@@ -160,7 +160,7 @@ const std::uint8_t* AvifReader::SourceRow(int y) {
 void AvifReader::ReadRows(std::uint8_t* const* rows, int count) try {
     for (int i = 0; i < count; ++i, ++next_) {
         if (next_ >= size_.Height) {
-            throw InvalidPicture("AVIF", "données incorrectes");
+            throw EDamagedPicture("AVIF");
         }
         const std::uint8_t* row = SourceRow(next_);
         const AvifSamples& samples = file_ ? band_ : picture_.samples;
@@ -172,8 +172,8 @@ void AvifReader::ReadRows(std::uint8_t* const* rows, int count) try {
             ToBgrRow(row, SampleLayout{samples.channels, samples.MaxValue()}, size_.Width, rows[i]);
         }
     }
-} catch (const AvifRefusal&) {
-    throw InvalidPicture("AVIF", "données incorrectes");
+} catch (const AvifRefusal& refusal) {
+    throw EDamagedPicture("AVIF", refusal.reason);
 }
 
 void AvifReader::Finish() {

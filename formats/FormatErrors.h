@@ -1,20 +1,24 @@
 #pragma once
-// The refusals the readers of the batch's formats give, in the words of the window's own
-// ("Image bitmap incorrecte"), with the library's reason where it gave one.
+// What the readers of the batch's formats share to refuse a file, beside the kinds of failure
+// worded once in platform/core/Exceptions.h.
 //
-//   throw InvalidPicture("PNG", "IDAT: CRC error");   // "Image PNG incorrecte (IDAT: CRC error)"
-//   throw UnsupportedPicture("WebP", "animation");    // "Image WebP non prise en charge : animation"
+//   throw NotOfFormat("PNG");                          // "Image PNG incorrecte": not a PNG at all
+//   if (SaysOutOfMemory(reason)) throw EOutOfMemory(reason);
 
 #include "platform/core/Exceptions.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace varnelio {
 
-EInvalidGraphic InvalidPicture(std::string_view format, std::string_view reason = {});
-EInvalidGraphic UnsupportedPicture(std::string_view format, std::string_view what);
+// A file whose first bytes are not the format's signature.
+EInvalidGraphic NotOfFormat(std::string_view format);
 
 // EImageTooLarge for a size past the pixel limit.
 void RequirePictureSize(std::int64_t width, std::int64_t height);
+
+// Whether a library's message (in its own words, English) tells of an allocation that failed.
+bool SaysOutOfMemory(std::string_view libraryReason);
 
 } // namespace varnelio

@@ -135,8 +135,11 @@ TBitmap DecodeMap(heif_image_handle* handle, bool grey) {
                                      ? Libheif().heif_image_get_plane_readonly(raw, channel, &stride)
                                      : nullptr;
     if (pixels == nullptr) {
-        throw Exception(std::string("décodage impossible : ") +
-                        (error.message != nullptr ? error.message : ""));
+        const std::string reason = error.message != nullptr ? error.message : "";
+        if (error.code == heif_error_Memory_allocation_error) {
+            throw EOutOfMemory(reason);
+        }
+        throw EDamagedPicture("HEIF", reason);
     }
     TBitmap map;
     map.SetPixelFormat(TPixelFormat::pf24bit);
@@ -246,8 +249,12 @@ HeifGainMap ReadHeifGainMap(const HeifGainMapSource& source) {
         result.map = std::move(map);
     } catch (const EConversionTooLarge&) {
         result.lost = "carte de gain trop grande pour la mémoire";
-    } catch (const Exception& e) {
-        result.lost = "carte de gain illisible (" + e.Message() + ")";
+    } catch (const EOutOfMemory&) {
+        result.lost = std::string(kOutOfMemoryText) + " pour la carte de gain";
+    } catch (const std::bad_alloc&) {
+        result.lost = std::string(kOutOfMemoryText) + " pour la carte de gain";
+    } catch (const Exception&) {
+        result.lost = "carte de gain illisible";
     }
     return result;
 }

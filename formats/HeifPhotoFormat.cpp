@@ -55,7 +55,7 @@ const PhotoFormat& HeifPhotoFormat() {
         .checkHead =
             [](std::span<const std::uint8_t> head, std::int64_t) {
                 if (!IsHeif(head)) {
-                    throw InvalidPicture("HEIF");
+                    throw NotOfFormat("HEIF");
                 }
             },
         .readFrame = [](std::FILE* file) { return ReadHeifFrame(file, "HEIF"); },
@@ -76,7 +76,7 @@ const PhotoFormat& AvifPhotoFormat() {
         .checkHead =
             [](std::span<const std::uint8_t> head, std::int64_t) {
                 if (!IsHeif(head)) {
-                    throw InvalidPicture("AVIF");
+                    throw NotOfFormat("AVIF");
                 }
             },
         .readFrame = ReadAvifFrame,

@@ -58,34 +58,36 @@ bool IsSequence(const std::vector<std::uint8_t>& bytes) {
 }
 
 [[noreturn]] void ThrowFailure(const State& s, const heif_error& error) {
+    const std::string reason = error.message != nullptr ? error.message : "";
     const bool noPrimary = error.subcode == heif_suberror_No_meta_box ||
                            error.subcode == heif_suberror_No_pitm_box ||
                            error.subcode == heif_suberror_No_or_invalid_primary_item;
     if (IsSequence(s.bytes) && (noPrimary || error.code == heif_error_Unsupported_filetype ||
                                 error.code == heif_error_Unsupported_feature)) {
-        throw UnsupportedPicture(s.format, "suite d'images sans image principale");
+        throw EUnsupportedPicture(s.format, "suite d'images sans image principale", reason);
+    }
+    if (error.subcode == heif_suberror_Security_limit_exceeded) {
+        throw ELibraryLimit(s.format, reason);
     }
     switch (error.code) {
+    case heif_error_Memory_allocation_error:
+        throw EOutOfMemory(reason);
     case heif_error_Unsupported_feature:
     case heif_error_Unsupported_filetype:
-        throw UnsupportedPicture(s.format, "variante du format");
-    case heif_error_Memory_allocation_error:
-        throw UnsupportedPicture(s.format, "image trop grande pour la limite de la bibliothèque");
+        throw EUnsupportedPicture(s.format, "variante du format", reason);
     default:
         break;
     }
     switch (error.subcode) {
     case heif_suberror_End_of_data:
-        throw InvalidPicture(s.format, "fichier tronqué");
+        throw ETruncatedPicture(s.format, reason);
     case heif_suberror_Unsupported_codec:
     case heif_suberror_Unsupported_image_type:
-        throw UnsupportedPicture(s.format, "codage de l'image");
-    case heif_suberror_Security_limit_exceeded:
-        throw UnsupportedPicture(s.format, "image trop grande pour la limite de la bibliothèque");
+        throw EUnsupportedPicture(s.format, "codage de l'image", reason);
     default:
         break;
     }
-    throw InvalidPicture(s.format, "données incorrectes");
+    throw EDamagedPicture(s.format, reason);
 }
 
 void Require(const State& s, const heif_error& error) {
@@ -102,15 +104,15 @@ std::unique_ptr<State> OpenHeif(std::vector<std::uint8_t> bytes, std::string_vie
     s.items = ReadHeifItems(s.bytes);
     const HeifItems& items = s.items;
     if (IsSequence(s.bytes) && items.types.empty()) {
-        throw UnsupportedPicture(s.format, "suite d'images sans image principale");
+        throw EUnsupportedPicture(s.format, "suite d'images sans image principale");
     }
     // libheif 1.15 reads past its buffers composing an overlay whose images reach outside its
     // canvas, and aborts on a derived image made from an item that is not an image.
     if (items.Has("iovl")) {
-        throw UnsupportedPicture(s.format, "image composée par superposition (iovl)");
+        throw EUnsupportedPicture(s.format, "image composée par superposition (iovl)");
     }
     if (!items.DerivedFromImagesOnly()) {
-        throw InvalidPicture(s.format, "image dérivée d'un élément qui n'est pas une image");
+        throw EDamagedPicture::Because(s.format, "image dérivée d'un élément qui n'est pas une image");
     }
     s.context.reset(Libheif().heif_context_alloc());
     if (!s.context) {
@@ -126,7 +128,7 @@ std::unique_ptr<State> OpenHeif(std::vector<std::uint8_t> bytes, std::string_vie
     s.width = Libheif().heif_image_handle_get_width(handle);
     s.height = Libheif().heif_image_handle_get_height(handle);
     if (s.width <= 0 || s.height <= 0) {
-        throw InvalidPicture(s.format, "données incorrectes");
+        throw EDamagedPicture(s.format);
     }
     RequirePictureSize(s.width, s.height);
     // Every size check and the memory estimate also rest on the size the file states, which a grid
@@ -136,7 +138,7 @@ std::unique_ptr<State> OpenHeif(std::vector<std::uint8_t> bytes, std::string_vie
     RequirePictureSize(statedWidth, statedHeight);
     s.statedPixels = std::max(std::int64_t{statedWidth} * statedHeight, std::int64_t{s.width} * s.height);
     if (items.LargestGridOfPrimary() > s.statedPixels) {
-        throw InvalidPicture(s.format, "grille plus grande que l'image");
+        throw EDamagedPicture::Because(s.format, "grille plus grande que l'image");
     }
     s.bits = std::clamp(Libheif().heif_image_handle_get_luma_bits_per_pixel(handle), 1, 16);
     s.alpha = Libheif().heif_image_handle_has_alpha_channel(handle) != 0;
@@ -237,7 +239,7 @@ void DecodePicture(State& s) {
     s.pixels = Libheif().heif_image_get_plane_readonly(image, heif_channel_interleaved, &s.stride);
     if (s.pixels == nullptr || Libheif().heif_image_get_width(image, heif_channel_interleaved) != s.width ||
         Libheif().heif_image_get_height(image, heif_channel_interleaved) != s.height) {
-        throw InvalidPicture(s.format, "données incorrectes");
+        throw EDamagedPicture(s.format);
     }
 }
 
@@ -324,7 +326,7 @@ void HeifReader::ReadRows(std::uint8_t* const* rows, int count) {
     const int channels = s.alpha ? 4 : 3;
     for (int i = 0; i < count; ++i, ++s.next) {
         if (s.next >= s.height) {
-            throw InvalidPicture(s.format, "données incorrectes");
+            throw EDamagedPicture(s.format);
         }
         const std::uint8_t* samples = s.pixels + static_cast<std::ptrdiff_t>(s.stride) * s.next;
         if (s.hdr) {

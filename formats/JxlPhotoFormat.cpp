@@ -21,7 +21,7 @@ bool HasJxlSignature(std::span<const std::uint8_t> head) {
 
 void CheckJxlHead(std::span<const std::uint8_t> head, std::int64_t) {
     if (!HasJxlSignature(head)) {
-        throw InvalidPicture("JPEG XL");
+        throw NotOfFormat("JPEG XL");
     }
 }
 

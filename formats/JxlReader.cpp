@@ -8,6 +8,7 @@
 #include "platform/core/PictureMemory.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -27,21 +28,53 @@ constexpr std::int64_t kLibraryBytes = 16 << 20;
 struct DecoderDestroy {
     void operator()(JxlDecoder* decoder) const noexcept { Libjxl().JxlDecoderDestroy(decoder); }
 };
-using Decoder = std::unique_ptr<JxlDecoder, DecoderDestroy>;
 
-[[noreturn]] void Refuse(JxlDecoderStatus status) {
-    throw InvalidPicture("JPEG XL",
-                         status == JXL_DEC_NEED_MORE_INPUT ? "fichier tronqué" : "données incorrectes");
-}
+// libjxl's allocations, through malloc, marked when one fails: its errors do not tell an
+// allocation that failed from damaged data.
+struct TrackedMemory {
+    static void* Allocate(void* opaque, std::size_t size) {
+        void* block = std::malloc(size);
+        if (block == nullptr) {
+            static_cast<TrackedMemory*>(opaque)->failed = true;
+        }
+        return block;
+    }
+    static void Free(void*, void* block) { std::free(block); }
+
+    JxlMemoryManager manager{this, Allocate, Free};
+    bool failed = false;
+};
+
+class Decoder {
+public:
+    Decoder() : memory_(std::make_unique<TrackedMemory>()) {
+        decoder_.reset(Libjxl().JxlDecoderCreate(&memory_->manager));
+        if (decoder_ == nullptr) {
+            throw EOutOfMemory();
+        }
+    }
+    JxlDecoder* get() const { return decoder_.get(); }
+
+    [[noreturn]] void Refuse(JxlDecoderStatus status) const {
+        if (memory_->failed) {
+            throw EOutOfMemory();
+        }
+        if (status == JXL_DEC_NEED_MORE_INPUT) {
+            throw ETruncatedPicture("JPEG XL");
+        }
+        throw EDamagedPicture("JPEG XL", "JxlDecoderStatus " + std::to_string(static_cast<int>(status)));
+    }
+
+private:
+    std::unique_ptr<TrackedMemory> memory_; // outlives the decoder
+    std::unique_ptr<JxlDecoder, DecoderDestroy> decoder_;
+};
 
 Decoder DecoderOf(std::span<const std::uint8_t> bytes, int events, bool complete) {
-    Decoder decoder(Libjxl().JxlDecoderCreate(nullptr));
-    if (decoder == nullptr) {
-        throw InvalidPicture("JPEG XL", "mémoire insuffisante");
-    }
+    Decoder decoder;
     if (Libjxl().JxlDecoderSubscribeEvents(decoder.get(), events) != JXL_DEC_SUCCESS ||
         Libjxl().JxlDecoderSetInput(decoder.get(), bytes.data(), bytes.size()) != JXL_DEC_SUCCESS) {
-        Refuse(JXL_DEC_ERROR);
+        decoder.Refuse(JXL_DEC_ERROR);
     }
     if (complete) {
         Libjxl().JxlDecoderCloseInput(decoder.get());
@@ -60,7 +93,7 @@ std::optional<JxlBasicInfo> BasicInfo(std::span<const std::uint8_t> bytes, bool 
     JxlBasicInfo info{};
     if (status != JXL_DEC_BASIC_INFO ||
         Libjxl().JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS) {
-        Refuse(status);
+        decoder.Refuse(status);
     }
     RequirePictureSize(info.xsize, info.ysize);
     return info;
@@ -208,12 +241,12 @@ struct JxlReader::State {
                     size != pixels.Size() ||
                     Libjxl().JxlDecoderSetImageOutBuffer(d, &format, pixels.Data(), pixels.Size()) !=
                         JXL_DEC_SUCCESS) {
-                    Refuse(JXL_DEC_ERROR);
+                    decoder.Refuse(JXL_DEC_ERROR);
                 }
                 continue;
             }
             if (status != JXL_DEC_FULL_IMAGE) {
-                Refuse(status);
+                decoder.Refuse(status);
             }
             // The first frame is the picture; an animation's others are not read.
             decoded = true;

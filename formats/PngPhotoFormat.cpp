@@ -17,7 +17,7 @@ bool HasPngSignature(std::span<const std::uint8_t> head) {
 
 void CheckPngHead(std::span<const std::uint8_t> head, std::int64_t) {
     if (!HasPngSignature(head)) {
-        throw InvalidPicture("PNG");
+        throw NotOfFormat("PNG");
     }
 }
 

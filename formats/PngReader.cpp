@@ -6,6 +6,7 @@
 #include "formats/SampleRows.h"
 #include "pipeline/ConversionMemory.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/FileStreams.h"
 #include "platform/core/PixelLimits.h"
 
 #include <png.h>
@@ -38,6 +39,7 @@ struct PngReader::State {
     png_infop info = nullptr;
     std::FILE* file = nullptr;
     bool readFailed = false;
+    bool truncated = false;
     char message[200] = {};
 
     int width = 0;
@@ -73,7 +75,8 @@ void ReadData(png_structp png, png_bytep data, std::size_t length) {
     auto* state = static_cast<State*>(Libpng().png_get_io_ptr(png));
     if (std::fread(data, 1, length, state->file) != length) {
         state->readFailed = std::ferror(state->file) != 0;
-        Libpng().png_error(png, "fichier tronqué");
+        state->truncated = true;
+        Libpng().png_error(png, "unexpected end of file");
     }
 }
 
@@ -152,10 +155,37 @@ bool ReadEnd(State& s) {
     if (s.readFailed) {
         throw EReadError();
     }
-    throw InvalidPicture("PNG", s.message);
+    if (s.truncated) {
+        throw ETruncatedPicture("PNG", s.message);
+    }
+    if (SaysOutOfMemory(s.message)) {
+        throw EOutOfMemory(s.message);
+    }
+    throw EDamagedPicture("PNG", s.message);
+}
+
+// The header's size as the file states it, checked against the pixel limit before libpng, whose
+// own refusal of a size past its limits would name no size.
+void RequireStatedSize(std::FILE* file) {
+    const FileHead head = ReadStreamHead(file, 24);
+    const std::vector<std::uint8_t>& b = head.bytes;
+    if (b.size() < 24 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) {
+        return;
+    }
+    const auto number = [&](std::size_t at) {
+        return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 |
+               b[at + 3];
+    };
+    const std::uint32_t width = number(16);
+    const std::uint32_t height = number(20);
+    // Sides PNG cannot have are the library's to refuse as damaged.
+    if (width > 0 && height > 0 && width <= 0x7fffffffu && height <= 0x7fffffffu) {
+        RequirePictureSize(width, height);
+    }
 }
 
 std::unique_ptr<State> OpenPng(std::FILE* file) {
+    RequireStatedSize(file);
     auto state = std::make_unique<State>();
     state->file = file;
     state->png = Libpng().png_create_read_struct(PNG_LIBPNG_VER_STRING, state.get(), OnError, OnWarning);

@@ -20,6 +20,7 @@ struct TiffLibrary {
     VARNELIO_LOADED_FUNCTION(library, TIFFComputeTile)
     VARNELIO_LOADED_FUNCTION(library, TIFFGetField)
     VARNELIO_LOADED_FUNCTION(library, TIFFGetFieldDefaulted)
+    VARNELIO_LOADED_FUNCTION(library, TIFFIsCODECConfigured)
     VARNELIO_LOADED_FUNCTION(library, TIFFIsTiled)
     VARNELIO_LOADED_FUNCTION(library, TIFFOpenOptionsAlloc)
     VARNELIO_LOADED_FUNCTION(library, TIFFOpenOptionsFree)

@@ -19,7 +19,7 @@ bool HasTiffSignature(std::span<const std::uint8_t> head) {
 
 void CheckTiffHead(std::span<const std::uint8_t> head, std::int64_t) {
     if (!HasTiffSignature(head)) {
-        throw InvalidPicture("TIFF");
+        throw NotOfFormat("TIFF");
     }
 }
 

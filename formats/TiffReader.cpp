@@ -28,7 +28,8 @@ constexpr std::int64_t kLibraryBytes = 4 << 20;
 
 struct TiffReader::State {
     std::FILE* file = nullptr;
-    std::string message; // libtiff's last error
+    std::string message;    // libtiff's last error
+    bool truncated = false; // a read came to the file's end short of what was asked
     TIFF* tiff = nullptr;
     TIFFRGBAImage image{};
     bool begun = false;
@@ -63,7 +64,9 @@ using State = TiffReader::State;
 
 tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size) {
     auto* state = static_cast<State*>(handle);
-    return static_cast<tmsize_t>(std::fread(buffer, 1, static_cast<std::size_t>(size), state->file));
+    const std::size_t read = std::fread(buffer, 1, static_cast<std::size_t>(size), state->file);
+    state->truncated = state->truncated || (read < static_cast<std::size_t>(size) && std::feof(state->file));
+    return static_cast<tmsize_t>(read);
 }
 
 tmsize_t WriteProc(thandle_t, void*, tmsize_t) {
@@ -104,7 +107,54 @@ int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
 }
 
 [[noreturn]] void ThrowFailure(const State& s) {
-    throw InvalidPicture("TIFF", s.message);
+    if (std::ferror(s.file) != 0) {
+        throw EReadError();
+    }
+    if (s.truncated) {
+        throw ETruncatedPicture("TIFF", s.message);
+    }
+    if (SaysOutOfMemory(s.message)) {
+        throw EOutOfMemory(s.message);
+    }
+    // The allocation cap set below.
+    if (s.message.find("byte limit") != std::string::npos) {
+        throw ELibraryLimit("TIFF", s.message);
+    }
+    throw EDamagedPicture("TIFF", s.message);
+}
+
+// What libtiff's RGBA interface refuses, in our words; its own beside them.
+[[noreturn]] void ThrowUnsupported(TIFF* tiff, const char* reason) {
+    std::uint16_t compression = COMPRESSION_NONE;
+    Libtiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (Libtiff().TIFFIsCODECConfigured(compression) == 0) {
+        throw EUnsupportedPicture("TIFF", "compression n° " + std::to_string(compression), reason);
+    }
+    throw EUnsupportedPicture("TIFF", "variante du format", reason);
+}
+
+// Whether the header sends the reader past the file's end for the first directory: a file cut
+// short, as writers put the directory after the pixels.
+bool FirstDirectoryBeyondEnd(std::FILE* file) {
+    const FileHead head = ReadStreamHead(file, 16);
+    const std::vector<std::uint8_t>& b = head.bytes;
+    if (b.size() < 8 || (b[0] != b[1]) || (b[0] != 'I' && b[0] != 'M')) {
+        return false;
+    }
+    const bool little = b[0] == 'I';
+    const auto number = [&](std::size_t at, int bytes) {
+        std::uint64_t value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const std::uint64_t byte = b[at + static_cast<std::size_t>(little ? bytes - 1 - i : i)];
+            value = value << 8 | byte;
+        }
+        return value;
+    };
+    const std::uint64_t version = number(2, 2);
+    if (version == 42) {
+        return number(4, 4) >= static_cast<std::uint64_t>(head.size);
+    }
+    return version == 43 && b.size() >= 16 && number(8, 8) >= static_cast<std::uint64_t>(head.size);
 }
 
 struct OptionsFreer {
@@ -123,6 +173,8 @@ std::unique_ptr<State> OpenTiff(std::FILE* file) {
     s.tiff = Libtiff().TIFFClientOpenExt("photo", "rm", &s, ReadProc, WriteProc, SeekProc, CloseProc,
                                          SizeProc, MapProc, UnmapProc, options.get());
     if (s.tiff == nullptr) {
+        // libtiff checks the first directory's place against the file's size without reading it.
+        s.truncated = s.truncated || FirstDirectoryBeyondEnd(file);
         ThrowFailure(s);
     }
     Libtiff().TIFFGetField(s.tiff, TIFFTAG_IMAGEWIDTH, &s.width);
@@ -130,7 +182,7 @@ std::unique_ptr<State> OpenTiff(std::FILE* file) {
     RequirePictureSize(s.width, s.height);
     char reason[1024] = {};
     if (Libtiff().TIFFRGBAImageOK(s.tiff, reason) == 0) {
-        throw UnsupportedPicture("TIFF", reason);
+        ThrowUnsupported(s.tiff, reason);
     }
     std::uint32_t rows = 0;
     if (Libtiff().TIFFIsTiled(s.tiff) != 0) {
@@ -241,7 +293,7 @@ TiffReader::TiffReader(std::FILE* file, const PhotoReadOptions& options) {
     }
     char reason[1024] = {};
     if (Libtiff().TIFFRGBAImageBegin(&s.image, s.tiff, 1, reason) == 0) {
-        throw UnsupportedPicture("TIFF", reason);
+        ThrowUnsupported(s.tiff, reason);
     }
     s.begun = true;
     // Rows as stored, top first: the orientation is the camera data's to apply.

@@ -18,7 +18,7 @@ bool HasWebpSignature(std::span<const std::uint8_t> head) {
 
 void CheckWebpHead(std::span<const std::uint8_t> head, std::int64_t) {
     if (!HasWebpSignature(head)) {
-        throw InvalidPicture("WebP");
+        throw NotOfFormat("WebP");
     }
 }
 

@@ -27,17 +27,19 @@ constexpr std::size_t kHeadBytes = 64 << 10;
 constexpr std::int64_t kLibraryBytes = 2 << 20;
 constexpr std::int64_t kLibraryBytesPerColumn = 128;
 
-std::string Reason(VP8StatusCode status) {
+// libwebp's status as the kind of failure it tells of.
+[[noreturn]] void ThrowStatus(VP8StatusCode status) {
+    const std::string code = "VP8StatusCode " + std::to_string(static_cast<int>(status));
     switch (status) {
     case VP8_STATUS_NOT_ENOUGH_DATA:
     case VP8_STATUS_SUSPENDED:
-        return "fichier tronqué";
+        throw ETruncatedPicture("WebP", code);
     case VP8_STATUS_UNSUPPORTED_FEATURE:
-        return "variante du format non prise en charge";
+        throw EUnsupportedPicture("WebP", "variante du format", code);
     case VP8_STATUS_OUT_OF_MEMORY:
-        return "mémoire insuffisante";
+        throw EOutOfMemory(code);
     default:
-        return "données incorrectes";
+        throw EDamagedPicture("WebP", code);
     }
 }
 
@@ -46,7 +48,7 @@ WebPBitstreamFeatures Features(std::span<const std::uint8_t> bytes) {
     const VP8StatusCode status =
         Libwebp().WebPGetFeaturesInternal(bytes.data(), bytes.size(), &features, WEBP_DECODER_ABI_VERSION);
     if (status != VP8_STATUS_OK) {
-        throw InvalidPicture("WebP", Reason(status));
+        ThrowStatus(status);
     }
     RequirePictureSize(features.width, features.height);
     return features;
@@ -156,7 +158,7 @@ struct WebpReader::State {
         }
         const VP8StatusCode status = Libwebp().WebPDecode(file.data(), file.size(), &config);
         if (status != VP8_STATUS_OK) {
-            throw InvalidPicture("WebP", Reason(status));
+            ThrowStatus(status);
         }
         decoded = true;
     }
@@ -171,7 +173,7 @@ struct WebpReader::State {
         std::uint8_t* frame = nullptr;
         int timestamp = 0;
         if (!animation || Libwebpdemux().WebPAnimDecoderGetNext(animation.get(), &frame, &timestamp) == 0) {
-            throw InvalidPicture("WebP", "animation incorrecte");
+            throw EDamagedPicture::Because("WebP", "animation incorrecte");
         }
         canvas = frame;
     }

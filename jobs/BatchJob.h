@@ -54,7 +54,8 @@ struct VersionResult {
     std::string output;
     // Converted; Skipped when its output was there already (or appeared meanwhile); Failed.
     BatchStatus status = BatchStatus::Failed;
-    std::string message; // the error or the reason for skipping
+    std::string message;        // the error or the reason for skipping
+    std::string libraryMessage; // a failure's words in the library that failed, where it gave some
     TSize after;
     std::int64_t afterBytes = 0;
     int quality = -1;         // the quality chosen within a size budget or a distance; -1 without one
@@ -69,8 +70,9 @@ struct VersionResult {
 // the photo's status and message are its version's.
 struct BatchResult {
     BatchStatus status = BatchStatus::Failed;
-    std::string message; // the error or the reason for skipping the photo as a whole
-    TSize before;        // upright when the photo was turned
+    std::string message;        // the error or the reason for skipping the photo as a whole
+    std::string libraryMessage; // a failure's words in the library that failed, where it gave some
+    TSize before;               // upright when the photo was turned
     std::int64_t beforeBytes = 0;
     std::string format;                  // the output format as the result line names it; empty for JPEG
     double milliseconds = 0;             // the conversion's wall time, measured by the runner

@@ -44,7 +44,7 @@ std::string SystemErrorText(std::error_code code) {
     case EPIPE:
         return "tube fermé";
     case ENOMEM:
-        return "mémoire insuffisante";
+        return std::string(kOutOfMemoryText);
     case EXDEV:
         return "lien entre deux systèmes de fichiers impossible";
     case EBADF:
@@ -61,6 +61,16 @@ std::string SystemErrorText(std::error_code code) {
         return "fichier réseau périmé";
     default:
         return "erreur système n° " + std::to_string(code.value());
+    }
+}
+
+FailureWords CurrentFailure() {
+    try {
+        throw;
+    } catch (const Exception& e) {
+        return {CurrentFailureText(), e.LibraryReason()};
+    } catch (...) {
+        return {CurrentFailureText(), {}};
     }
 }
 
@@ -83,7 +93,7 @@ std::string CurrentFailureText() {
     } catch (const Exception& e) {
         return e.Message();
     } catch (const std::bad_alloc&) {
-        return "mémoire insuffisante pour cette photo";
+        return EOutOfMemory().Message();
     } catch (const std::filesystem::filesystem_error& e) {
         std::string text = "erreur du système de fichiers : " + SystemErrorText(e.code());
         if (!e.path1().empty()) {

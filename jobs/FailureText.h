@@ -12,7 +12,13 @@ namespace varnelio {
 // "permission refusée", "trop de niveaux de liens symboliques", ...
 std::string SystemErrorText(std::error_code code);
 
-// The message for the exception being handled; call it only inside a catch block.
+// What the user is told of the exception being handled, and the library's own words for it where
+// a library gave some (for --json); call these only inside a catch block.
+struct FailureWords {
+    std::string message;
+    std::string libraryReason;
+};
+FailureWords CurrentFailure();
 std::string CurrentFailureText();
 
 } // namespace varnelio

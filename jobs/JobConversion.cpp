@@ -51,7 +51,9 @@ VersionResult Store(const BatchJob& job, const PlannedVersion& planned, const Jo
         result.status = BatchStatus::Skipped;
         result.message = OutputExistsReason(planned.output);
     } catch (...) {
-        result.message = CurrentFailureText();
+        FailureWords failure = CurrentFailure();
+        result.message = std::move(failure.message);
+        result.libraryMessage = std::move(failure.libraryReason);
     }
     return result;
 }
@@ -95,6 +97,7 @@ void Summarise(BatchResult& result) {
     if (result.versions.size() == 1) {
         result.status = result.versions.front().status;
         result.message = result.versions.front().message;
+        result.libraryMessage = result.versions.front().libraryMessage;
         return;
     }
     const auto any = [&](BatchStatus status) {
@@ -161,7 +164,9 @@ BatchResult ConvertJob(const BatchJob& job, const JobSettings& settings, int thr
         }
         Summarise(result);
     } catch (...) {
-        result.message = CurrentFailureText();
+        FailureWords failure = CurrentFailure();
+        result.message = std::move(failure.message);
+        result.libraryMessage = std::move(failure.libraryReason);
     }
     return result;
 }

@@ -29,7 +29,7 @@ ButteraugliComparer::~ButteraugliComparer() = default;
 
 double ButteraugliComparer::To(const TBitmap& candidate) const {
     if (candidate.Width() != width_ || candidate.Height() != height_) {
-        throw Exception("Erreur Butteraugli : les images à comparer n'ont pas la même taille");
+        throw EInternalError("Butteraugli : images de tailles différentes");
     }
     jxl::ImageF diffmap(static_cast<std::size_t>(width_), static_cast<std::size_t>(height_));
     comparator_->Diffmap(LinearPlanes(candidate), diffmap);

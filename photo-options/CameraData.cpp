@@ -2,6 +2,7 @@
 
 #include "exif/ExifLibrary.h"
 #include "photo-options/ExifStructure.h"
+#include "platform/core/Exceptions.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -220,7 +221,7 @@ CameraData::CameraData(std::span<const std::uint8_t> app1) {
     memory_ = Libexif().exif_mem_new(Allocate, Reallocate, Release);
     data_ = memory_ != nullptr ? Libexif().exif_data_new_mem(memory_) : nullptr;
     if (data_ == nullptr) {
-        Drop("mémoire insuffisante pour les lire");
+        Drop(std::string(kOutOfMemoryText) + " pour les lire");
         return;
     }
     // Copy what is there as it is: no tag dropped for being unknown, none added or "fixed", the

@@ -29,6 +29,46 @@ EImageTooLarge::EImageTooLarge(long long width, long long height)
                       " pixels) : la limite est de " + std::to_string(kMaxPicturePixels / 1000000) +
                       " mégapixels") {}
 
+EDamagedPicture::EDamagedPicture(std::string_view format, std::string libraryReason)
+    : EDamagedPicture("Image " + std::string(format) + " incorrecte : données endommagées",
+                      std::move(libraryReason), 0) {}
+
+EDamagedPicture::EDamagedPicture(std::string message, std::string libraryReason, int)
+    : EInvalidGraphic(std::move(message), std::move(libraryReason)) {}
+
+EDamagedPicture EDamagedPicture::Because(std::string_view format, std::string_view detail,
+                                         std::string libraryReason) {
+    return EDamagedPicture("Image " + std::string(format) + " incorrecte : " + std::string(detail),
+                           std::move(libraryReason), 0);
+}
+
+ETruncatedPicture::ETruncatedPicture(std::string_view format, std::string libraryReason)
+    : EInvalidGraphic("Image " + std::string(format) + " incorrecte : fichier tronqué",
+                      std::move(libraryReason)) {}
+
+EUnsupportedPicture::EUnsupportedPicture(std::string_view format, std::string_view what,
+                                         std::string libraryReason)
+    : EInvalidGraphic("Image " + std::string(format) + " non prise en charge : " + std::string(what),
+                      std::move(libraryReason)) {}
+
+ELibraryLimit::ELibraryLimit(std::string_view format, std::string libraryReason)
+    : EInvalidGraphic("Image " + std::string(format) + " trop grande pour la bibliothèque qui la lit",
+                      std::move(libraryReason)) {}
+
+EOutOfMemory::EOutOfMemory(std::string libraryReason)
+    : Exception(std::string(kOutOfMemoryText) + " pour cette photo", std::move(libraryReason)) {}
+
+EEncodingError::EEncodingError(std::string_view format, std::string libraryReason)
+    : Exception("Erreur " + std::string(format) + " : l'encodage a échoué", std::move(libraryReason)) {}
+
+EOutputTooLarge::EOutputTooLarge(std::string_view format, int maxSide, long long width, long long height)
+    : Exception("Le format " + std::string(format) + " ne permet pas plus de " + std::to_string(maxSide) +
+                " pixels de côté (image de " + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels)") {}
+
+EInternalError::EInternalError(std::string_view what)
+    : Exception("erreur interne (" + std::string(what) + ")") {}
+
 EInvalidGraphic EInvalidGraphic::EmptyPicture() {
     return EInvalidGraphic("la photo est vide (0 x 0 pixels)");
 }

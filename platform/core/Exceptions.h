@@ -1,9 +1,12 @@
 #pragma once
 // The exception classes the pipeline raises. Each carries its exact French message; the window shows
 // the message as is (the handler guard adds the final "." when needed), the batch tool prints it.
+// Each kind of failure is worded here once; a library's own words for it (often English) are kept
+// beside the message for machine-readable output, never shown in its place.
 //
-//   throw EFOpenError(path);        // "Impossible d'ouvrir le fichier <path>"
-//   catch (const Exception& e) { show(e.Message()); }
+//   throw EFOpenError(path);                       // "Impossible d'ouvrir le fichier <path>"
+//   throw EDamagedPicture("PNG", "IDAT: CRC error"); // "Image PNG incorrecte : données endommagées"
+//   catch (const Exception& e) { show(e.Message()); log(e.LibraryReason()); }
 
 #include <exception>
 #include <string>
@@ -13,12 +16,16 @@ namespace varnelio {
 
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string message) : message_(std::move(message)) {}
+    explicit Exception(std::string message, std::string libraryReason = {})
+        : message_(std::move(message)), libraryReason_(std::move(libraryReason)) {}
     const std::string& Message() const noexcept { return message_; }
+    // What the library that failed said, as it said it; empty when it said nothing.
+    const std::string& LibraryReason() const noexcept { return libraryReason_; }
     const char* what() const noexcept override { return message_.c_str(); }
 
 private:
     std::string message_;
+    std::string libraryReason_;
 };
 
 // Fills the first "%s" or "%d" of a message pattern.
@@ -39,6 +46,69 @@ public:
 class EImageTooLarge : public EInvalidGraphic {
 public:
     EImageTooLarge(long long width, long long height);
+};
+
+// The kinds of failure a picture's reader meets, each worded once; `format` as the help names it
+// ("PNG"). A detail, where one is given, is French and our own.
+
+// Data that makes no sense: "Image PNG incorrecte : données endommagées", or the detail found
+// ("Image AVIF incorrecte : grille plus grande que l'image").
+class EDamagedPicture : public EInvalidGraphic {
+public:
+    explicit EDamagedPicture(std::string_view format, std::string libraryReason = {});
+    static EDamagedPicture Because(std::string_view format, std::string_view detail,
+                                   std::string libraryReason = {});
+
+private:
+    EDamagedPicture(std::string message, std::string libraryReason, int);
+};
+
+// "Image PNG incorrecte : fichier tronqué"
+class ETruncatedPicture : public EInvalidGraphic {
+public:
+    explicit ETruncatedPicture(std::string_view format, std::string libraryReason = {});
+};
+
+// A variant of the format this program does not read: "Image WebP non prise en charge : <what>".
+class EUnsupportedPicture : public EInvalidGraphic {
+public:
+    EUnsupportedPicture(std::string_view format, std::string_view what, std::string libraryReason = {});
+};
+
+// A picture past a limit its library sets for itself: "Image HEIF trop grande pour la
+// bibliothèque qui la lit".
+class ELibraryLimit : public EInvalidGraphic {
+public:
+    explicit ELibraryLimit(std::string_view format, std::string libraryReason = {});
+};
+
+// The words for memory that ran short, for every message that tells of it.
+inline constexpr std::string_view kOutOfMemoryText = "mémoire insuffisante";
+
+// An allocation that failed, ours or a library's: "mémoire insuffisante pour cette photo". Never
+// worded as damaged data.
+class EOutOfMemory : public Exception {
+public:
+    explicit EOutOfMemory(std::string libraryReason = {});
+};
+
+// An encoder that refused or failed: "Erreur WebP : l'encodage a échoué".
+class EEncodingError : public Exception {
+public:
+    EEncodingError(std::string_view format, std::string libraryReason);
+};
+
+// A web version larger than its format holds: "Le format WebP ne permet pas plus de 16383 pixels
+// de côté (image de 20000 x 300 pixels)".
+class EOutputTooLarge : public Exception {
+public:
+    EOutputTooLarge(std::string_view format, int maxSide, long long width, long long height);
+};
+
+// A condition the program's own code should never meet (a bug): "erreur interne (<what>)".
+class EInternalError : public Exception {
+public:
+    explicit EInternalError(std::string_view what);
 };
 
 // A file that could not be read or written. Besides the framework's own text, it may know the file

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -17,7 +18,8 @@ UniqueFd OpenRegularFileAt(int folder, const std::string& name, const std::strin
     // blocking keeps a pipe swapped in at that moment from holding the program.
     struct stat info {};
     if (::fstatat(folder, name.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) {
-        throw EFOpenError(path);
+        // A folder is worth naming as one: it was given where a photo was expected.
+        throw EFOpenError(path, S_ISDIR(info.st_mode) ? EISDIR : 0);
     }
     UniqueFd fd(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -223,6 +223,7 @@ TEST_F(BatchScale, ListsComeAfterTheArgumentsAndANonUtf8PathKeepsItsBytes) {
     EXPECT_EQ(lines[2]["message"], "Impossible d'ouvrir le fichier absente.jpg");
     EXPECT_EQ(lines[3]["input"], "photos/2020");
     EXPECT_EQ(lines[3]["status"], "failed") << "a listed folder is not walked";
+    EXPECT_EQ(lines[3]["message"], "Impossible d'ouvrir le fichier photos/2020 : c'est un dossier");
     EXPECT_EQ(lines[4]["input"], "photos/\uFFFDt\uFFFD.jpg");
     EXPECT_EQ(lines[4]["input_hex"], "70686f746f732fe974e92e6a7067");
     EXPECT_EQ(lines[4]["output_hex"], "70686f746f732fe974e95f7765622e6a7067");

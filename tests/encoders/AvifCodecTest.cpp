@@ -122,7 +122,7 @@ TEST(AvifCodec, DamagedFilesAreRefusedWithAMessage) {
         DecodeAvif(bytes);
         FAIL() << "decoded";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().starts_with("Erreur AVIF (décodage) : ")) << e.Message();
+        EXPECT_TRUE(e.Message() == "Image AVIF incorrecte : données endommagées") << e.Message();
     }
 }
 

@@ -78,7 +78,7 @@ TEST(JxlCodec, DamagedFilesAreRefusedWithAMessage) {
         DecodeJxl(bytes);
         FAIL() << "decoded";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Erreur JPEG XL (décodage)");
+        EXPECT_EQ(e.Message(), "Image JPEG XL incorrecte : données endommagées");
     }
 }
 

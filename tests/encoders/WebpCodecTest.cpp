@@ -60,7 +60,8 @@ TEST(WebpCodec, RefusesSidesWebpCannotHold) {
         EncodeWebp(wide, 25, {});
         FAIL() << "encoded";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "WebP ne permet pas plus de 16383 pixels de côté (image de 16384 x 1)");
+        EXPECT_EQ(e.Message(),
+                  "Le format WebP ne permet pas plus de 16383 pixels de côté (image de 16384 x 1 pixels)");
     }
     TBitmap tall;
     tall.SetSize(1, kWebpMaxSide);

@@ -237,14 +237,13 @@ TEST(HeifReader, DamagedSequencesAndHugeFilesAreRefusedBeforeDecoding) {
         {notHeif, "Image HEIF incorrecte"},
         {{}, "Image HEIF incorrecte"},
         {SequenceOnly(), "Image HEIF non prise en charge : suite d'images sans image principale"},
-        {test::WithHeifSize(good, 100000, 100000),
-         "Image HEIF non prise en charge : image trop grande pour la limite de la bibliothèque"},
+        {test::WithHeifSize(good, 100000, 100000), "Image HEIF trop grande pour la bibliothèque qui la lit"},
         {test::WithHeifSize(good, 20000, 20000), EImageTooLarge(20000, 20000).Message()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(test::ReadFailure(HeifPhotoFormat(), c.bytes), c.message);
     }
-    EXPECT_EQ(test::ReadFailure(HeifPhotoFormat(), cut).rfind("Image HEIF incorrecte (", 0), 0u);
+    EXPECT_EQ(test::ReadFailure(HeifPhotoFormat(), cut), "Image HEIF incorrecte : fichier tronqué");
 
     PhotoReadOptions gate;
     std::int64_t seen = 0;
@@ -367,21 +366,21 @@ TEST(HeifReader, DerivedImagesLibheifCannotComposeSafelyAreRefusedBeforeDecoding
     } cases[] = {
         // libheif 1.15 aborts the process on these two.
         {WithFirstSourceOnly(WithItemType(WithItemType(grid, "grid", "iden"), "av01", "av02")),
-         "Image AVIF incorrecte (image dérivée d'un élément qui n'est pas une image)"},
+         "Image AVIF incorrecte : image dérivée d'un élément qui n'est pas une image"},
         {WithFirstSourceOnly(WithItemType(WithItemType(grid, "grid", "iden"), "av01", "jpeg")),
-         "Image AVIF incorrecte (image dérivée d'un élément qui n'est pas une image)"},
+         "Image AVIF incorrecte : image dérivée d'un élément qui n'est pas une image"},
         {WithItemType(grid, "grid", "iovl"),
          "Image AVIF non prise en charge : image composée par superposition (iovl)"},
         // Two tiles composed at 24576 x 24576: libheif would take tens of gigabytes. Then the
         // same with the sizes on 32 bits, at 24576 x 64.
         {WithGridDescription(grid, {0, 0, 0, 1, 0x60, 0, 0x60, 0}),
-         "Image AVIF incorrecte (grille plus grande que l'image)"},
+         "Image AVIF incorrecte : grille plus grande que l'image"},
         {WithGridDescription(grid, {0, 1, 0, 1, 0, 0, 0x60, 0, 0, 0, 0, 64}),
-         "Image AVIF incorrecte (grille plus grande que l'image)"},
+         "Image AVIF incorrecte : grille plus grande que l'image"},
         // Made from images, though broken ones: libheif's own refusal.
         {WithTilesZeroed(WithFirstSourceOnly(WithItemType(grid, "grid", "iden")), 2),
-         "Image AVIF incorrecte (données incorrectes)"},
-        {WithTilesZeroed(grid, 2), "Image AVIF incorrecte (données incorrectes)"},
+         "Image AVIF incorrecte : données endommagées"},
+        {WithTilesZeroed(grid, 2), "Image AVIF incorrecte : données endommagées"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(test::ReadFailure(AvifPhotoFormat(), c.bytes), c.message);

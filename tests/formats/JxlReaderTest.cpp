@@ -161,18 +161,18 @@ TEST(JxlReader, DamagedOrHugeFilesAreRefused) {
         std::vector<std::uint8_t> bytes;
         std::string message;
     } cases[] = {
-        {cut, "Image JPEG XL incorrecte (fichier tronqué)"},
+        {cut, "Image JPEG XL incorrecte : fichier tronqué"},
         {notJxl, "Image JPEG XL incorrecte"},
         {{}, "Image JPEG XL incorrecte"},
         {std::vector<std::uint8_t>(good.begin(), good.begin() + 3),
-         "Image JPEG XL incorrecte (fichier tronqué)"},
+         "Image JPEG XL incorrecte : fichier tronqué"},
         {ClaimedSize(20000, 20000), EImageTooLarge(20000, 20000).Message()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(test::ReadFailure(JxlPhotoFormat(), c.bytes), c.message);
     }
     EXPECT_EQ(test::ReadFailure(JxlPhotoFormat(), ClaimedSize(40, 30)),
-              "Image JPEG XL incorrecte (fichier tronqué)");
+              "Image JPEG XL incorrecte : fichier tronqué");
 }
 
 } // namespace

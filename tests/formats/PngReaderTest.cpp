@@ -195,7 +195,7 @@ std::size_t ChunkData(const std::vector<std::uint8_t>& png, const char* type) {
     return bytes.find(type) + 4;
 }
 
-TEST(PngReader, DamagedFilesAreRefusedWithTheLibrarysReason) {
+TEST(PngReader, DamagedFilesAreRefusedInFrenchWithTheLibrarysReasonBeside) {
     const auto good = test::MakePng(Picture(test::kPngRgb, 8, false));
     auto badCrc = good;
     badCrc[ChunkData(good, "IEND") - 9] ^= 0x55; // the last byte of the picture's checksum
@@ -206,14 +206,17 @@ TEST(PngReader, DamagedFilesAreRefusedWithTheLibrarysReason) {
     const struct {
         std::vector<std::uint8_t> bytes;
         const char* message;
+        const char* reason;
     } cases[] = {
-        {badCrc, "Image PNG incorrecte (IDAT: CRC error)"},
-        {cut, "Image PNG incorrecte (fichier tronqué)"},
-        {notPng, "Image PNG incorrecte"},
-        {{}, "Image PNG incorrecte"},
+        {badCrc, "Image PNG incorrecte : données endommagées", "IDAT: CRC error"},
+        {cut, "Image PNG incorrecte : fichier tronqué", "unexpected end of file"},
+        {notPng, "Image PNG incorrecte", ""},
+        {{}, "Image PNG incorrecte", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(test::ReadFailure(PngPhotoFormat(), c.bytes), c.message);
+        const test::ReadRefusal refusal = test::ReadRefused(PngPhotoFormat(), c.bytes);
+        EXPECT_EQ(refusal.message, c.message);
+        EXPECT_EQ(refusal.libraryReason, c.reason);
     }
 }
 
@@ -227,7 +230,7 @@ TEST(PngReader, AHeaderClaimingAHugePictureIsRefusedBeforeAnyPixelIsRead) {
         {1, 100'000'000, ""}, // within the pixel limit: the memory refuses it
         {100'000'000, 1, ""},
         {20'000, 20'000, EImageTooLarge(20'000, 20'000).Message()},
-        {1u << 30, 1, "Image PNG incorrecte (Invalid IHDR data)"},
+        {1u << 30, 1, EImageTooLarge(1 << 30, 1).Message()},
     };
     for (const auto& c : cases) {
         const auto claim =

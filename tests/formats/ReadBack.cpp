@@ -49,4 +49,13 @@ std::string ReadFailure(const PhotoFormat& format, std::vector<std::uint8_t> byt
     return "";
 }
 
+ReadRefusal ReadRefused(const PhotoFormat& format, std::vector<std::uint8_t> bytes) {
+    try {
+        ReadThrough(format, std::move(bytes), {});
+    } catch (const Exception& e) {
+        return {e.Message(), e.LibraryReason()};
+    }
+    return {};
+}
+
 } // namespace varnelio::test

@@ -34,4 +34,11 @@ ReadBack ReadThrough(const PhotoFormat& format, std::vector<std::uint8_t> bytes,
 std::string ReadFailure(const PhotoFormat& format, std::vector<std::uint8_t> bytes,
                         const PhotoReadOptions& options = {});
 
+// The same with the library's own words beside it.
+struct ReadRefusal {
+    std::string message;
+    std::string libraryReason;
+};
+ReadRefusal ReadRefused(const PhotoFormat& format, std::vector<std::uint8_t> bytes);
+
 } // namespace varnelio::test

@@ -233,7 +233,7 @@ TEST(TiffReader, DamagedOrHugeFilesAreRefusedBeforeAllocation) {
     for (const auto& c : cases) {
         EXPECT_EQ(test::ReadFailure(TiffPhotoFormat(), c.bytes), c.message);
     }
-    EXPECT_EQ(test::ReadFailure(TiffPhotoFormat(), cut).rfind("Image TIFF incorrecte (", 0), 0u);
+    EXPECT_EQ(test::ReadFailure(TiffPhotoFormat(), cut), "Image TIFF incorrecte : fichier tronqué");
 
     // Within the pixel limit, the check sees the whole strip's cost before anything is allocated.
     PhotoReadOptions gate;

@@ -168,11 +168,11 @@ TEST(WebpReader, DamagedOrHugeFilesAreRefused) {
         std::vector<std::uint8_t> bytes;
         std::string message;
     } cases[] = {
-        {cut, "Image WebP incorrecte (fichier tronqué)"},
-        {garbled, "Image WebP incorrecte (données incorrectes)"},
+        {cut, "Image WebP incorrecte : fichier tronqué"},
+        {garbled, "Image WebP incorrecte : données endommagées"},
         {notWebp, "Image WebP incorrecte"},
         {{}, "Image WebP incorrecte"},
-        {test::WithWebpCanvas(animation, 1 << 24, 1 << 24), "Image WebP incorrecte (données incorrectes)"},
+        {test::WithWebpCanvas(animation, 1 << 24, 1 << 24), "Image WebP incorrecte : données endommagées"},
         {test::WithWebpCanvas(animation, 20000, 20000), EImageTooLarge(20000, 20000).Message()},
         {test::WithWebpCanvas(animation, 16384, 16384), EImageTooLarge(16384, 16384).Message()},
     };
