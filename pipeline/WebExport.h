@@ -29,7 +29,7 @@ std::string WebVersionName(std::string_view photo, std::string_view suffix = "_w
 // and writes it at the quality. Exceptions: EConversionTooLarge before anything is allocated
 // (ConversionMemory.h), the resampler's, EJPEG, EFCreateError, EWriteError.
 void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path);
-// The same with another kernel of the table (the batch tool's --filter), resampling on at most
+// The same with another kernel of the table, resampling on at most
 // `threads` threads (0: one per processor core).
 void ExportWebJpeg(TBitmap& source, int longSide, int quality, const std::string& path,
                    const TKernelEntry& kernel, int threads = 0);
