@@ -243,27 +243,6 @@ void DecodePicture(State& s) {
     }
 }
 
-// A row whose colours carry their alpha multiplied in, laid on white.
-void PremultipliedToBgr(const std::uint8_t* samples, int width, bool deep, int maxValue, std::uint8_t* bgr) {
-    for (int x = 0; x < width; ++x, bgr += 3) {
-        std::uint32_t s[4];
-        for (int c = 0; c < 4; ++c) {
-            if (deep) {
-                std::uint16_t v;
-                std::memcpy(&v, samples + (static_cast<std::size_t>(x) * 4 + c) * 2, 2);
-                s[c] = std::min<std::uint32_t>(v, static_cast<std::uint32_t>(maxValue));
-            } else {
-                s[c] = samples[static_cast<std::size_t>(x) * 4 + c];
-            }
-        }
-        const std::uint32_t max = static_cast<std::uint32_t>(maxValue);
-        for (int c = 0; c < 3; ++c) {
-            const std::uint32_t onWhite = std::min(s[c] + max - std::min(s[3], max), max);
-            bgr[2 - c] = static_cast<std::uint8_t>((onWhite * 255 + max / 2) / max);
-        }
-    }
-}
-
 } // namespace
 
 HeifReader::HeifReader(std::FILE* file, const PhotoReadOptions& options, std::string_view formatName)
@@ -331,10 +310,8 @@ void HeifReader::ReadRows(std::uint8_t* const* rows, int count) {
         const std::uint8_t* samples = s.pixels + static_cast<std::ptrdiff_t>(s.stride) * s.next;
         if (s.hdr) {
             s.hdr->ToBgrRow(samples, channels, s.width, rows[i]);
-        } else if (s.premultiplied) {
-            PremultipliedToBgr(samples, s.width, deep, maxValue, rows[i]);
         } else {
-            ToBgrRow(samples, SampleLayout{channels, maxValue}, s.width, rows[i]);
+            ToBgrRow(samples, SampleLayout{channels, maxValue, s.premultiplied}, s.width, rows[i]);
         }
     }
 }

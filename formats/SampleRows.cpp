@@ -1,5 +1,6 @@
 #include "formats/SampleRows.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace varnelio {
@@ -18,6 +19,21 @@ template <std::uint64_t Max> std::uint8_t OnWhite(std::uint64_t value, std::uint
     return static_cast<std::uint8_t>(((value * alpha + Max * (Max - alpha)) * 255 + kDivisor / 2) / kDivisor);
 }
 
+// A colour that carries its alpha multiplied in, laid on white: c + max - a (at most max).
+template <std::uint64_t Max> std::uint8_t PremultipliedOnWhite(std::uint64_t value, std::uint64_t alpha) {
+    const std::uint64_t onWhite = std::min(value + Max - alpha, Max);
+    return static_cast<std::uint8_t>((onWhite * 255 + Max / 2) / Max);
+}
+
+template <std::uint64_t Max, bool Premultiplied>
+std::uint8_t Composed(std::uint64_t value, std::uint64_t alpha) {
+    if constexpr (Premultiplied) {
+        return PremultipliedOnWhite<Max>(value, alpha);
+    } else {
+        return OnWhite<Max>(value, alpha);
+    }
+}
+
 // A decoder may leave values above a 10- or 12-bit maximum in a damaged picture.
 template <typename Sample, std::uint64_t Max> struct Samples {
     const std::uint8_t* bytes;
@@ -31,22 +47,22 @@ template <typename Sample, std::uint64_t Max> struct Samples {
     }
 };
 
-template <typename Sample, int Channels, std::uint64_t Max>
+template <typename Sample, int Channels, std::uint64_t Max, bool Premultiplied = false>
 void Convert(const std::uint8_t* bytes, int width, std::uint8_t* bgr) {
     for (int x = 0; x < width; ++x, bytes += Channels * sizeof(Sample), bgr += 3) {
         const Samples<Sample, Max> samples{bytes};
         if constexpr (Channels == 1) {
             bgr[0] = bgr[1] = bgr[2] = Scaled<Max>(samples[0]);
         } else if constexpr (Channels == 2) {
-            bgr[0] = bgr[1] = bgr[2] = OnWhite<Max>(samples[0], samples[1]);
+            bgr[0] = bgr[1] = bgr[2] = Composed<Max, Premultiplied>(samples[0], samples[1]);
         } else if constexpr (Channels == 3) {
             bgr[0] = Scaled<Max>(samples[2]);
             bgr[1] = Scaled<Max>(samples[1]);
             bgr[2] = Scaled<Max>(samples[0]);
         } else {
-            bgr[0] = OnWhite<Max>(samples[2], samples[3]);
-            bgr[1] = OnWhite<Max>(samples[1], samples[3]);
-            bgr[2] = OnWhite<Max>(samples[0], samples[3]);
+            bgr[0] = Composed<Max, Premultiplied>(samples[2], samples[3]);
+            bgr[1] = Composed<Max, Premultiplied>(samples[1], samples[3]);
+            bgr[2] = Composed<Max, Premultiplied>(samples[0], samples[3]);
         }
     }
 }
@@ -57,7 +73,10 @@ void ConvertWords(const std::uint8_t* bytes, const SampleLayout& layout, int wid
     const auto scaled = [max](std::uint64_t v) {
         return static_cast<std::uint8_t>((v * 255 + max / 2) / max);
     };
-    const auto onWhite = [max](std::uint64_t v, std::uint64_t a) {
+    const auto onWhite = [max, &layout](std::uint64_t v, std::uint64_t a) {
+        if (layout.premultiplied) {
+            return static_cast<std::uint8_t>((std::min(v + max - a, max) * 255 + max / 2) / max);
+        }
         return static_cast<std::uint8_t>(((v * a + max * (max - a)) * 255 + max * max / 2) / (max * max));
     };
     const int channels = layout.channels;
@@ -90,16 +109,18 @@ void ConvertWords(const std::uint8_t* bytes, const SampleLayout& layout, int wid
 }
 
 template <typename Sample, std::uint64_t Max>
-void ConvertChannels(const std::uint8_t* samples, int channels, int width, std::uint8_t* bgr) {
-    switch (channels) {
+void ConvertChannels(const std::uint8_t* samples, const SampleLayout& layout, int width, std::uint8_t* bgr) {
+    switch (layout.channels) {
     case 1:
         return Convert<Sample, 1, Max>(samples, width, bgr);
     case 2:
-        return Convert<Sample, 2, Max>(samples, width, bgr);
+        return layout.premultiplied ? Convert<Sample, 2, Max, true>(samples, width, bgr)
+                                    : Convert<Sample, 2, Max>(samples, width, bgr);
     case 3:
         return Convert<Sample, 3, Max>(samples, width, bgr);
     default:
-        return Convert<Sample, 4, Max>(samples, width, bgr);
+        return layout.premultiplied ? Convert<Sample, 4, Max, true>(samples, width, bgr)
+                                    : Convert<Sample, 4, Max>(samples, width, bgr);
     }
 }
 
@@ -108,13 +129,13 @@ void ConvertChannels(const std::uint8_t* samples, int channels, int width, std::
 void ToBgrRow(const std::uint8_t* samples, const SampleLayout& layout, int width, std::uint8_t* bgr) {
     switch (layout.maxValue) {
     case 255:
-        return ConvertChannels<std::uint8_t, 255>(samples, layout.channels, width, bgr);
+        return ConvertChannels<std::uint8_t, 255>(samples, layout, width, bgr);
     case 1023:
-        return ConvertChannels<std::uint16_t, 1023>(samples, layout.channels, width, bgr);
+        return ConvertChannels<std::uint16_t, 1023>(samples, layout, width, bgr);
     case 4095:
-        return ConvertChannels<std::uint16_t, 4095>(samples, layout.channels, width, bgr);
+        return ConvertChannels<std::uint16_t, 4095>(samples, layout, width, bgr);
     case 65535:
-        return ConvertChannels<std::uint16_t, 65535>(samples, layout.channels, width, bgr);
+        return ConvertChannels<std::uint16_t, 65535>(samples, layout, width, bgr);
     default:
         return ConvertWords(samples, layout, width, bgr);
     }

@@ -4,6 +4,7 @@
 #include "formats/SampleRows.h"
 #include "formats/TiffCameraData.h"
 #include "formats/TiffLibrary.h"
+#include "formats/TiffSampleBands.h"
 #include "pipeline/ConversionMemory.h"
 #include "platform/core/FileStreams.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,12 +40,8 @@ struct TiffReader::State {
     std::uint32_t height = 0;
     std::uint32_t band = 1; // rows decoded at a time: a strip, or a row of tiles
     std::vector<std::uint32_t> raster;
-    // 16-bit grey is read as stored, which libtiff's RGBA interface would truncate: the band's
-    // samples, and a tile's.
-    bool grey16 = false;
-    bool minIsWhite = false;
-    std::vector<std::uint16_t> samples;
-    std::vector<std::uint16_t> tile;
+    // Grey and RGB are read as stored, at their full depth (TiffSampleBands.h).
+    std::optional<TiffSampleBands> direct;
     std::uint32_t bandStart = 0;
     std::uint32_t bandRows = 0;
     std::uint32_t next = 0;
@@ -208,9 +206,11 @@ PhotoFrame FrameOf(const State& s) {
     std::uint32_t profileBytes = 0;
     void* profile = nullptr;
     Libtiff().TIFFGetField(s.tiff, TIFFTAG_ICCPROFILE, &profileBytes, &profile);
-    const std::int64_t raster = std::int64_t{s.width} * s.band * 4;
+    const std::optional<TiffSampleLayout> direct = DirectTiffLayout(s.tiff);
+    const std::int64_t band = direct ? TiffSampleBands::Bytes(s.tiff, *direct, s.width, s.band)
+                                     : std::int64_t{s.width} * s.band * 4;
     return {static_cast<int>(s.width), static_cast<int>(s.height),
-            raster + 2 * planes * buffer + kLibraryBytes + profileBytes + 65536};
+            band + 2 * planes * buffer + kLibraryBytes + profileBytes + 65536};
 }
 
 // Laid on white: libtiff's pixels carry their alpha multiplied in.
@@ -221,37 +221,6 @@ void ToBgr(const std::uint32_t* pixels, std::uint32_t width, std::uint8_t* bgr) 
         bgr[0] = static_cast<std::uint8_t>(std::min<std::uint32_t>(TIFFGetB(p) + white, 255));
         bgr[1] = static_cast<std::uint8_t>(std::min<std::uint32_t>(TIFFGetG(p) + white, 255));
         bgr[2] = static_cast<std::uint8_t>(std::min<std::uint32_t>(TIFFGetR(p) + white, 255));
-    }
-}
-
-// The band's rows of 16-bit grey from its strip, or from its row of tiles.
-void ReadGreyBand(State& s) {
-    if (Libtiff().TIFFIsTiled(s.tiff) == 0) {
-        const tmsize_t bytes = static_cast<tmsize_t>(s.samples.size() * 2);
-        if (Libtiff().TIFFReadEncodedStrip(s.tiff, Libtiff().TIFFComputeStrip(s.tiff, s.bandStart, 0),
-                                           s.samples.data(), bytes) < 0) {
-            ThrowFailure(s);
-        }
-    } else {
-        std::uint32_t tileWidth = 0;
-        Libtiff().TIFFGetField(s.tiff, TIFFTAG_TILEWIDTH, &tileWidth);
-        for (std::uint32_t x = 0; x < s.width; x += tileWidth) {
-            const tmsize_t bytes = static_cast<tmsize_t>(s.tile.size() * 2);
-            if (Libtiff().TIFFReadEncodedTile(s.tiff, Libtiff().TIFFComputeTile(s.tiff, x, s.bandStart, 0, 0),
-                                              s.tile.data(), bytes) < 0) {
-                ThrowFailure(s);
-            }
-            const std::uint32_t columns = std::min(tileWidth, s.width - x);
-            for (std::uint32_t y = 0; y < s.bandRows; ++y) {
-                std::copy_n(s.tile.data() + static_cast<std::size_t>(y) * tileWidth, columns,
-                            s.samples.data() + static_cast<std::size_t>(y) * s.width + x);
-            }
-        }
-    }
-    if (s.minIsWhite) {
-        for (std::uint16_t& v : s.samples) {
-            v = static_cast<std::uint16_t>(65535 - v);
-        }
     }
 }
 
@@ -274,21 +243,8 @@ TiffReader::TiffReader(std::FILE* file, const PhotoReadOptions& options) {
             metadata_.iccProfile.assign(profile, profile + profileBytes);
         }
     }
-    std::uint16_t bits = 0;
-    std::uint16_t samples = 0;
-    std::uint16_t photometric = 0;
-    std::uint16_t planar = PLANARCONFIG_CONTIG;
-    Libtiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    Libtiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    Libtiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PLANARCONFIG, &planar);
-    Libtiff().TIFFGetField(s.tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-    s.minIsWhite = photometric == PHOTOMETRIC_MINISWHITE;
-    s.grey16 = bits == 16 && samples == 1 && (s.minIsWhite || photometric == PHOTOMETRIC_MINISBLACK);
-    if (s.grey16) {
-        s.samples.resize(static_cast<std::size_t>(s.width) * s.band);
-        if (Libtiff().TIFFIsTiled(s.tiff) != 0) {
-            s.tile.resize(static_cast<std::size_t>(Libtiff().TIFFTileSize64(s.tiff) / 2));
-        }
+    if (std::optional<TiffSampleLayout> direct = DirectTiffLayout(s.tiff)) {
+        s.direct.emplace(s.tiff, std::move(*direct), s.width, s.height, s.band, [&s] { ThrowFailure(s); });
         return;
     }
     char reason[1024] = {};
@@ -309,27 +265,23 @@ TSize TiffReader::StoredSize() const {
 
 void TiffReader::ReadRows(std::uint8_t* const* rows, int count) {
     State& s = *state_;
+    if (s.direct) {
+        for (int i = 0; i < count; ++i, ++s.next) {
+            ToBgrRow(s.direct->Row(s.next), s.direct->Layout().rows, static_cast<int>(s.width), rows[i]);
+        }
+        return;
+    }
     for (int i = 0; i < count; ++i, ++s.next) {
         if (s.next >= s.bandStart + s.bandRows) {
             s.bandStart = s.next / s.band * s.band;
             s.bandRows = std::min(s.band, s.height - s.bandStart);
-            if (s.grey16) {
-                ReadGreyBand(s);
-            } else {
-                s.image.row_offset = static_cast<int>(s.bandStart);
-                s.image.col_offset = 0;
-                if (Libtiff().TIFFRGBAImageGet(&s.image, s.raster.data(), s.width, s.bandRows) == 0) {
-                    ThrowFailure(s);
-                }
+            s.image.row_offset = static_cast<int>(s.bandStart);
+            s.image.col_offset = 0;
+            if (Libtiff().TIFFRGBAImageGet(&s.image, s.raster.data(), s.width, s.bandRows) == 0) {
+                ThrowFailure(s);
             }
         }
-        const std::size_t at = static_cast<std::size_t>(s.next - s.bandStart) * s.width;
-        if (s.grey16) {
-            ToBgrRow(reinterpret_cast<const std::uint8_t*>(s.samples.data() + at), SampleLayout{1, 65535},
-                     static_cast<int>(s.width), rows[i]);
-        } else {
-            ToBgr(s.raster.data() + at, s.width, rows[i]);
-        }
+        ToBgr(s.raster.data() + static_cast<std::size_t>(s.next - s.bandStart) * s.width, s.width, rows[i]);
     }
 }
 

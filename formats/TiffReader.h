@@ -1,14 +1,15 @@
 #pragma once
-// A TIFF photo's first page read with libtiff's RGBA interface: RGB, grey, palette, CMYK, YCbCr
-// and the rest of what it converts, 8 or 16 bits (rounded), stripped or tiled, any compression the
-// library has. Rows come as stored, a strip or a row of tiles at a time; the Orientation tag goes
-// into the camera data, which --auto-orient reads as for a JPEG. Alpha is laid on white.
+// A TIFF photo's first page: grey and RGB of 8 or 16 bits from their own samples at full depth
+// (TiffSampleBands.h), palette, CMYK, YCbCr and the rest through libtiff's RGBA interface;
+// stripped or tiled, any compression the library has. Rows come as stored, a strip or a row of
+// tiles at a time; the Orientation tag goes into the camera data, which --auto-orient reads as for
+// a JPEG. Alpha is laid on white, from the full-depth samples, rounded once.
 //
 //   TiffReader reader(file, options);   // directory read, size checked
 //   reader.ReadRows(rows, 16);
 //
-// Errors: "Image TIFF incorrecte (...)" with libtiff's reason, "Image TIFF non prise en charge :
-// ...", EImageTooLarge and what the options' check throws.
+// Errors: EDamagedPicture, ETruncatedPicture, EUnsupportedPicture (libtiff's reason beside),
+// EImageTooLarge and what the options' check throws.
 
 #include "pipeline/PhotoReader.h"
 

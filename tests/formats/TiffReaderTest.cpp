@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "tests/formats/ReadBack.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/PngFiles.h"
 #include "tests/support/TiffFiles.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,118 @@ TEST(TiffReader, EveryLayoutGivesItsColours) {
                     << x << ", " << y;
             }
         }
+    }
+}
+
+// Every kind of sample with alpha against the arithmetic itself, in exact rationals: colours
+// stored apart from their alpha give (c a + max (max - a)) / max, colours that carry it give
+// c + max - a, scaled to 255 and rounded once.
+TEST(TiffReader, EveryKindOfAlphaIsLaidOnWhiteFromItsFullDepthRoundedOnce) {
+    const auto onWhite = [](long long c, long long a, long long max, bool associated) {
+        const long long num = associated ? std::min(c + max - a, max) * 255 : (c * a + max * (max - a)) * 255;
+        const long long den = associated ? max : max * max;
+        return static_cast<std::uint8_t>((2 * num + den) / (2 * den));
+    };
+    const struct {
+        const char* name;
+        TiffPicture picture;
+    } cases[] = {
+        {"grey and alpha", {.photometric = 1, .channels = 2, .alpha = true, .samples = Samples(2, 255)}},
+        {"grey and alpha, 16 bits",
+         {.photometric = 1, .channels = 2, .alpha = true, .depth = 16, .samples = Samples(2, 65535)}},
+        {"grey and alpha, min-is-white, LZW tiles",
+         {.photometric = 0,
+          .channels = 2,
+          .alpha = true,
+          .compression = 5,
+          .tiled = true,
+          .samples = Samples(2, 255)}},
+        {"RGBA, 16 bits", {.channels = 4, .alpha = true, .depth = 16, .samples = Samples(4, 65535)}},
+        {"RGBA, 16 bits, Deflate tiles, separate planes",
+         {.channels = 4,
+          .alpha = true,
+          .depth = 16,
+          .compression = 8,
+          .tiled = true,
+          .separatePlanes = true,
+          .samples = Samples(4, 65535)}},
+        {"RGBA, associated",
+         {.channels = 4, .alpha = true, .associatedAlpha = true, .samples = Samples(4, 255)}},
+        {"RGBA, associated, 16 bits, separate planes",
+         {.channels = 4,
+          .alpha = true,
+          .associatedAlpha = true,
+          .depth = 16,
+          .separatePlanes = true,
+          .samples = Samples(4, 65535)}},
+        {"grey and alpha, associated, 16 bits",
+         {.photometric = 1,
+          .channels = 2,
+          .alpha = true,
+          .associatedAlpha = true,
+          .depth = 16,
+          .samples = Samples(2, 65535)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffPicture picture = c.picture;
+        picture.width = kWidth;
+        picture.height = kHeight;
+        const test::ReadBack back = test::ReadThrough(TiffPhotoFormat(), test::MakeTiff({picture}));
+        const long long max = picture.depth == 16 ? 65535 : 255;
+        const int channels = picture.channels;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const std::uint16_t* s =
+                    &picture.samples[(static_cast<std::size_t>(y) * kWidth + x) * channels];
+                const long long a = s[channels - 1];
+                // A min-is-white sample counts from white.
+                const auto colour = [&](int i) { return picture.photometric == 0 ? max - s[i] : s[i]; };
+                const Bgr want = channels == 2 ? Bgr{onWhite(colour(0), a, max, picture.associatedAlpha),
+                                                     onWhite(colour(0), a, max, picture.associatedAlpha),
+                                                     onWhite(colour(0), a, max, picture.associatedAlpha)}
+                                               : Bgr{onWhite(s[2], a, max, picture.associatedAlpha),
+                                                     onWhite(s[1], a, max, picture.associatedAlpha),
+                                                     onWhite(s[0], a, max, picture.associatedAlpha)};
+                ASSERT_EQ(back.At(x, y), want) << x << ", " << y;
+            }
+        }
+    }
+}
+
+// The faults it was found with, and a PNG of the same samples, which reads the same.
+TEST(TiffReader, ATiffWithAlphaReadsAsAPngOfTheSameSamples) {
+    const TiffPicture grey{
+        .width = 1, .height = 1, .photometric = 1, .channels = 2, .alpha = true, .samples = {100, 128}};
+    EXPECT_EQ(test::ReadThrough(TiffPhotoFormat(), test::MakeTiff({grey})).At(0, 0), (Bgr{177, 177, 177}));
+    const TiffPicture grey16{.width = 1,
+                             .height = 1,
+                             .photometric = 1,
+                             .channels = 2,
+                             .alpha = true,
+                             .depth = 16,
+                             .samples = {26214, 32768}};
+    EXPECT_EQ(test::ReadThrough(TiffPhotoFormat(), test::MakeTiff({grey16})).At(0, 0), (Bgr{178, 178, 178}))
+        << "40 % grey at 50 % alpha: 178.499 on white";
+
+    for (const auto& [channels, depth] :
+         {std::pair{2, 16}, std::pair{4, 16}, std::pair{2, 8}, std::pair{4, 8}}) {
+        const int max = depth == 16 ? 65535 : 255;
+        const TiffPicture tiff{.width = kWidth,
+                               .height = kHeight,
+                               .photometric = channels == 2 ? 1 : 2,
+                               .channels = channels,
+                               .alpha = true,
+                               .depth = depth,
+                               .samples = Samples(channels, max)};
+        const test::PngPicture png{.width = kWidth,
+                                   .height = kHeight,
+                                   .colourType = channels == 2 ? test::kPngGreyAlpha : test::kPngRgba,
+                                   .depth = depth,
+                                   .samples = tiff.samples};
+        EXPECT_EQ(test::ReadThrough(TiffPhotoFormat(), test::MakeTiff({tiff})).pixels,
+                  test::ReadThrough(PngPhotoFormat(), test::MakePng(png)).pixels)
+            << channels << " channels of " << depth << " bits";
     }
 }
 

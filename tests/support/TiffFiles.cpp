@@ -103,7 +103,7 @@ void WritePage(TIFF* tiff, const TiffPicture& p) {
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, static_cast<std::uint16_t>(p.compression));
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, p.separatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     if (p.alpha) {
-        const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        const std::uint16_t extra = p.associatedAlpha ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
     if (p.photometric == PHOTOMETRIC_SEPARATED) {

@@ -16,9 +16,10 @@ namespace varnelio::test {
 struct TiffPicture {
     int width = 0;
     int height = 0;
-    int photometric = 2; // PHOTOMETRIC_RGB; 0/1 grey, 3 palette, 5 CMYK, 6 YCbCr (JPEG-compressed)
-    int channels = 3;    // samples per pixel, alpha included
-    bool alpha = false;  // the last channel is unassociated alpha
+    int photometric = 2;          // PHOTOMETRIC_RGB; 0/1 grey, 3 palette, 5 CMYK, 6 YCbCr (JPEG-compressed)
+    int channels = 3;             // samples per pixel, alpha included
+    bool alpha = false;           // the last channel is unassociated alpha
+    bool associatedAlpha = false; // with alpha: the colours carry it multiplied in
     int depth = 8;
     int compression = 1; // COMPRESSION_NONE; 5 LZW, 8 Deflate, 7 JPEG
     bool tiled = false;  // 32 x 32 tiles (libtiff 4.5 misreads uncompressed tiles under 1 KB); strips of 3
