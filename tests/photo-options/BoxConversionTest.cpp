@@ -225,7 +225,9 @@ TEST_F(BoxConversion, ABoxIsThatOfThePhotoSeenUpright) {
 
     options.boxFit = BoxFit::Fit;
     options.gravity = Gravity::Centre;
-    const FinishedVersion& fitted = Succeeded(Convert(jpeg, "phone.jpg", options, 1).versions[0]);
+    // Kept whole: the version's reference lives as long as its photo.
+    const ConvertedPhoto fittedPhoto = Convert(jpeg, "phone.jpg", options, 1);
+    const FinishedVersion& fitted = Succeeded(fittedPhoto.versions[0]);
     EXPECT_EQ(fitted.size, (TSize{50, 30}));
 }
 
