@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -190,43 +193,46 @@ std::vector<PlannedVersion> VersionsOf(const std::string& photo, const std::stri
     return versions;
 }
 
-// What the plan needs of a photo's file.
-struct PhotoFile {
-    bool found = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool regular = false;
-    std::int64_t bytes = 0;
-};
-
-// The files of a window's photos, looked up on several threads: on a list of a million photos the
-// system's lookups are half of the plan's time.
-std::vector<PhotoFile> LookUpPhotos(const std::vector<BatchInput>& inputs, int threads) {
-    std::vector<PhotoFile> files(inputs.size());
-    const auto lookUp = [&](std::size_t begin, std::size_t end) {
-        PhotoStats stats;
-        for (std::size_t i = begin; i < end; ++i) {
-            const BatchInput& input = inputs[i];
-            struct stat info {};
-            if (input.failure.empty() && input.refusal.empty() && stats.Stat(input.photo, info)) {
-                files[i] = {true, info.st_dev, info.st_ino, S_ISREG(info.st_mode),
-                            static_cast<std::int64_t>(info.st_size)};
-            }
+// Runs `part(begin, end)` over [0, count) cut into ranges, on up to `threads` threads: on a list
+// of a million photos the system's lookups and the paths' strings are most of the plan's time.
+void InParts(std::size_t count, int threads, const std::function<void(std::size_t, std::size_t)>& part) {
+    // Below a few thousand photos a thread costs more than it saves, and past four the plan's
+    // own steps are most of what is left.
+    constexpr std::size_t kPhotosPerThread = 2048;
+    constexpr int kMostThreads = 4;
+    const std::size_t parts = std::clamp<std::size_t>(
+        count / kPhotosPerThread, 1, static_cast<std::size_t>(std::clamp(threads, 1, kMostThreads)));
+    // What a part threw (memory running out) is thrown again here, once every part is over.
+    std::vector<std::exception_ptr> failures(parts);
+    const auto run = [&](std::size_t i) {
+        try {
+            part(count * i / parts, count * (i + 1) / parts);
+        } catch (...) {
+            failures[i] = std::current_exception();
         }
     };
-    // Below a few thousand photos a thread costs more than it saves.
-    constexpr std::size_t kPhotosPerThread = 2048;
-    const std::size_t parts = std::clamp<std::size_t>(inputs.size() / kPhotosPerThread, 1,
-                                                      static_cast<std::size_t>(std::max(threads, 1)));
     std::vector<std::thread> pool;
-    for (std::size_t part = 1; part < parts; ++part) {
-        pool.emplace_back(lookUp, inputs.size() * part / parts, inputs.size() * (part + 1) / parts);
+    std::size_t inline_ = parts;
+    for (std::size_t i = 1; i < parts; ++i) {
+        try {
+            pool.emplace_back(run, i);
+        } catch (const std::system_error&) {
+            inline_ = i; // no thread to be had: the rest here
+            break;
+        }
     }
-    lookUp(0, inputs.size() / parts);
+    run(0);
+    for (std::size_t i = inline_; i < parts; ++i) {
+        run(i);
+    }
     for (std::thread& thread : pool) {
         thread.join();
     }
-    return files;
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
 }
 
 std::uint64_t FileHash(dev_t device, ino_t inode) {
@@ -235,15 +241,75 @@ std::uint64_t FileHash(dev_t device, ino_t inode) {
     return hash ^ (hash >> 29);
 }
 
+bool Exists(const std::string& output, MissingFolders& missingFolders) {
+    struct stat info {};
+    return !missingFolders.Missing(SplitPath(output).first) && ::lstat(output.c_str(), &info) == 0;
+}
+
+// A window's jobs as their inputs give them, each on its own: the photo's file, its identity and
+// its outputs' paths. The file's identity is given in `fileIds` (0: none).
+std::vector<BatchJob> MakeJobs(std::vector<BatchInput>& inputs, const JobSettings& settings, int threads,
+                               std::vector<std::uint64_t>& fileIds) {
+    std::vector<BatchJob> jobs(inputs.size());
+    fileIds.assign(inputs.size(), 0);
+    InParts(inputs.size(), threads, [&](std::size_t begin, std::size_t end) {
+        FolderIds folderIds;
+        PhotoStats stats;
+        std::string lastSubfolder;
+        std::string folder = settings.outputDir;
+        for (std::size_t i = begin; i < end; ++i) {
+            BatchInput& input = inputs[i];
+            BatchJob& job = jobs[i];
+            const bool readable = input.failure.empty() && input.refusal.empty();
+            struct stat info {};
+            if (readable && stats.Stat(input.photo, info)) {
+                fileIds[i] = FileHash(info.st_dev, info.st_ino);
+                job.photoBytes = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
+            }
+            const std::optional<EntryKey> entry = readable ? EntryOf(input, folderIds) : std::nullopt;
+            if (!settings.outputDir.empty() && input.subfolder != lastSubfolder) {
+                lastSubfolder = input.subfolder;
+                folder = (fs::path(settings.outputDir) / input.subfolder).string();
+            }
+            job.versions = VersionsOf(input.photo, folder, settings);
+            job.photo = std::move(input.photo);
+            job.unreadFolder = !input.failure.empty();
+            job.failure = job.unreadFolder ? std::move(input.failure) : std::move(input.refusal);
+            job.subfolder = std::move(input.subfolder);
+            job.identity = entry ? Identity(*entry) : 0;
+            job.folder = std::move(input.folder);
+            job.name = std::move(input.name);
+        }
+    });
+    return jobs;
+}
+
+// Each job's output name key, and whether its versions' outputs are there (to be looked at more
+// closely), looked up on several threads.
+void LookUpOutputs(std::vector<BatchJob>& jobs, int threads, std::vector<std::uint64_t>& keys,
+                   std::vector<std::uint8_t>& someThere) {
+    keys.assign(jobs.size(), 0);
+    someThere.assign(jobs.size(), 0);
+    InParts(jobs.size(), threads, [&](std::size_t begin, std::size_t end) {
+        NameKeys names;
+        MissingFolders missingFolders;
+        for (std::size_t i = begin; i < end; ++i) {
+            const BatchJob& job = jobs[i];
+            if (!job.failure.empty() || !job.skipReason.empty()) {
+                continue;
+            }
+            keys[i] = names.Of(job.Output());
+            for (const PlannedVersion& version : job.versions) {
+                someThere[i] = someThere[i] || Exists(version.output, missingFolders);
+            }
+        }
+    });
+}
+
 // Whether the output name leads to one of the batch's photos met so far.
 bool IsOneOfThePhotos(const std::string& output, const SeenIds& photoFiles) {
     struct stat info {};
     return ::stat(output.c_str(), &info) == 0 && photoFiles.Contains(FileHash(info.st_dev, info.st_ino));
-}
-
-bool Exists(const std::string& output, MissingFolders& missingFolders) {
-    struct stat info {};
-    return !missingFolders.Missing(SplitPath(output).first) && ::lstat(output.c_str(), &info) == 0;
 }
 
 // Marks the versions whose output is there already; the photo is skipped when nothing is left to
@@ -273,6 +339,9 @@ void CheckOutputs(BatchJob& job, const JobSettings& settings, const SeenIds& pho
     }
 }
 
+// How many photos ahead the seen tables' slots are asked for.
+constexpr std::size_t kPrefetchAhead = 16;
+
 // The share kept for an output name, with the mark of a name taken.
 constexpr std::uint32_t kTaken = 1u << 31;
 // The share of a folder that could not be read: every one.
@@ -292,53 +361,37 @@ BatchPlanner::BatchPlanner(const JobSettings& settings, PlanShare share, int thr
 
 BatchPlan BatchPlanner::Plan(std::vector<BatchInput> inputs) {
     BatchPlan plan;
-    plan.jobs.reserve(inputs.size());
     // Jobs of this window met in an earlier one: skipped, in that photo's share.
     std::vector<std::pair<int, std::uint32_t>> metBefore;
+    std::vector<std::uint64_t> fileIds;
+    plan.jobs = MakeJobs(inputs, settings_, threads_, fileIds);
     {
         std::unordered_map<std::uint64_t, std::size_t> firstOfEntry;
-        firstOfEntry.reserve(inputs.size());
-        FolderIds folderIds;
-        const std::vector<PhotoFile> files = LookUpPhotos(inputs, threads_);
-        std::size_t at = 0;
-        std::string lastSubfolder;
-        std::string folder = settings_.outputDir;
-        for (BatchInput& input : inputs) {
-            const bool readable = input.failure.empty() && input.refusal.empty();
-            const std::optional<EntryKey> entry = readable ? EntryOf(input, folderIds) : std::nullopt;
-            BatchJob job;
-            if (const PhotoFile& file = files[at++]; file.found) {
-                photoFiles_.Insert(FileHash(file.device, file.inode));
-                job.photoBytes = file.regular ? file.bytes : 0;
+        firstOfEntry.reserve(plan.jobs.size());
+        for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
+            if (const std::size_t ahead = i + kPrefetchAhead; ahead < plan.jobs.size()) {
+                photoFiles_.Prefetch(fileIds[ahead]);
+                photos_.Prefetch(plan.jobs[ahead].identity);
             }
-            if (!settings_.outputDir.empty() && input.subfolder != lastSubfolder) {
-                lastSubfolder = input.subfolder;
-                folder = (fs::path(settings_.outputDir) / input.subfolder).string();
+            BatchJob& job = plan.jobs[i];
+            if (fileIds[i] != 0) {
+                photoFiles_.Insert(fileIds[i]);
             }
-            job.versions = VersionsOf(input.photo, folder, settings_);
-            job.photo = std::move(input.photo);
-            job.unreadFolder = !input.failure.empty();
-            job.failure = job.unreadFolder ? std::move(input.failure) : std::move(input.refusal);
-            job.subfolder = std::move(input.subfolder);
-            job.identity = entry ? Identity(*entry) : 0;
-            job.folder = std::move(input.folder);
-            job.name = std::move(input.name);
+            if (job.identity == 0) {
+                continue;
+            }
             // A photo met again shares the output of its first appearance, and so is converted once.
-            if (job.identity != 0) {
-                const auto [first, fresh] = firstOfEntry.try_emplace(job.identity, plan.jobs.size());
-                if (!fresh) {
-                    const BatchJob& firstJob = plan.jobs[first->second];
-                    job.versions = firstJob.versions;
-                    job.folder = firstJob.folder;
-                    job.name = firstJob.name;
-                    job.subfolder = firstJob.subfolder;
-                } else if (const SeenIds::Inserted seen = photos_.Insert(job.identity); !seen.fresh) {
-                    job.skipReason = "déjà donnée plus haut dans cette exécution : convertie une seule fois";
-                    metBefore.emplace_back(static_cast<int>(plan.jobs.size()),
-                                           seen.value != nullptr ? *seen.value : 1);
-                }
+            const auto [first, fresh] = firstOfEntry.try_emplace(job.identity, i);
+            if (!fresh) {
+                const BatchJob& firstJob = plan.jobs[first->second];
+                job.versions = firstJob.versions;
+                job.folder = firstJob.folder;
+                job.name = firstJob.name;
+                job.subfolder = firstJob.subfolder;
+            } else if (const SeenIds::Inserted seen = photos_.Insert(job.identity); !seen.fresh) {
+                job.skipReason = "déjà donnée plus haut dans cette exécution : convertie une seule fois";
+                metBefore.emplace_back(static_cast<int>(i), seen.value != nullptr ? *seen.value : 1);
             }
-            plan.jobs.push_back(std::move(job));
         }
     }
     // A list of a hundred thousand photos is not kept twice.
@@ -348,7 +401,9 @@ BatchPlan BatchPlanner::Plan(std::vector<BatchInput> inputs) {
         metEarlier[static_cast<std::size_t>(i)] = true;
     }
 
-    NameKeys keys;
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint8_t> someThere;
+    LookUpOutputs(plan.jobs, threads_, keys, someThere);
     MissingFolders missingFolders;
     std::unordered_map<std::uint64_t, int> groupOfOutput;
     groupOfOutput.reserve(plan.jobs.size());
@@ -367,6 +422,9 @@ BatchPlan BatchPlanner::Plan(std::vector<BatchInput> inputs) {
         return share_.count > 1 ? static_cast<std::uint32_t>(share_.of(job)) : 1u;
     };
     for (int i = 0; i < static_cast<int>(plan.jobs.size()); ++i) {
+        if (const std::size_t ahead = static_cast<std::size_t>(i) + kPrefetchAhead; ahead < keys.size()) {
+            outputs_.Prefetch(keys[ahead]);
+        }
         BatchJob& job = plan.jobs[static_cast<std::size_t>(i)];
         if (nextMetBefore < metBefore.size() && metBefore[nextMetBefore].first == i) {
             newGroup(i, metBefore[nextMetBefore++].second, 0);
@@ -376,8 +434,10 @@ BatchPlan BatchPlanner::Plan(std::vector<BatchInput> inputs) {
             newGroup(i, job.unreadFolder ? kEveryShare : shareOf(job), 0);
             continue;
         }
-        CheckOutputs(job, settings_, photoFiles_, missingFolders);
-        const std::uint64_t key = keys.Of(job.Output());
+        if (someThere[static_cast<std::size_t>(i)] != 0) {
+            CheckOutputs(job, settings_, photoFiles_, missingFolders);
+        }
+        const std::uint64_t key = keys[static_cast<std::size_t>(i)];
         if (const auto it = groupOfOutput.find(key); it != groupOfOutput.end()) {
             const std::size_t group = static_cast<std::size_t>(it->second);
             if (takenBefore[group]) {

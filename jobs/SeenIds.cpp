@@ -11,9 +11,9 @@ std::uint64_t Key(std::uint64_t hash) {
 
 } // namespace
 
-SeenIds::SeenIds(Values values) : values_(values == Values::Kept), keys_(1024, 0) {
+SeenIds::SeenIds(Values values) : values_(values == Values::Kept), keys_(1024) {
     if (values_) {
-        kept_.resize(keys_.size());
+        kept_ = MappedBlock<std::uint32_t>(keys_.size());
     }
 }
 
@@ -29,10 +29,10 @@ std::size_t SeenIds::Slot(std::uint64_t key) const {
 }
 
 void SeenIds::Grow() {
-    std::vector<std::uint64_t> keys(keys_.size() * 2, 0);
-    std::vector<std::uint32_t> kept(values_ ? keys.size() : 0);
-    keys.swap(keys_);
-    kept.swap(kept_);
+    MappedBlock<std::uint64_t> keys(keys_.size() * 2);
+    MappedBlock<std::uint32_t> kept(values_ ? keys.size() : 0);
+    std::swap(keys, keys_);
+    std::swap(kept, kept_);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (keys[i] != 0) {
             const std::size_t slot = Slot(keys[i]);
@@ -66,6 +66,15 @@ SeenIds::Inserted SeenIds::Insert(std::uint64_t hash, std::uint32_t value) {
 std::uint32_t* SeenIds::Find(std::uint64_t hash) {
     const std::size_t slot = Slot(Key(hash));
     return keys_[slot] != 0 && values_ ? &kept_[slot] : nullptr;
+}
+
+void SeenIds::Prefetch(std::uint64_t hash) const {
+    const std::size_t mask = keys_.size() - 1;
+    const std::size_t slot = static_cast<std::size_t>((Key(hash) * 0x9E3779B97F4A7C15u) >> 32) & mask;
+    __builtin_prefetch(&keys_[slot]);
+    if (values_) {
+        __builtin_prefetch(&kept_[slot]);
+    }
 }
 
 bool SeenIds::Contains(std::uint64_t hash) const {

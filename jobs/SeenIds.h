@@ -9,8 +9,9 @@
 //   SeenIds shares(SeenIds::Values::Kept);
 //   shares.Insert(hash, 3);  shares.Find(hash);  // -> pointer to 3, or null
 
+#include "platform/core/MappedBlocks.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace varnelio {
 
@@ -27,6 +28,9 @@ public:
     // The hash's value, null when not met (or kept without values).
     std::uint32_t* Find(std::uint64_t hash);
     bool Contains(std::uint64_t hash) const;
+    // Asks for the hash's slot to be brought into the cache: a table of millions misses it
+    // otherwise, and a loop that asks some hashes ahead waits for none.
+    void Prefetch(std::uint64_t hash) const;
     std::size_t Size() const { return size_; }
 
 private:
@@ -34,8 +38,9 @@ private:
     void Grow();
 
     bool values_;
-    std::vector<std::uint64_t> keys_; // 0: empty
-    std::vector<std::uint32_t> kept_;
+    // In mappings of their own: the tables a long run outgrew go back to the system.
+    MappedBlock<std::uint64_t> keys_; // 0: empty
+    MappedBlock<std::uint32_t> kept_;
     std::size_t size_ = 0;
 };
 
