@@ -10,18 +10,12 @@
 #include "jobs/PhotoWalk.h"
 #include "photo-options/PhotoOptions.h"
 #include "pipeline/SizeReport.h"
-#include "platform/qt/Application.h"
-#include "platform/qt/Folders.h"
-#include "platform/qt/Seams.h"
-
-#include <QEventLoop>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <optional>
 #include <set>
-#include <thread>
 
 namespace varnelio {
 
@@ -131,33 +125,27 @@ DropConversion::DropConversion(std::vector<std::string> items, int longSide, int
     settings_.keepGainMap = false;
 }
 
-DropSummary DropConversion::Run(QWidget& window) {
-    DropProgressDialog dialog(window);
-    QEventLoop loop;
+DropSummary DropConversion::Run(TForm& window) {
     std::atomic<bool> stop{false};
-    QObject::connect(&dialog, &DropProgressDialog::Cancel, [&stop] { stop = true; });
+    DropProgress progress(window, stop);
     TDropConverter& converter = Presenter<TDropConverter>();
     const JobConverter convert = [&](const BatchJob& job, int threads) {
         return converter.Convert(job, settings_, threads);
     };
 
-    // What the worker tells the window goes through its event queue, in order, the end last.
+    // What the work tells the window goes through its event queue, in order.
     DropSummary summary;
-    std::thread worker([&] {
+    progress.Dialog().Run([&] {
         try {
             WalkTally tally;
             const BatchPlan plan = PlanBatch(settings_, CollectPhotos(items_, true, settings_, &tally));
             RemoveLeftovers(plan.jobs, settings_);
-            const int total = static_cast<int>(plan.jobs.size());
-            QMetaObject::invokeMethod(
-                &dialog, [&dialog, total] { dialog.SetTotal(total); }, Qt::QueuedConnection);
+            progress.SetTotal(static_cast<int>(plan.jobs.size()));
             std::vector<std::optional<BatchResult>> results(plan.jobs.size());
             int done = 0;
             const auto record = [&](std::size_t job, BatchResult result) {
                 results[job] = std::move(result);
-                ++done;
-                QMetaObject::invokeMethod(
-                    &dialog, [&dialog, done] { dialog.SetDone(done); }, Qt::QueuedConnection);
+                progress.SetDone(++done);
             };
             RunPlan(plan, settings_, 0, record, stop, convert);
             summary = Summarise(plan, results, stop);
@@ -166,12 +154,7 @@ DropSummary DropConversion::Run(QWidget& window) {
             summary.failures.push_back(CurrentFailureText());
             ++summary.failed;
         }
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
-    dialog.show();
-    loop.exec();
-    worker.join();
     return summary;
 }
 

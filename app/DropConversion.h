@@ -12,13 +12,12 @@
 
 #include "jobs/BatchJob.h"
 #include "jobs/JobSettings.h"
+#include "platform/Framework.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class QWidget;
 
 namespace varnelio {
 
@@ -50,7 +49,7 @@ public:
     // far it is and offers "Annuler", the window's events going on meanwhile; returns when every
     // photo is done or, after "Annuler", when the photos under way are. Cancelling keeps what is
     // done; no file is ever left half written.
-    DropSummary Run(QWidget& window);
+    DropSummary Run(TForm& window);
 
 private:
     std::vector<std::string> items_;

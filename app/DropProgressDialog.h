@@ -1,43 +1,37 @@
 #pragma once
-// The progress of a drop's conversion: how many photos are done out of how many, and "Annuler".
-// It stays until the work ends: "Annuler", Escape and the close box only ask the work to stop,
-// which then takes the moment the photos under way need.
+// The progress of a drop's conversion: "Recherche des photos..." until the photos are counted, then
+// how many are done out of how many, and "Annuler". It stays until the work ends: "Annuler",
+// Escape and the close box only ask the work to stop, which then takes the moment the photos
+// under way need.
 //
-//   DropProgressDialog dialog(*Form1);     // window-modal over the window
-//   connect(&dialog, &DropProgressDialog::Cancel, ...);
-//   dialog.SetTotal(12); dialog.SetDone(3);
+//   DropProgress progress(*Form1, stop);          // window-modal over the window
+//   progress.Dialog().Run([&] { progress.SetTotal(12); progress.SetDone(3); ... });
 
-#include <QDialog>
+#include "platform/Framework.h"
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
+#include <atomic>
 
 namespace varnelio {
 
-class DropProgressDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit DropProgressDialog(QWidget& window);
+// The framework's progress dialog, as the drop shows it.
+using DropProgressDialog = TProgressDialog;
 
-    // Until a total is known, the photos are being looked for.
+class DropProgress {
+public:
+    // "Annuler" sets stop.
+    DropProgress(TForm& window, std::atomic<bool>& stop);
+
+    TProgressDialog& Dialog() { return dialog_; }
+    // From the work's thread: shown on the window's, in order. Until a total is known, the photos
+    // are being looked for.
     void SetTotal(int total);
     void SetDone(int done);
 
-signals:
-    void Cancel();
-
-protected:
-    void reject() override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
-    void Cancelling();
     void ShowCount();
 
-    QLabel* label_;
-    QProgressBar* bar_;
-    QPushButton* cancel_;
+    TProgressDialog dialog_;
+    // The window's thread's alone.
     int total_ = -1;
     int done_ = 0;
     bool cancelling_ = false;

@@ -3,14 +3,13 @@
 #include "app/CommandLineInfo.h"
 #include "app/Unit1.h"
 #include "pipeline/PhotoImport.h"
+#include "platform/Framework.h"
 #include "platform/core/TemporaryFiles.h"
-#include "platform/qt/Application.h"
-#include "platform/qt/OpenWith.h"
 
 namespace varnelio {
 
 int RunProgram(int argc, char** argv) {
-    // Answered before Qt starts, so that it works on a terminal without a display.
+    // Answered before the toolkit starts, so that it works on a terminal without a display.
     if (const auto info = CommandLineInfo(argc, argv)) {
         return PrintInfo(*info) ? 0 : 1;
     }

@@ -1,10 +1,6 @@
 // Alone in its file: a benchmark measures the start-up without this step by linking its own.
 #include "app/Unit1.h"
 
-#include "platform/qt/Application.h"
-#include "platform/qt/OpenWith.h"
-#include "platform/qt/ShellLinks.h"
-
 namespace varnelio {
 
 void InstallSendToShortcut(const std::string& name, const std::string& target) {

@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/DropConversion.h"
+#include "app/Unit1Form.h"
 #include "app/WindowExport.h"
 #include "formats/BatchPhotoFormats.h"
 #include "pipeline/PhotoImport.h"
@@ -8,14 +9,6 @@
 #include "pipeline/WebExport.h"
 #include "platform/core/FilePaths.h"
 #include "platform/core/TPicture.h"
-#include "platform/qt/Application.h"
-#include "platform/qt/Dialogs.h"
-#include "platform/qt/Folders.h"
-#include "platform/qt/HandlerGuard.h"
-#include "platform/qt/Screen.h"
-#include "platform/qt/TRegIniFile.h"
-
-#include <QLocale>
 
 #include <algorithm>
 #include <filesystem>
@@ -64,7 +57,50 @@ std::string PreviewFileName() {
 }
 
 TForm1::TForm1() {
-    setupUi(this);
+    RegisterUrlLabel();
+    Build(Form1Description());
+    Bind(Panel2, "Panel2");
+    Bind(Label2, "Label2");
+    Bind(UrlLabel1, "UrlLabel1");
+    Bind(Button1, "Button1");
+    Bind(Label1, "Label1");
+    Bind(Label3, "Label3");
+    Bind(Button2, "Button2");
+    Bind(Label4, "Label4");
+    Bind(Label5, "Label5");
+    Bind(Label6, "Label6");
+    Bind(Label7, "Label7");
+    Bind(Button3, "Button3");
+    Bind(Button4, "Button4");
+    Bind(Label9, "Label9");
+    Bind(TrackBar1, "TrackBar1");
+    Bind(Label10, "Label10");
+    Bind(OpenPictureDialog1, "OpenPictureDialog1");
+    Bind(Bevel1, "Bevel1");
+    Bind(SaveDialog1, "SaveDialog1");
+    Bind(Image3, "Image3");
+    Bind(Label8, "Label8");
+    Bind(TrackBar2, "TrackBar2");
+    Bind(Label11, "Label11");
+    Bind(Label12, "Label12");
+    Bind(Bevel2, "Bevel2");
+    Bind(Image2, "Image2");
+    Bind(Panel1, "Panel1");
+    Bind(ScrollBox1, "ScrollBox1");
+    Bind(Image1, "Image1");
+    Bind(ScrollBox2, "ScrollBox2");
+    Bind(Image4, "Image4");
+
+    OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+    OnShow = [this](TObject* Sender) { FormShow(Sender); };
+    OnResize = [this](TObject* Sender) { FormResize(Sender); };
+    OnClose = [this](TObject* Sender) { FormClose(Sender); };
+    Button1->OnClick = [this](TObject* Sender) { Button1Click(Sender); };
+    Button2->OnClick = [this](TObject* Sender) { Button2Click(Sender); };
+    Button4->OnClick = [this](TObject* Sender) { Button4Click(Sender); };
+    Button3->OnClick = [this](TObject* Sender) { Button3Click(Sender); };
+    TrackBar2->OnChange = [this](TObject* Sender) { TrackBar2Change(Sender); };
+    TrackBar1->OnChange = [this](TObject* Sender) { TrackBar1Change(Sender); };
     DoCreate();
 }
 
@@ -72,7 +108,7 @@ TBitmap& TForm1::WorkBitmap() {
     return Image1->Picture().Bitmap();
 }
 
-void TForm1::FormCreate(QObject*) {
+void TForm1::FormCreate(TObject*) {
     setCaption(Application->Title());
     SettingsKey = "Software\\QUINTRA\\" + Application->Title();
     PhotoFolder = TRegIniFile(SettingsKey).ReadString(OptionsSection, PhotoFolderValue, DefaultPhotoFolder());
@@ -128,17 +164,17 @@ void TForm1::FlattenPhoto() {
 }
 
 // The two slider value labels.
-void TForm1::FormShow(QObject*) {
+void TForm1::FormShow(TObject*) {
     Label10->setCaption(std::to_string(Quality()));
     Label11->setCaption(std::to_string(LongSide()));
 }
 
 // The hidden upper box of the preview side keeps half the window's height.
-void TForm1::FormResize(QObject*) {
-    ScrollBox1->resize(ScrollBox1->width(), ClientHeight() / 2);
+void TForm1::FormResize(TObject*) {
+    ScrollBox1->setHeight(ClientHeight() / 2);
 }
 
-void TForm1::FormClose(QObject*) {
+void TForm1::FormClose(TObject*) {
     TRegIniFile(SettingsKey).WriteString(OptionsSection, PhotoFolderValue, PhotoFolder);
 }
 
@@ -150,7 +186,7 @@ bool TForm1::PhotoLoadedOrWarn() {
     return false;
 }
 
-void TForm1::Button1Click(QObject*) {
+void TForm1::Button1Click(TObject*) {
     if (!PhotoLoadedOrWarn()) {
         return;
     }
@@ -167,11 +203,11 @@ void TForm1::Button1Click(QObject*) {
 void TForm1::ShowSizeReport() {
     const TSize before = UprightSize(WorkBitmap().Width(), WorkBitmap().Height(), WorkMetadata);
     MessageDlg(SizeReportText(before.Width, before.Height, LongSide(), PhotoFileName, PreviewFileName(),
-                              QLocale().decimalPoint().toStdString()),
+                              DecimalSeparator()),
                mtInformation, {mbOK}, 0);
 }
 
-void TForm1::Button2Click(QObject*) {
+void TForm1::Button2Click(TObject*) {
     OpenPictureDialog1->setInitialDir(DirectoryExists(PhotoFolder) ? PhotoFolder : DefaultPhotoFolder());
     if (!OpenPictureDialog1->Execute()) {
         return;
@@ -179,7 +215,7 @@ void TForm1::Button2Click(QObject*) {
     OpenChosenPhoto(OpenPictureDialog1->FileName());
 }
 
-void TForm1::FormDropFiles(QObject*, const std::vector<std::string>& files) {
+void TForm1::FormDropFiles(TObject*, const std::vector<std::string>& files) {
     std::vector<std::string> photosAndFolders;
     std::ranges::copy_if(files, std::back_inserter(photosAndFolders), IsPhotoOrFolder);
     if (photosAndFolders.size() == 1 && OpensAsBrowsed(photosAndFolders.front())) {
@@ -196,7 +232,7 @@ bool TForm1::TakesFiles(const std::vector<std::string>& files) const {
 void TForm1::SaveDroppedPhotos(const std::vector<std::string>& photosAndFolders) {
     DropConversion conversion(photosAndFolders, LongSide(), Quality());
     const DropSummary summary = conversion.Run(*this);
-    MessageDlg(DropSummaryText(summary, QLocale().decimalPoint().toStdString()), mtInformation, {mbOK}, 0);
+    MessageDlg(DropSummaryText(summary, DecimalSeparator()), mtInformation, {mbOK}, 0);
 }
 
 void TForm1::OpenChosenPhoto(const std::string& path) {
@@ -205,11 +241,11 @@ void TForm1::OpenChosenPhoto(const std::string& path) {
     OpenPhoto(path);
 }
 
-void TForm1::Button3Click(QObject*) {
+void TForm1::Button3Click(TObject*) {
     Close();
 }
 
-void TForm1::Button4Click(QObject*) {
+void TForm1::Button4Click(TObject*) {
     if (!PhotoLoadedOrWarn()) {
         return;
     }
@@ -226,48 +262,17 @@ void TForm1::Button4Click(QObject*) {
 }
 
 // The quality slider's value label.
-void TForm1::TrackBar1Change(QObject*) {
+void TForm1::TrackBar1Change(TObject*) {
     Label10->setCaption(std::to_string(Quality()));
 }
 
 // The size slider's value label.
-void TForm1::TrackBar2Change(QObject*) {
+void TForm1::TrackBar2Change(TObject*) {
     Label11->setCaption(std::to_string(LongSide()));
 }
 
-// The slots the window description connects, each running its handler through the guard.
-void TForm1::FormCreate() {
-    Guarded([this] { FormCreate(sender()); });
-}
-void TForm1::FormShow() {
-    Guarded([this] { FormShow(sender()); });
-}
-void TForm1::FormResize() {
-    Guarded([this] { FormResize(sender()); });
-}
-void TForm1::FormClose() {
-    Guarded([this] { FormClose(sender()); });
-}
-void TForm1::Button1Click() {
-    Guarded([this] { Button1Click(sender()); });
-}
-void TForm1::Button2Click() {
-    Guarded([this] { Button2Click(sender()); });
-}
-void TForm1::Button3Click() {
-    Guarded([this] { Button3Click(sender()); });
-}
-void TForm1::Button4Click() {
-    Guarded([this] { Button4Click(sender()); });
-}
 void TForm1::DropFiles(const std::vector<std::string>& files) {
-    Guarded([this, &files] { FormDropFiles(this, files); });
-}
-void TForm1::TrackBar1Change() {
-    Guarded([this] { TrackBar1Change(sender()); });
-}
-void TForm1::TrackBar2Change() {
-    Guarded([this] { TrackBar2Change(sender()); });
+    FormDropFiles(this, files);
 }
 
 } // namespace varnelio

@@ -2,9 +2,10 @@
 // The main window: a guide panel on the right with the three steps (open a photo, optional
 // settings, save for the web) and the preview of the web version on the left.
 //
-// Its controls come from the window description (resources/Unit1.ui), which also connects each
-// event to the slot of the handler's name; the slot runs the handler inside the application's
-// guard. Handlers that other actions reuse are called directly with the window as sender.
+// Its controls are made from the window description (Unit1Form.cpp) by the framework layer, and
+// each event is given to the handler of its name, which the framework runs inside the
+// application's guard. Handlers that other actions reuse are called directly with the window as
+// sender.
 //
 // The controls keep the fixed names of the window description. What each one is:
 //   Button1 "Prévisualiser" (the preview)    Button2 "Parcourir..." (browse for a photo)
@@ -21,25 +22,56 @@
 //   Image1) and ScrollBox2 (holds Image4); Bevel2, Bevel1 the rules above and below the steps
 //   OpenPictureDialog1 the open dialog, SaveDialog1 the save dialog
 
+#include "controls/UrlLabel.h"
 #include "pipeline/PhotoReader.h"
-#include "platform/qt/TForm.h"
-#include "ui_Unit1.h"
+#include "platform/Framework.h"
 
 #include <string>
 #include <vector>
 
 namespace varnelio {
 
-class TForm1 : public TForm, public Ui_TForm1 {
-    Q_OBJECT
+class TForm1 : public TForm {
 public:
     TForm1();
+
+    TPanel* Panel2 = nullptr;
+    TLabel* Label2 = nullptr;
+    TUrlLabel* UrlLabel1 = nullptr;
+    TButton* Button1 = nullptr;
+    TLabel* Label1 = nullptr;
+    TLabel* Label3 = nullptr;
+    TButton* Button2 = nullptr;
+    TLabel* Label4 = nullptr;
+    TLabel* Label5 = nullptr;
+    TLabel* Label6 = nullptr;
+    TLabel* Label7 = nullptr;
+    TButton* Button3 = nullptr;
+    TButton* Button4 = nullptr;
+    TLabel* Label9 = nullptr;
+    TTrackBar* TrackBar1 = nullptr;
+    TLabel* Label10 = nullptr;
+    TOpenPictureDialog* OpenPictureDialog1 = nullptr;
+    TBevel* Bevel1 = nullptr;
+    TSaveDialog* SaveDialog1 = nullptr;
+    TImage* Image3 = nullptr;
+    TLabel* Label8 = nullptr;
+    TTrackBar* TrackBar2 = nullptr;
+    TLabel* Label11 = nullptr;
+    TLabel* Label12 = nullptr;
+    TBevel* Bevel2 = nullptr;
+    TImage* Image2 = nullptr;
+    TPanel* Panel1 = nullptr;
+    TScrollBox* ScrollBox1 = nullptr;
+    TImage* Image1 = nullptr;
+    TScrollBox* ScrollBox2 = nullptr;
+    TImage* Image4 = nullptr;
 
     // The 24-bit copy of the loaded photo, the bitmap of Image1's picture; width 0 means no photo.
     TBitmap& WorkBitmap();
     // The slider values of the moment: the web version's longer side in pixels, its JPEG quality.
-    int LongSide() const { return TrackBar2->value(); }
-    int Quality() const { return TrackBar1->value(); }
+    int LongSide() const { return TrackBar2->Position(); }
+    int Quality() const { return TrackBar1->Position(); }
 
     // Folder of the last photo chosen with "Parcourir...", kept between runs under SettingsKey.
     std::string PhotoFolder;
@@ -51,42 +83,30 @@ public:
     // WorkBitmap stays as stored.
     PhotoMetadata WorkMetadata;
 
-    void FormCreate(QObject* Sender);
-    void FormShow(QObject* Sender);
-    void FormResize(QObject* Sender);
-    void FormClose(QObject* Sender);
+    void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void FormClose(TObject* Sender);
     // "Prévisualiser", the preview: the web version written to the preview file, shown, then the
     // size report.
-    void Button1Click(QObject* Sender);
+    void Button1Click(TObject* Sender);
     // "Parcourir...": browse for a photo, then preview it.
-    void Button2Click(QObject* Sender);
+    void Button2Click(TObject* Sender);
     // Files dropped on the window: a single JPEG or BMP (by its name and its first bytes) opens as
     // if "Parcourir..." had chosen it; photos of the batch's other formats, two or more photos, or
     // folders, are each saved for the web beside themselves (SaveDroppedPhotos). Other files among
     // them are left out.
-    void FormDropFiles(QObject* Sender, const std::vector<std::string>& files);
+    void FormDropFiles(TObject* Sender, const std::vector<std::string>& files);
     // "Quitter", as the close box does.
-    void Button3Click(QObject* Sender);
+    void Button3Click(TObject* Sender);
     // "Enregistrer...": save the web version under a chosen name, after a preview.
-    void Button4Click(QObject* Sender);
+    void Button4Click(TObject* Sender);
     // The quality slider moved: its value label follows.
-    void TrackBar1Change(QObject* Sender);
+    void TrackBar1Change(TObject* Sender);
     // The size slider moved: its value label follows.
-    void TrackBar2Change(QObject* Sender);
+    void TrackBar2Change(TObject* Sender);
 
     void ShowSizeReport();
-
-public slots:
-    void FormCreate();
-    void FormShow();
-    void FormResize();
-    void FormClose();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void TrackBar1Change();
-    void TrackBar2Change();
 
 protected:
     void DropFiles(const std::vector<std::string>& files) override;

@@ -1,5 +1,6 @@
 #include "controls/UrlLabel.h"
 
+#include "platform/qt/FormBuilder.h"
 #include "platform/qt/HandlerGuard.h"
 #include "platform/qt/Screen.h"
 #include "platform/qt/Shell.h"
@@ -71,6 +72,15 @@ void TUrlLabel::CopyClick() {
 
 bool IsBlank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+void RegisterUrlLabel() {
+    RegisterControlClass("TUrlLabel", {[](QWidget* parent) -> QObject* { return new TUrlLabel(parent); },
+                                       [](QObject& label, const TControlDescription& description) {
+                                           auto& link = static_cast<TUrlLabel&>(label);
+                                           LoadLabel(link, description);
+                                           link.setURL(QString::fromStdString(description.Address));
+                                       }});
 }
 
 } // namespace varnelio

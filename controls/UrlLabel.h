@@ -47,6 +47,9 @@ private:
     QAction* copyMenuItem_ = nullptr;
 };
 
+// Lets window descriptions name the class "TUrlLabel" (its URL among its settings).
+void RegisterUrlLabel();
+
 // Blank text: nothing left once characters of code 32 and below are taken off both ends.
 bool IsBlank(const std::string& text);
 

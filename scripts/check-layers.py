@@ -3,7 +3,8 @@
 between folders (a folder may include only folders below it), and inside each folder (a file,
 its header and source taken together, may not include one that includes it back, however far
 round). Also fails when a folder other than the tests and benchmarks includes a header that resample/
-keeps to itself.
+keeps to itself, and when the window's code (app/) names a toolkit: a Qt or Windows header, or
+one implementation of the framework layer rather than platform/Framework.h.
 
     scripts/check-layers.py            # prints the folders' order and what is wrong, if anything
 """
@@ -21,6 +22,10 @@ RESAMPLE_PUBLIC = {"ExtendedMath.h", "Kernels.h", "Resample.h", "RowBatches.h", 
 # checked against) and benchmarks.
 RESAMPLE_FRIENDS = {"resample", "bench"}
 SOURCES = (".h", ".cpp")
+# What app/ may not include: it is written against the framework layer, whichever toolkit is below.
+ANY_INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^>"]+)[>"]', re.M)
+TOOLKIT_HEADER = re.compile(r'^(Q[A-Za-z]*|Qt[A-Za-z]*/.*|ui_.*|windows\.h|windef\.h|winuser\.h|commctrl\.h|commdlg\.h|shellapi\.h|shlobj\.h|objbase\.h|platform/(qt|win32)/.*)$', re.I)
+TOOLKIT_FREE = ("app",)
 
 
 def folder_of(path):
@@ -75,6 +80,10 @@ def main():
     for f in files:
         with open(os.path.join(ROOT, f), encoding="utf-8") as source:
             text = source.read()
+        if folder_of(f) in TOOLKIT_FREE:
+            for included in ANY_INCLUDE.findall(text):
+                if TOOLKIT_HEADER.match(included):
+                    problems.append(f"{f} includes {included}: the window's code names no toolkit (platform/Framework.h)")
         for included in INCLUDE.findall(text):
             if included not in known:
                 continue  # generated, or a system header written with quotes

@@ -4,13 +4,13 @@
 // room that is left (keeping their height or width), then client controls fill what remains.
 // Hidden controls take no room.
 
+#include "platform/core/FormDescription.h"
+
 #include <QRect>
 
 class QWidget;
 
 namespace varnelio {
-
-enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 // A control that a window description can dock.
 class TAlignable {

@@ -121,6 +121,16 @@ void TApplication::ShowException(const std::string& message) {
     Presenter<TMessageBoxPresenter>().Show({mtError, title_, ErrorBoxText(message)});
 }
 
+void ShowHandlerException(const std::string& message) noexcept {
+    if (Application != nullptr) {
+        try {
+            Application->ShowException(message);
+        } catch (...) {
+            // A box that cannot be shown leaves the program going on all the same.
+        }
+    }
+}
+
 std::string ErrorBoxText(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.')) {
         return message + ".";

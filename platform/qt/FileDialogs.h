@@ -7,6 +7,7 @@
 //   OpenPictureDialog1->setInitialDir(folder);
 //   if (OpenPictureDialog1->Execute()) { open(OpenPictureDialog1->FileName()); }
 
+#include "platform/core/FormDescription.h"
 #include "platform/qt/Seams.h"
 
 #include <QObject>
@@ -20,13 +21,12 @@ namespace varnelio {
 class TOpenDialog : public QObject {
     Q_OBJECT
 public:
-    enum TOpenOption {
-        ofOverwritePrompt = 0x1,
-        ofHideReadOnly = 0x2,
-        ofPathMustExist = 0x4,
-        ofFileMustExist = 0x8,
-        ofEnableSizing = 0x10,
-    };
+    using TOpenOption = varnelio::TOpenOption;
+    static constexpr TOpenOption ofOverwritePrompt = varnelio::ofOverwritePrompt;
+    static constexpr TOpenOption ofHideReadOnly = varnelio::ofHideReadOnly;
+    static constexpr TOpenOption ofPathMustExist = varnelio::ofPathMustExist;
+    static constexpr TOpenOption ofFileMustExist = varnelio::ofFileMustExist;
+    static constexpr TOpenOption ofEnableSizing = varnelio::ofEnableSizing;
     Q_DECLARE_FLAGS(TOpenOptions, TOpenOption)
 
     explicit TOpenDialog(QObject* owner = nullptr);

@@ -1,11 +1,11 @@
 #pragma once
 // A bevel: a lowered line drawn along one edge of its box (only the shapes a description uses).
 
+#include "platform/core/FormDescription.h"
+
 #include <QWidget>
 
 namespace varnelio {
-
-enum TBevelShape { bsBox, bsTopLine, bsBottomLine };
 
 class TBevel : public QWidget {
     Q_OBJECT

@@ -4,7 +4,9 @@
 
 namespace varnelio {
 
-TButton::TButton(QWidget* parent) : QPushButton(parent) {}
+TButton::TButton(QWidget* parent) : QPushButton(parent) {
+    connect(this, &QPushButton::clicked, this, [this] { Notify(OnClick, this); });
+}
 
 void TButton::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();

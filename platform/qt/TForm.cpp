@@ -1,6 +1,7 @@
 #include "platform/qt/TForm.h"
 
 #include "platform/qt/Align.h"
+#include "platform/qt/FormBuilder.h"
 #include "platform/qt/TLabel.h"
 
 #include <QApplication>
@@ -70,13 +71,17 @@ void TForm::setCaption(const std::string& caption) {
     setWindowTitle(QString::fromStdString(caption));
 }
 
+void TForm::Build(const TFormDescription& description) {
+    BuildForm(*this, description);
+}
+
 void TForm::DoCreate() {
     UsePixelFontHeights(*this);
     for (TLabel* label : findChildren<TLabel*>()) {
         label->AdjustBounds();
     }
     AlignTree(*this);
-    emit OnCreate();
+    Notify(OnCreate, this);
 }
 
 void TForm::Show() {
@@ -107,18 +112,18 @@ void TForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Restoring from the task bar is not a new showing.
     if (!event->spontaneous()) {
-        emit OnShow();
+        Notify(OnShow, this);
     }
 }
 
 void TForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     AlignControls(*this, contentsRect());
-    emit OnResize();
+    Notify(OnResize, this);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
-    emit OnClose();
+    Notify(OnClose, this);
     event->accept();
 }
 
@@ -167,7 +172,8 @@ void TForm::dropEvent(QDropEvent* event) {
         return;
     }
     QMetaObject::invokeMethod(
-        this, [this, files = LocalFiles(event->mimeData())] { DropFiles(files); }, Qt::QueuedConnection);
+        this, [this, files = LocalFiles(event->mimeData())] { Guarded([&] { DropFiles(files); }); },
+        Qt::QueuedConnection);
 }
 
 } // namespace varnelio

@@ -1,24 +1,30 @@
 #pragma once
-// The base of a window built from a window description. It raises the form's own events as
-// signals (OnCreate, OnShow, OnResize, OnClose) that the description connects to the form's
-// handlers, lays out the children that have an alignment, and shows itself where and how its
-// Position and WindowState say. A form that accepts files takes the local files dragged onto it
-// from any program when TakesFiles says it can use them, and hands them to DropFiles; a drag it
-// cannot use is refused while it hovers (the refusal cursor).
+// The base of a window built from a window description (FormDescription.h). It raises the
+// form's own events (OnCreate, OnShow, OnResize, OnClose), lays out the children that have an
+// alignment, and shows itself where and how its Position and WindowState say. A form that accepts
+// files takes the local files dragged onto it from any program when TakesFiles says it can use
+// them, and hands them to DropFiles; a drag it cannot use is refused while it hovers (the refusal
+// cursor). Events and DropFiles run inside the application's guard.
 //
-//   class TForm1 : public TForm, public Ui_TForm1 {
-//       TForm1() { setupUi(this); DoCreate(); }    // OnCreate runs here
+//   class TForm1 : public TForm {
+//       TForm1() {
+//           Build(Form1Description());          // the controls
+//           Bind(Button1, "Button1");
+//           OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+//           DoCreate();                         // OnCreate runs here
+//       }
 //   };
+
+#include "platform/core/FormDescription.h"
+#include "platform/qt/TObject.h"
 
 #include <QWidget>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace varnelio {
-
-enum TPosition { poDesigned, poScreenCenter };
-enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
 class TForm : public QWidget {
     Q_OBJECT
@@ -43,13 +49,21 @@ public:
     bool AcceptFiles() const { return acceptDrops(); }
     void setAcceptFiles(bool accept) { setAcceptDrops(accept); }
 
-signals:
-    void OnCreate();
-    void OnShow();
-    void OnResize();
-    void OnClose();
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnResize;
+    TNotifyEvent OnClose;
 
 protected:
+    // Makes the form and its controls as the description gives them (FormBuilder.h).
+    void Build(const TFormDescription& description);
+    // The control of the name among the form's, of the class T; throws when there is none.
+    template <class T> void Bind(T*& control, const char* name) {
+        control = findChild<T*>(QString::fromLatin1(name));
+        if (control == nullptr) {
+            throw std::logic_error(std::string("the window has no control ") + name + " of its class");
+        }
+    }
     // Ends construction: fonts in whole pixels, aligned children placed, then OnCreate.
     void DoCreate();
     // The local files of a drop, in the order they came; never empty. Runs once the drop is over,

@@ -8,8 +8,6 @@
 
 namespace varnelio {
 
-enum TBevelCut { bvNone, bvLowered, bvRaised };
-
 class TPanel : public QWidget, public TAlignable {
     Q_OBJECT
 public:

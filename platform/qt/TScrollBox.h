@@ -15,6 +15,8 @@ public:
 
     TAlign Align() const override { return align_; }
     void setAlign(TAlign align) { align_ = align; }
+    int Height() const { return height(); }
+    void setHeight(int height) { resize(width(), height); }
 
 private:
     TAlign align_ = alNone;

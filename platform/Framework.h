@@ -1,0 +1,5 @@
+#pragma once
+// The framework layer the window is written against, whichever toolkit implements it here: the
+// program's code includes this rather than a toolkit's own header.
+
+#include "platform/qt/Framework.h"

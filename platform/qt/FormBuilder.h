@@ -1,0 +1,39 @@
+#pragma once
+// Makes a form's controls from its description, each of the class it names: the classes of this
+// layer, and those another library registers (a control of its own, made with the same common
+// settings: name, place, size, font, hint, cursor, visibility).
+//
+//   RegisterControlClass("TUrlLabel", {[](QWidget* parent) -> QObject* { return new TUrlLabel(parent); },
+//                                       [](QObject& label, const TControlDescription& description) {
+//                                           LoadLabel(static_cast<TUrlLabel&>(label), description); ...
+//                                       }});
+
+#include "platform/core/FormDescription.h"
+
+#include <functional>
+#include <string>
+
+class QObject;
+class QWidget;
+
+namespace varnelio {
+
+class TLabel;
+
+// How a class's controls are made for their parent (none for the one control of a scroll box,
+// which takes it afterwards), and how they take their class's own settings (once placed).
+struct TControlClass {
+    std::function<QObject*(QWidget* parent)> Make;
+    std::function<void(QObject& control, const TControlDescription& description)> Load;
+};
+
+void RegisterControlClass(const std::string& className, TControlClass controlClass);
+
+// A label's own settings: its text, AutoSize and word wrap.
+void LoadLabel(TLabel& label, const TControlDescription& description);
+
+// Sets the form's own settings and makes its controls, in the description's order. Throws
+// std::logic_error for a class nobody registered or a parent that comes after its child.
+void BuildForm(QWidget& form, const TFormDescription& description);
+
+} // namespace varnelio

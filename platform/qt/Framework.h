@@ -1,0 +1,23 @@
+#pragma once
+// The framework layer on Qt: every class and function the program's window is written against.
+
+#include "platform/qt/Application.h"
+#include "platform/qt/Dialogs.h"
+#include "platform/qt/FileDialogs.h"
+#include "platform/qt/Folders.h"
+#include "platform/qt/Locale.h"
+#include "platform/qt/OpenWith.h"
+#include "platform/qt/ProgressDialog.h"
+#include "platform/qt/Screen.h"
+#include "platform/qt/Seams.h"
+#include "platform/qt/ShellLinks.h"
+#include "platform/qt/TBevel.h"
+#include "platform/qt/TButton.h"
+#include "platform/qt/TForm.h"
+#include "platform/qt/TImage.h"
+#include "platform/qt/TLabel.h"
+#include "platform/qt/TObject.h"
+#include "platform/qt/TPanel.h"
+#include "platform/qt/TRegIniFile.h"
+#include "platform/qt/TScrollBox.h"
+#include "platform/qt/TTrackBar.h"
