@@ -126,15 +126,26 @@ void SetOutputDir(BatchOptions& options, std::string_view folder) {
 }
 
 // An empty suffix would make every JPEG of a folder look like an output of this tool, and a
-// delimiter would send the output elsewhere than the name says.
+// delimiter would send the output elsewhere than the name says (the template's own rule).
 void SetSuffix(BatchOptions& options, std::string_view suffix) {
     if (suffix.empty()) {
         throw UsageError("--suffix attend un texte non vide");
     }
-    if (suffix.find('/') != std::string_view::npos) {
-        throw UsageError("--suffix ne peut pas contenir « / »");
+    try {
+        options.name = NameTemplate::WithSuffix(suffix);
+    } catch (const NameTemplateError& e) {
+        throw UsageError(std::string("--suffix ") + e.what());
     }
-    options.suffix = suffix;
+    options.suffixGiven = true;
+}
+
+void SetName(BatchOptions& options, std::string_view text) {
+    try {
+        options.name = NameTemplate(text);
+    } catch (const NameTemplateError& e) {
+        throw UsageError(std::string("--name ") + e.what());
+    }
+    options.nameGiven = true;
 }
 
 void SetFormat(BatchOptions& options, std::string_view name) {
@@ -250,6 +261,7 @@ enum LongOnlyKey : int {
     kFit,
     kFill,
     kGravity,
+    kName,
 };
 
 // Each thread writes one file at a time through a temporary file, and temporary files in flight
@@ -324,8 +336,19 @@ constexpr OptionRow kOptionRows[] = {
      "WebP, -q règle alors l'effort de compression (100 : le plus petit fichier, "
      "le plus lent)",
      [](BatchOptions& o, std::string_view) { o.lossless = true; }},
+    {"name", kName, "MODÈLE", OptionGroup::Conversion,
+     "nom des versions web, sans l'extension du format, qui est ajoutée ({nom}_web par défaut) : "
+     "{nom} le nom de la photo sans son extension, {largeur} et {hauteur} la taille de la version "
+     "vue à l'endroit, {taille} la taille demandée comme -s l'écrit (600, 1200x630), {qualite} la "
+     "qualité demandée, {format} le format (jpeg...), {date} le jour de la prise de vue selon les "
+     "données de l'appareil, sinon celui du fichier (AAAA-MM-JJ) ; {{ et }} pour une accolade ; "
+     "avec plusieurs tailles, un modèle sans {taille} est suivi de -<TAILLE> ; un modèle qui "
+     "contient « / », « \\ » ou « .. », ou ni {nom} ni {date}, est refusé",
+     SetName},
     {"suffix", kSuffix, "TEXTE", OptionGroup::Conversion,
-     "fin du nom des versions web, avant l'extension (« _web » par défaut)", SetSuffix},
+     "fin du nom des versions web, avant l'extension (« _web » par défaut) : --suffix TEXTE est "
+     "--name {nom}TEXTE",
+     SetSuffix},
     {"overwrite", kOverwrite, nullptr, OptionGroup::Conversion,
      "remplace les versions web qui existent déjà (sinon la photo est ignorée)",
      [](BatchOptions& o, std::string_view) { o.overwrite = true; }},
@@ -569,6 +592,9 @@ void CheckOptionCombinations(const BatchOptions& options) {
         if (format.maxSide > 0 && size.LongestSide() > format.maxSide) {
             throw UsageError("--size ne peut pas dépasser " + std::to_string(format.maxSide) + named);
         }
+    }
+    if (options.nameGiven && options.suffixGiven) {
+        throw UsageError("--name et --suffix ne vont pas ensemble : --suffix TEXTE est --name {nom}TEXTE");
     }
     if (options.fitGiven && options.fillGiven) {
         throw UsageError("--fit et --fill ne vont pas ensemble : une boîte contient la photo ou la photo "

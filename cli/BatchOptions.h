@@ -42,6 +42,9 @@ struct BatchOptions : JobSettings {
     bool fitGiven = false;
     bool fillGiven = false;
     bool gravityGiven = false;
+    // Which names were given: --suffix is a shorthand for --name.
+    bool nameGiven = false;
+    bool suffixGiven = false;
     bool recursive = false; // folders: their subfolders too
     int jobs = 0;           // 0: one per processor the process may use
     // Lists of photo paths, read after the photos given as arguments; "-" is standard input.

@@ -1,9 +1,10 @@
 // A photo's camera data and colour profile, as the photo options read them: the first byte picks
-// which, the rest is the block. Camera data is read, stripped for a web version and written;
-// a profile converts a small picture.
+// which, the rest is the block. Camera data is read, stripped for a web version and written, and
+// its date read as a name template reads it; a profile converts a small picture.
 
 #include "photo-options/CameraData.h"
 #include "photo-options/SrgbConversion.h"
+#include "pipeline/ExifDate.h"
 #include "platform/core/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::span<const std::uint8_t> block(data + 1, size - 1);
     if (data[0] % 2 == 0) {
+        DateTakenOf(block);
         try {
             CameraData camera(block);
             const int orientation = camera.Orientation();

@@ -1,6 +1,10 @@
 #include "jobs/BatchPlan.h"
 
-#include "pipeline/WebExport.h"
+#include "jobs/FailureText.h"
+#include "jobs/MemoryBudget.h"
+#include "jobs/MemoryGate.h"
+#include "jobs/PhotoFacts.h"
+#include "pipeline/VersionShape.h"
 #include "platform/core/UniqueFd.h"
 
 #include <algorithm>
@@ -159,49 +163,71 @@ private:
 
 } // namespace
 
-std::string WebOutputPath(const std::string& photo, const std::string& outputDir, const std::string& suffix,
-                          std::string_view extension) {
-    if (outputDir.empty()) {
-        return WebVersionName(photo, suffix, extension);
-    }
-    // The photo's name without its extension, the suffix and the extension, in one allocation: a
-    // list of a million photos plans each of them.
+std::string_view PhotoStem(std::string_view photo) {
     const std::string_view name = SplitPath(photo).second;
-    const std::string_view stem = name.substr(0, std::min(name.find_last_of('.'), name.size()));
+    return name.substr(0, std::min(name.find_last_of('.'), name.size()));
+}
+
+std::string WebOutputPath(std::string_view photo, const std::string& outputDir, std::string_view name,
+                          std::string_view extension) {
+    // The folder, the name and the extension, in one allocation: a list of a million photos plans
+    // each of them.
+    const std::string_view folder = outputDir.empty() ? SplitPath(photo).first : std::string_view(outputDir);
+    const bool inFolder = !outputDir.empty() || photo.find('/') != std::string_view::npos;
     std::string path;
-    path.reserve(outputDir.size() + 1 + stem.size() + suffix.size() + extension.size());
-    path += outputDir;
-    if (!path.ends_with('/')) {
+    path.reserve(folder.size() + 1 + name.size() + extension.size());
+    path += folder;
+    if (inFolder && !path.ends_with('/')) {
         path += '/';
     }
-    path += stem;
-    path += suffix;
+    path += name;
     path += extension;
     return path;
 }
 namespace {
 
-// One version per size; with several, each name ends in "-<size>" ("-640", "-1200x630").
+// One version per size, named by the template; with several, a name without {taille} ends in
+// "-<size>" ("-640", "-1200x630"). `facts`: the photo as read for the template, null when it
+// needs none or the photo could not be read.
 std::vector<PlannedVersion> VersionsOf(const std::string& photo, const std::string& folder,
-                                       const JobSettings& settings) {
+                                       const JobSettings& settings, const PhotoFacts* facts) {
+    NameFields fields;
+    fields.nom = PhotoStem(photo);
+    fields.qualite = settings.quality;
+    fields.format = settings.format->name;
+    fields.photoRead = facts != nullptr;
+    if (facts != nullptr) {
+        fields.date = facts->date;
+    }
+    const bool sizeAdded = settings.sizes.size() > 1 && !settings.name.Uses(NameField::Taille);
     std::vector<PlannedVersion> versions;
     for (const WebSize& size : settings.sizes) {
-        const std::string suffix =
-            settings.sizes.size() > 1 ? settings.suffix + "-" + size.Text() : settings.suffix;
-        versions.push_back({size, WebOutputPath(photo, folder, suffix, settings.format->extension)});
+        fields.taille = size.Text();
+        if (facts != nullptr) {
+            const VersionShape shape = ShapeOf(facts->stored, facts->stored, facts->turn, size, settings);
+            fields.size = UprightSize(shape.size, facts->turn);
+        }
+        std::string name = settings.name.Expand(fields);
+        if (sizeAdded) {
+            name += "-" + fields.taille;
+        }
+        versions.push_back({size, WebOutputPath(photo, folder, name, settings.format->extension)});
     }
     return versions;
 }
 
-// Runs `part(begin, end)` over [0, count) cut into ranges, on up to `threads` threads: on a list
-// of a million photos the system's lookups and the paths' strings are most of the plan's time.
-void InParts(std::size_t count, int threads, const std::function<void(std::size_t, std::size_t)>& part) {
-    // Below a few thousand photos a thread costs more than it saves, and past four the plan's
-    // own steps are most of what is left.
-    constexpr std::size_t kPhotosPerThread = 2048;
-    constexpr int kMostThreads = 4;
+// Below a few thousand photos a thread costs more than it saves, and past four the plan's own
+// steps are most of what is left.
+constexpr std::size_t kPhotosPerThread = 2048;
+constexpr int kMostThreads = 4;
+
+// Runs `part(begin, end)` over [0, count) cut into ranges of at least `perThread`, on up to
+// `threads` threads, at most `mostThreads`: on a list of a million photos the system's lookups and
+// the paths' strings are most of the plan's time.
+void InParts(std::size_t count, int threads, const std::function<void(std::size_t, std::size_t)>& part,
+             std::size_t perThread = kPhotosPerThread, int mostThreads = kMostThreads) {
     const std::size_t parts = std::clamp<std::size_t>(
-        count / kPhotosPerThread, 1, static_cast<std::size_t>(std::clamp(threads, 1, kMostThreads)));
+        count / perThread, 1, static_cast<std::size_t>(std::clamp(threads, 1, std::max(mostThreads, 1))));
     // What a part threw (memory running out) is thrown again here, once every part is over.
     std::vector<std::exception_ptr> failures(parts);
     const auto run = [&](std::size_t i) {
@@ -246,12 +272,49 @@ bool Exists(const std::string& output, MissingFolders& missingFolders) {
     return !missingFolders.Missing(SplitPath(output).first) && ::lstat(output.c_str(), &info) == 0;
 }
 
+// A photo as its name template needs it read, or why it could not be.
+struct NamedPhoto {
+    std::optional<PhotoFacts> facts;
+    std::string failure;
+};
+
+// The photos of a window read for their names, a few to a thread on every thread (a photo's
+// headers cost far more than its lookup), each reader within the memory conversions share.
+std::vector<NamedPhoto> ReadForNames(const std::vector<BatchInput>& inputs, const JobSettings& settings,
+                                     int threads) {
+    std::vector<NamedPhoto> named(inputs.size());
+    MemoryGate gate(ConversionMemoryBudget().bytes);
+    InParts(
+        inputs.size(), threads,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const BatchInput& input = inputs[i];
+                if (!input.failure.empty() || !input.refusal.empty()) {
+                    continue;
+                }
+                BatchJob job;
+                job.photo = input.photo;
+                job.folder = input.folder;
+                job.name = input.name;
+                try {
+                    named[i].facts = ReadPhotoFacts(job, settings, gate);
+                } catch (...) {
+                    named[i].failure = CurrentFailureText();
+                }
+            }
+        },
+        8, threads);
+    return named;
+}
+
 // A window's jobs as their inputs give them, each on its own: the photo's file, its identity and
 // its outputs' paths. The file's identity is given in `fileIds` (0: none).
 std::vector<BatchJob> MakeJobs(std::vector<BatchInput>& inputs, const JobSettings& settings, int threads,
                                std::vector<std::uint64_t>& fileIds) {
     std::vector<BatchJob> jobs(inputs.size());
     fileIds.assign(inputs.size(), 0);
+    const std::vector<NamedPhoto> named =
+        settings.name.NeedsPhoto() ? ReadForNames(inputs, settings, threads) : std::vector<NamedPhoto>();
     InParts(inputs.size(), threads, [&](std::size_t begin, std::size_t end) {
         FolderIds folderIds;
         PhotoStats stats;
@@ -271,10 +334,16 @@ std::vector<BatchJob> MakeJobs(std::vector<BatchInput>& inputs, const JobSetting
                 lastSubfolder = input.subfolder;
                 folder = (fs::path(settings.outputDir) / input.subfolder).string();
             }
-            job.versions = VersionsOf(input.photo, folder, settings);
+            const NamedPhoto* naming = named.empty() ? nullptr : &named[i];
+            job.versions = VersionsOf(input.photo, folder, settings,
+                                      naming != nullptr && naming->facts ? &*naming->facts : nullptr);
             job.photo = std::move(input.photo);
             job.unreadFolder = !input.failure.empty();
             job.failure = job.unreadFolder ? std::move(input.failure) : std::move(input.refusal);
+            // A photo that cannot be read cannot be named: it fails as its conversion would.
+            if (job.failure.empty() && naming != nullptr && !naming->failure.empty()) {
+                job.failure = naming->failure;
+            }
             job.subfolder = std::move(input.subfolder);
             job.identity = entry ? Identity(*entry) : 0;
             job.folder = std::move(input.folder);

@@ -37,9 +37,13 @@ struct BatchPlan {
     std::vector<std::vector<int>> groups;
 };
 
-// "<photo without extension><suffix><extension>", in the output folder when one is given.
-std::string WebOutputPath(const std::string& photo, const std::string& outputDir,
-                          const std::string& suffix = "_web", std::string_view extension = ".jpg");
+// The photo's name without its folder and extension ("/photos/plage.JPG" gives "plage").
+std::string_view PhotoStem(std::string_view photo);
+
+// A web version's path: its name and the extension, in the output folder when one is given, else
+// beside the photo.
+std::string WebOutputPath(std::string_view photo, const std::string& outputDir, std::string_view name,
+                          std::string_view extension = ".jpg");
 
 // The share of the photos a run converts: the groups whose first photo `of` puts in share `index`
 // (from 1 to `count`). A folder that could not be read is in every share.

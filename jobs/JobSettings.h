@@ -8,6 +8,7 @@
 //   settings.formats = formats;                  // the photos taken
 //   BatchResult result = ConvertJob(job, settings);
 
+#include "jobs/NameTemplate.h"
 #include "pipeline/ConversionOptions.h"
 #include "pipeline/OutputFormat.h"
 #include "pipeline/PhotoFormat.h"
@@ -18,8 +19,10 @@
 namespace varnelio {
 
 struct JobSettings : ConversionOptions {
-    std::string outputDir;       // empty: beside each photo
-    std::string suffix = "_web"; // output: the photo's name without extension + suffix + extension
+    std::string outputDir; // empty: beside each photo
+    // The outputs' names, the output format's extension added; with several sizes, a name without
+    // {taille} ends in "-<size>".
+    NameTemplate name;
     bool overwrite = false;
     bool keepDates = false; // the output's modification time is the photo's
     // The photo formats taken: a walk picks files by their extensions, a conversion reads each by

@@ -141,12 +141,11 @@ private:
         for (const std::string& name : names) {
             stems.insert(std::string_view(name).substr(0, name.size() - ExtractFileExt(name).size()));
         }
+        const auto isStem = [&stems](std::string_view stem) { return stems.contains(stem); };
         // Decided for all before any name moves: the stems look into the names.
         std::vector<bool> output(names.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
-            const std::optional<std::string_view> source =
-                SourceStemOf(names[i], settings_.suffix, Outputs());
-            output[i] = source && stems.contains(*source);
+            output[i] = IsOutputName(names[i], settings_.name, Outputs(), isStem);
         }
         std::vector<std::string> kept;
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -216,40 +215,31 @@ std::optional<FolderId> FolderOf(const std::string& path) {
     return FolderId{info.st_dev, info.st_ino};
 }
 
-// "640" or "1200x630": what names one of several sizes.
-bool IsSizeText(std::string_view text) {
-    const auto digits = [](std::string_view part) {
-        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    const std::size_t cross = text.find('x');
-    return cross == std::string_view::npos ? digits(text)
-                                           : digits(text.substr(0, cross)) && digits(text.substr(cross + 1));
-}
-
 } // namespace
 
 bool IsWalkedPhotoName(std::string_view name, const JobSettings& settings) {
     return !name.starts_with('.') && FindPhotoFormat(settings.formats, name) != nullptr;
 }
 
-std::optional<std::string_view> SourceStemOf(std::string_view name, std::string_view suffix,
-                                             std::span<const OutputFormat* const> outputs) {
+bool IsOutputName(std::string_view name, const NameTemplate& names,
+                  std::span<const OutputFormat* const> outputs,
+                  const std::function<bool(std::string_view)>& isStem) {
+    std::vector<std::string_view> formatNames;
+    for (const OutputFormat* format : outputs) {
+        formatNames.push_back(format->name);
+    }
     for (const OutputFormat* format : outputs) {
         if (!name.ends_with(format->extension)) {
             continue;
         }
-        std::string_view rest = name.substr(0, name.size() - format->extension.size());
-        // One of several sizes: "<stem><suffix>-<side>" or "<stem><suffix>-<width>x<height>".
-        const std::size_t dash = rest.find_last_of('-');
-        if (dash != std::string_view::npos && IsSizeText(rest.substr(dash + 1)) &&
-            rest.substr(0, dash).ends_with(suffix)) {
-            rest = rest.substr(0, dash);
-        }
-        if (rest.size() > suffix.size() && rest.ends_with(suffix)) {
-            return rest.substr(0, rest.size() - suffix.size());
+        // A name is never its own photo's output: with {nom} alone, a.jpg is a photo beside a.webp.
+        const std::string_view base = name.substr(0, name.size() - format->extension.size());
+        if (names.MayName(
+                base, [&](std::string_view stem) { return stem != base && isStem(stem); }, formatNames)) {
+            return true;
         }
     }
-    return std::nullopt;
+    return false;
 }
 
 std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments, bool recursive,

@@ -6,10 +6,10 @@
 //
 // A walk goes through each folder in the byte order of the names, skips hidden files and folders
 // (names starting with "."), does not follow links to folders (so it cannot loop), passes over
-// files that are not photos, the tool's own outputs (names ending in the suffix and the extension
-// of any of the settings' output formats, with the photo they were made from beside them) and the
-// settings' output folder. An argument is taken as it stands, whatever it is: the conversion
-// reports what is wrong with it.
+// files that are not photos, the tool's own outputs (those carrying the web-version mark, and
+// names the settings' template gives, with the extension of any of the settings' output formats,
+// with the photo they were made from beside them) and the settings' output folder. An argument is taken as it
+// stands, whatever it is: the conversion reports what is wrong with it.
 //
 // The walk holds one descriptor and the names still to visit of each folder it is in, never whole
 // paths, so its memory does not grow with the depth of the tree beyond those names; a folder with
@@ -18,6 +18,7 @@
 #include "jobs/JobSettings.h"
 #include "jobs/WalkedFolder.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -52,10 +53,13 @@ std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments,
 // hidden.
 bool IsWalkedPhotoName(std::string_view name, const JobSettings& settings);
 
-// For a name that ends like an output ("<stem><suffix>.jpg", "<stem><suffix>-<side>.jpg" of several
-// sizes, or the extension of another of the formats), the stem of the photo it would have been made from; the
-// walk passes over it only when a photo of that stem is beside it.
-std::optional<std::string_view> SourceStemOf(std::string_view name, std::string_view suffix,
-                                             std::span<const OutputFormat* const> outputs);
+// Whether a name is one the template gives a version of a photo whose name without its extension
+// `isStem` accepts (with "-<size>" of several sizes, and the extension of any of the formats): the
+// walk passes over it only when that photo is beside it. A template without {nom}, or a name
+// that would be its own photo's ({nom} alone), ties no name to a photo: the web-version mark
+// alone tells those outputs.
+bool IsOutputName(std::string_view name, const NameTemplate& names,
+                  std::span<const OutputFormat* const> outputs,
+                  const std::function<bool(std::string_view)>& isStem);
 
 } // namespace varnelio

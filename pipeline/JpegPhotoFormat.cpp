@@ -128,6 +128,14 @@ const PhotoFormat& JpegPhotoFormat() {
         },
         .carriesExif = true,
         .carriesIccProfile = true,
+        // Without starting the decoder, which reads a progressive file's every scan first.
+        .readHeaders = [](std::FILE* file) -> PhotoHeaders {
+            JpegHeader header = ReadJpegHeader(file, true);
+            PhotoHeaders headers{{header.width, header.height}, {}};
+            headers.metadata.exif = std::move(header.exif);
+            headers.metadata.iccProfile = std::move(header.iccProfile);
+            return headers;
+        },
     };
     return format;
 }

@@ -254,11 +254,13 @@ PhotoFrame ReadJpegFrame(std::FILE* file) {
             state.coefficientBytes + RowBufferBytes(state.cinfo)};
 }
 
-JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes, bool keepMetadata) {
+namespace {
+
+JpegHeader HeaderOf(const std::uint8_t* data, std::size_t size, std::FILE* file, bool keepMetadata) {
     JpegRowReader::State state;
     JpegReadOptions options;
     options.keepMetadata = keepMetadata;
-    if (!RunHeader(&state, bytes.data(), bytes.size(), nullptr, options)) {
+    if (!RunHeader(&state, data, size, file, options)) {
         ThrowLibraryError(state);
     }
     const jpeg_decompress_struct& cinfo = state.cinfo;
@@ -267,6 +269,16 @@ JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes, bool keepMetadata
     }
     return {static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), cinfo.num_components,
             state.kept.Exif(), state.kept.IccProfile()};
+}
+
+} // namespace
+
+JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes, bool keepMetadata) {
+    return HeaderOf(bytes.data(), bytes.size(), nullptr, keepMetadata);
+}
+
+JpegHeader ReadJpegHeader(std::FILE* file, bool keepMetadata) {
+    return HeaderOf(nullptr, 0, file, keepMetadata);
 }
 
 int JpegRowReader::Width() const {

@@ -99,5 +99,7 @@ struct JpegHeader {
     std::vector<std::uint8_t> iccProfile;
 };
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> bytes, bool keepMetadata = false);
+// The same from the file, read from its current position up to the picture's data.
+JpegHeader ReadJpegHeader(std::FILE* file, bool keepMetadata = false);
 
 } // namespace varnelio

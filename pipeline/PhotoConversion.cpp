@@ -16,12 +16,6 @@ namespace varnelio {
 
 namespace {
 
-// A file that is not of its format is refused on its first bytes, before a reader starts on it.
-void CheckHead(std::FILE* file, const PhotoFormat& format) {
-    const FileHead head = ReadStreamHead(file, kPhotoHeadBytes);
-    format.checkHead(head.bytes, head.size);
-}
-
 // The longer side a reduced reading keeps for every version: the largest version's. A box filled
 // from a crop may need all of a long photo's pixels, so it is read at full size.
 int ReducedForLongSide(const ConversionOptions& options) {
@@ -311,7 +305,7 @@ const FinishedVersion& Succeeded(const ConvertedVersion& version) {
 
 ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const ConversionOptions& options,
                             int threads) {
-    CheckHead(file, format);
+    CheckPhotoHead(file, format);
     const std::unique_ptr<PhotoReader> reader = format.open(file, ReadOptionsFor(options, threads));
     ConvertedPhoto photo;
     photo.before = reader->StoredSize();
@@ -433,7 +427,7 @@ std::int64_t EstimateConversionBytes(const std::string& path, const PhotoFormat&
 std::int64_t EstimateConversionBytes(std::FILE* file, const PhotoFormat& format,
                                      const ConversionOptions& options, int threads) {
     try {
-        CheckHead(file, format);
+        CheckPhotoHead(file, format);
         return ConversionBytes(format.readFrame(file), options, threads);
     } catch (const std::exception&) {
         // The conversion says what is wrong.

@@ -1,8 +1,14 @@
 #include "pipeline/PhotoFormat.h"
 
 #include "platform/core/FilePaths.h"
+#include "platform/core/FileStreams.h"
 
 namespace varnelio {
+
+void CheckPhotoHead(std::FILE* file, const PhotoFormat& format) {
+    const FileHead head = ReadStreamHead(file, kPhotoHeadBytes);
+    format.checkHead(head.bytes, head.size);
+}
 
 bool HasExtensionOf(std::string_view path, const PhotoFormat& format) {
     const std::string extension = LowerCaseAscii(ExtractFileExt(path));

@@ -19,6 +19,12 @@
 
 namespace varnelio {
 
+// What naming a photo's web versions needs of it before it is converted.
+struct PhotoHeaders {
+    TSize stored;
+    PhotoMetadata metadata; // the camera data and the colour profile, as a reader keeping them has them
+};
+
 // How many first bytes of a file checkHead is given (fewer for a shorter file).
 inline constexpr std::size_t kPhotoHeadBytes = 64;
 
@@ -39,10 +45,18 @@ struct PhotoFormat {
     // What the format can carry for the photo options.
     bool carriesExif = false;
     bool carriesIccProfile = false;
+    // The stored size and the metadata a reader keeping it has, from the headers alone, where the
+    // format has them before its picture and a way cheaper than a reader's; null: ReadPhotoHeaders
+    // opens a reader (PhotoHeaders.h).
+    PhotoHeaders (*readHeaders)(std::FILE* file) = nullptr;
 };
 
 const PhotoFormat& JpegPhotoFormat();
 const PhotoFormat& BmpPhotoFormat();
+
+// A file that is not of the format is refused on its first bytes (checkHead, from the file's
+// current position), before a reader starts on it.
+void CheckPhotoHead(std::FILE* file, const PhotoFormat& format);
 
 // Whether the path's extension (any case) is one of the format's.
 bool HasExtensionOf(std::string_view path, const PhotoFormat& format);

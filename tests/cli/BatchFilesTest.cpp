@@ -87,7 +87,7 @@ TEST_F(BatchFiles, WhatIsNotARegularFileFailsWithoutBlocking) {
 // replaced.
 TEST_F(BatchFiles, AnOutputThatAppearsDuringTheBatchIsNotWrittenOver) {
     for (const std::string& photo : {JpegPhoto("a.jpg"), BmpPhoto("b.bmp")}) {
-        const std::string output = WebOutputPath(photo, "");
+        const std::string output = WebOutputPath(photo, "", std::string(PhotoStem(photo)) + "_web");
         for (const bool overwrite : {false, true}) {
             BatchOptions options = Options({photo});
             options.overwrite = overwrite;

@@ -21,7 +21,7 @@ TEST(BatchOptions, DefaultsAndEveryOptionForm) {
     EXPECT_STREQ(defaults.kernel->Name, "Mitchell");
     EXPECT_FALSE(defaults.overwrite);
     EXPECT_EQ(defaults.jobs, 0);
-    EXPECT_EQ(defaults.suffix, "_web");
+    EXPECT_EQ(defaults.name.Text(), "{nom}_web");
 
     const BatchOptions o =
         Parse({"-s", "50", "--quality=0", "--filter", "B-Spline", "-o", "out", "--overwrite", "-j", "3",
@@ -32,7 +32,7 @@ TEST(BatchOptions, DefaultsAndEveryOptionForm) {
     EXPECT_EQ(o.outputDir, "out");
     EXPECT_TRUE(o.overwrite);
     EXPECT_EQ(o.jobs, 3);
-    EXPECT_EQ(o.suffix, "-petit");
+    EXPECT_EQ(o.name.Text(), "{nom}-petit");
     EXPECT_EQ(o.photos, (std::vector<std::string>{"a.jpg", "-b.bmp", "--size"}));
     const BatchOptions attached = Parse({"-j2", "-s700", "-q9", "-oout", "x"});
     EXPECT_EQ(attached.jobs, 2);
@@ -52,7 +52,7 @@ TEST(BatchOptions, LongNamesMayBeShortenedWhileUnambiguous) {
     EXPECT_EQ(o.outputDir, "d");
     EXPECT_TRUE(o.overwrite);
     EXPECT_EQ(o.jobs, 4);
-    EXPECT_EQ(o.suffix, "_s");
+    EXPECT_EQ(o.name.Text(), "{nom}_s");
     EXPECT_EQ(Parse({"--size", "16384", "x"}).sizes, std::vector<WebSize>{16384});
     EXPECT_EQ(Parse({"-s", "1280,320,640", "--srcset", "x"}).sizes, (std::vector<WebSize>{1280, 320, 640}));
     const BatchOptions boxes =
@@ -62,6 +62,8 @@ TEST(BatchOptions, LongNamesMayBeShortenedWhileUnambiguous) {
     EXPECT_EQ(boxes.boxFit, BoxFit::Fill);
     EXPECT_EQ(boxes.gravity, Gravity::Attention);
     EXPECT_EQ(Parse({"-s", "1x1", "x"}).boxFit, BoxFit::Fit);
+    EXPECT_EQ(Parse({"--name", "{date}_{nom}-{largeur}", "x"}).name.Text(), "{date}_{nom}-{largeur}");
+    EXPECT_EQ(Parse({"--suffix", "{x}", "x"}).name.Text(), "{nom}{{x}}");
     EXPECT_EQ(Parse({"-s", "1x1", "--fill", "x"}).gravity, Gravity::Centre);
     EXPECT_TRUE(Parse({"--srcs", "x"}).srcset);
 }
@@ -133,6 +135,16 @@ TEST(BatchOptions, UsageErrorsSayWhatIsWrongInFrench) {
          "filtres possibles : Box, Triangle, Hermite, Bell, B-Spline, Lanczos3, Mitchell"},
         {{"--suffix=", "a.jpg"}, "--suffix attend un texte non vide"},
         {{"--suffix", "a/b", "a.jpg"}, "--suffix ne peut pas contenir « / »"},
+        {{"--suffix", "a\\b", "a.jpg"}, "--suffix ne peut pas contenir « \\ »"},
+        {{"--name", "../{nom}", "a.jpg"},
+         "--name ne peut pas contenir « / » : la version web irait hors de son dossier"},
+        {{"--name", "{nom}..", "a.jpg"}, "--name ne peut pas contenir « .. »"},
+        {{"--name=", "a.jpg"}, "--name attend un modèle non vide"},
+        {{"--name", "web", "a.jpg"}, "--name doit contenir {nom} ou {date}"},
+        {{"--name", "{nom}_{width}", "a.jpg"}, "--name a un champ inconnu « {width} »"},
+        {{"--name", "{date", "a.jpg"}, "--name a une accolade « { » non fermée"},
+        {{"--name", "{nom}", "--suffix", "_x", "a.jpg"},
+         "--name et --suffix ne vont pas ensemble : --suffix TEXTE est --name {nom}TEXTE"},
         {{"-o", "", "a.jpg"}, "--output-dir attend un dossier"},
         {{"--format", "png", "a.jpg"}, "format inconnu « png » ; formats possibles : jpeg"},
         {{"--format=WebP", "a.jpg"}, "format inconnu « WebP »"},
@@ -220,12 +232,19 @@ TEST(BatchOptions, VersionIsTheNameAndANumberOfThreeParts) {
 }
 
 TEST(WebOutputPath, ReplacesTheExtensionAndHonoursTheOutputFolder) {
-    EXPECT_EQ(WebOutputPath("/photos/plage.JPG", ""), "/photos/plage_web.jpg");
-    EXPECT_EQ(WebOutputPath("/vacances.2004/plage", ""), "/vacances.2004/plage_web.jpg");
-    EXPECT_EQ(WebOutputPath("/photos/a.b.jpeg", "/out"), "/out/a.b_web.jpg");
-    EXPECT_EQ(WebOutputPath("rel/x.bmp", "o"), "o/x_web.jpg");
-    EXPECT_EQ(WebOutputPath("/photos/plage.JPG", "", "-600"), "/photos/plage-600.jpg");
-    EXPECT_EQ(WebOutputPath("/photos/plage.JPG", "/out", "_web", ".webp"), "/out/plage_web.webp");
+    const auto web = [](std::string_view photo, const std::string& folder,
+                        std::string_view extension = ".jpg") {
+        return WebOutputPath(photo, folder, std::string(PhotoStem(photo)) + "_web", extension);
+    };
+    EXPECT_EQ(web("/photos/plage.JPG", ""), "/photos/plage_web.jpg");
+    EXPECT_EQ(web("/vacances.2004/plage", ""), "/vacances.2004/plage_web.jpg");
+    EXPECT_EQ(web("/photos/a.b.jpeg", "/out"), "/out/a.b_web.jpg");
+    EXPECT_EQ(web("rel/x.bmp", "o"), "o/x_web.jpg");
+    EXPECT_EQ(web("x.bmp", ""), "x_web.jpg");
+    EXPECT_EQ(web("/x.bmp", ""), "/x_web.jpg");
+    EXPECT_EQ(web("/photos/plage.JPG", "/out/", ".webp"), "/out/plage_web.webp");
+    EXPECT_EQ(WebOutputPath("/photos/plage.JPG", "", "2021-06-05_plage-600"),
+              "/photos/2021-06-05_plage-600.jpg");
 }
 
 } // namespace

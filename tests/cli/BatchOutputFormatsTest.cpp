@@ -131,7 +131,7 @@ TEST_F(BatchOutputFormats, WebpVersionsAreNamedSkippedAndPassedOverAsJpegOnesAre
               test::WindowRouteExport(photo, 600, 25, dir_.File("w.jpg")));
     options.format = &WebpOutputFormat();
     options.outputDir = dir_.File("out");
-    options.suffix = "-petit";
+    options.name = NameTemplate::WithSuffix("-petit");
     Run(options, {photo});
     EXPECT_TRUE(fs::exists(dir_.File("out/p-petit.webp")));
     options.overwrite = true;

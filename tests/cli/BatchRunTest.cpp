@@ -170,9 +170,10 @@ TEST_F(BatchRun, OutputEqualsTheWindowsExportWhateverTheJobsAndFilter) {
     for (const int longSide : {kBatchMinLongSide, 2, 1500}) {
         BatchOptions sized = Options({photos[1]}, 2, "");
         sized.sizes = {longSide};
-        sized.suffix = "_" + std::to_string(longSide);
+        const std::string suffix = "_" + std::to_string(longSide);
+        sized.name = NameTemplate::WithSuffix(suffix);
         RunBatch(sized, sink, sink, false);
-        EXPECT_EQ(ReadWholeFile(dir_.File("p1" + sized.suffix + ".jpg")),
+        EXPECT_EQ(ReadWholeFile(dir_.File("p1" + suffix + ".jpg")),
                   test::WindowRouteExport(photos[1], longSide, 25, dir_.File("window.jpg")))
             << longSide;
     }

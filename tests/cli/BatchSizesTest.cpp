@@ -70,7 +70,7 @@ TEST_F(BatchSizes, EachVersionIsTheSingleSizesFileAndTheSrcsetHasTheWidths) {
         ASSERT_TRUE(fs::exists(dir_.File(name))) << out;
         EXPECT_NE(out.find(photo + " -> " + dir_.File(name) + " : 300 x 400, "), std::string::npos) << out;
         BatchOptions one = Options({photo}, {side});
-        one.suffix = "_seul" + std::to_string(side);
+        one.name = NameTemplate::WithSuffix("_seul" + std::to_string(side));
         Run(one);
         EXPECT_EQ(Bytes(name), Bytes("plage_seul" + std::to_string(side) + ".jpg")) << side;
     }
@@ -101,15 +101,17 @@ TEST_F(BatchSizes, EveryFormatAndSearchGivesEachVersionASingleRunsBytes) {
         options.format = c.format;
         options.photo.maxBytes = c.maxBytes;
         options.photo.maxDistance = c.maxDistance;
-        options.suffix = std::string("_") + c.name;
+        const std::string suffix = std::string("_") + c.name;
+        options.name = NameTemplate::WithSuffix(suffix);
         const std::string out = Run(options);
         for (const int side : {120, 40}) {
             BatchOptions one = options;
             one.sizes = {side};
-            one.suffix = std::string("_seul_") + c.name + std::to_string(side);
+            const std::string oneSuffix = std::string("_seul_") + c.name + std::to_string(side);
+            one.name = NameTemplate::WithSuffix(oneSuffix);
             Run(one);
-            const std::string version = options.suffix + "-" + std::to_string(side) + c.extension;
-            EXPECT_EQ(Bytes("vague" + version), Bytes("vague" + one.suffix + c.extension))
+            const std::string version = suffix + "-" + std::to_string(side) + c.extension;
+            EXPECT_EQ(Bytes("vague" + version), Bytes("vague" + oneSuffix + c.extension))
                 << c.name << side << out;
             EXPECT_FALSE(Bytes("vague" + version).empty()) << c.name << side << out;
         }
@@ -198,7 +200,7 @@ TEST_F(BatchSizes, ShrinkOnlyKeepsAPhotoWithinTheSizeAsItIs) {
         EXPECT_NE(out.find("APRES : Largeur = 30, Hauteur = 40, "), std::string::npos) << out;
 
         BatchOptions alone = Options({flat}, {24});
-        alone.suffix = "_seul";
+        alone.name = NameTemplate::WithSuffix("_seul");
         alone.overwrite = true;
         Run(alone);
         EXPECT_EQ(Bytes("flat_web-24.jpg"), Bytes("flat_seul.jpg"));

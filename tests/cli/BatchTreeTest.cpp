@@ -200,7 +200,7 @@ TEST_F(BatchTree, AnOutputFolderInsideTheTreeIsNeverWalked) {
     std::ostringstream lines;
     EXPECT_EQ(RunBatch(Options({photos.string()}, out.string()), lines, lines, false).converted, 1);
     BatchOptions other = Options({photos.string()}, out.string());
-    other.suffix = "_s";
+    other.name = NameTemplate::WithSuffix("_s");
     EXPECT_EQ(RunBatch(other, lines, lines, false).converted, 1) << lines.str();
     EXPECT_EQ(FilesUnder(photos), (std::set<std::string>{"a.jpg", "web/a_web.jpg", "web/a_s.jpg"}));
 }
@@ -219,7 +219,7 @@ TEST_F(BatchTree, AnEarlierRunsWebVersionsAreNeverTakenAsPhotos) {
     fs::rename(photos / "web/a_web.jpg", photos / "moved.jpg");
     fs::copy_file(photos / "moved.jpg", photos / "copied.jpg");
     BatchOptions other = Options({photos.string()}, (dir_.Path() / "elsewhere").string());
-    other.suffix = "_s";
+    other.name = NameTemplate::WithSuffix("_s");
     EXPECT_EQ(RunBatch(other, lines, lines, false).converted, 2) << lines.str();
     EXPECT_EQ(FilesUnder(dir_.Path() / "elsewhere"), (std::set<std::string>{"a_s.jpg", "copied_s.jpg"}));
 }

@@ -26,7 +26,7 @@ JobSettings Named(std::string_view suffix = "_web", const std::string& outputDir
     JobSettings settings;
     settings.formats = BatchPhotoFormats();
     settings.outputFormats = BatchOutputFormats();
-    settings.suffix = suffix;
+    settings.name = NameTemplate::WithSuffix(suffix);
     settings.outputDir = outputDir;
     return settings;
 }
@@ -93,14 +93,41 @@ TEST_F(PhotoWalk, ArgumentsAreTakenAsTheyStandAndFolderLinksGivenAreWalked) {
                                         "|lien vers z/f.jpg"}));
 }
 
+// Names lead back to a photo through the template, whatever its fields hold; a template without
+// {nom}, or a name that would be its photo's own, leads to none.
 TEST(PhotoWalkNames, OutputsOfEveryFormatLeadBackToTheirPhoto) {
+    const auto isA = [](std::string_view stem) { return stem == "a" || stem == "IMG-2"; };
     for (const char* name : {"a_web.jpg", "a_web.webp", "a_web.avif", "a_web.jxl", "a_web-640.jpg",
                              "a_web-32.avif", "a_web-1200x630.jpg"}) {
-        EXPECT_EQ(SourceStemOf(name, "_web", BatchOutputFormats()), "a") << name;
+        EXPECT_TRUE(IsOutputName(name, NameTemplate(), BatchOutputFormats(), isA)) << name;
     }
     for (const char* name : {"a_web.jpeg", "a_web.JPG", "a_web.png", "_web.webp", "a.webp", "a_web-.jpg",
                              "a-640.jpg", "_web-640.jpg", "a_web-x630.jpg", "a_web-12x.jpg"}) {
-        EXPECT_EQ(SourceStemOf(name, "_web", BatchOutputFormats()), std::nullopt) << name;
+        EXPECT_FALSE(IsOutputName(name, NameTemplate(), BatchOutputFormats(), isA)) << name;
+    }
+    const struct {
+        const char* nameTemplate;
+        const char* name;
+        bool output;
+    } cases[] = {
+        {"{date}_{nom}", "2021-06-05_a.jpg", true},
+        {"{date}_{nom}", "2021-6-05_a.jpg", false},
+        {"{date}_{nom}", "2021-06-05_b.jpg", false},
+        {"{nom}-{largeur}x{hauteur}", "a-600x450.jpg", true},
+        {"{nom}-{largeur}x{hauteur}", "a-600x.jpg", false},
+        {"{nom}-{largeur}x{hauteur}", "IMG-2-600x450.webp", true},
+        {"{nom}-{largeur}x{hauteur}", "IMG-2-600x450-1200x630.webp", true},
+        {"{nom}_{taille}_q{qualite}.{format}", "a_1200x630_q25.jpeg.jpg", true},
+        {"{nom}_{taille}_q{qualite}.{format}", "a_1200x630_q25.png.jpg", false},
+        {"{nom}{{x}}", "a{x}.avif", true},
+        {"{nom}{nom}", "aa.jpg", true},
+        {"{nom}{nom}", "aIMG-2.jpg", false},
+        {"{date}", "2021-06-05.jpg", false},
+        {"{nom}", "a.jpg", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsOutputName(c.name, NameTemplate(c.nameTemplate), BatchOutputFormats(), isA), c.output)
+            << c.nameTemplate << " " << c.name;
     }
 }
 
