@@ -138,6 +138,22 @@ bool FileListReader::Fill(std::vector<BatchInput>& window, std::size_t maxEntrie
 
 bool FileListReader::Next(std::vector<BatchInput>& window, std::size_t maxEntries, std::size_t maxBytes) {
     window.clear();
+    if (pending_) {
+        throw *pending_;
+    }
+    // The entries before a wrong one are handed out first; the next call says what is wrong.
+    try {
+        return Take(window, maxEntries, maxBytes);
+    } catch (const UsageError& e) {
+        if (window.empty()) {
+            throw;
+        }
+        pending_ = e;
+        return true;
+    }
+}
+
+bool FileListReader::Take(std::vector<BatchInput>& window, std::size_t maxEntries, std::size_t maxBytes) {
     std::size_t bytes = 0;
     while (!Fill(window, maxEntries, maxBytes, bytes)) {
         if (ended_) {

@@ -14,10 +14,12 @@
 // not a list. A list that can be read again (a file) is checked whole before any photo is
 // converted; one from a pipe is checked as it comes, so a wrong entry stops the run there.
 
+#include "cli/BatchOptions.h"
 #include "jobs/PhotoWalk.h"
 #include "platform/core/UniqueFd.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,7 @@ public:
 
 private:
     void Open();
+    bool Take(std::vector<BatchInput>& window, std::size_t maxEntries, std::size_t maxBytes);
     // Takes entries from what was read until the window is full; whether it is.
     bool Fill(std::vector<BatchInput>& window, std::size_t maxEntries, std::size_t maxBytes,
               std::size_t& bytes);
@@ -61,7 +64,8 @@ private:
     std::string entry_;     // the entry being read, cut by the end of a read
     std::size_t number_ = 0;
     bool ended_ = false;
-    bool checking_ = false; // CheckAhead's reader: entries are checked, not kept
+    bool checking_ = false;             // CheckAhead's reader: entries are checked, not kept
+    std::optional<UsageError> pending_; // a wrong entry met after the window's others
 };
 
 // The whole list at once (for tests and small lists).

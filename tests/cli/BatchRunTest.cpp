@@ -141,6 +141,8 @@ TEST(BatchProgress, ShowsTheRateAndTheTimeLeftOnceAPhotoIsDone) {
     for (const Case& c : cases) {
         EXPECT_EQ(ProgressText(c.finished, c.total, c.seconds), c.text);
     }
+    // While a list is still read, the photos planned so far and no time left.
+    EXPECT_EQ(ProgressText(4, 16384, 2.0, false), "[4/16384, liste en cours] 2,0 photos/s");
 }
 
 TEST_F(BatchRun, OutputEqualsTheWindowsExportWhateverTheJobsAndFilter) {

@@ -358,6 +358,30 @@ TEST_F(BatchScale, AListLongerThanAWindowRemembersWhatItMet) {
               (std::set<std::string>{share + " converted", share + " failed", share + " skipped"}));
 }
 
+// A list from a pipe cannot be read twice: it is checked as it comes, and a wrong entry stops the
+// run there, after the photos before it and with the summary, with the usage status.
+TEST_F(BatchScale, AWrongEntryOfAPipedListStopsTheRunThere) {
+    std::string list = "photos/IMG_1.jpg\n";
+    for (std::size_t i = 0; i < kListWindowEntries; ++i) {
+        list += "absente-" + std::to_string(i) + ".jpg\n";
+    }
+    list += "photos/IMG_2.jpg\nphotos/IMG_\x07.jpg\nphotos/IMG_3.jpg\n";
+    std::ofstream(dir_.File("liste"), std::ios::binary) << list;
+    const test::ProcessEnd end = test::RunBatchProcessUnder(
+        {"sh", "-c", "cat liste | \"$@\"", "sh"}, {"--json", "--quiet", "--files-from", "-"}, dir_.Path());
+    EXPECT_EQ(end.status, 2);
+    EXPECT_NE(end.err.find("la liste de l'entrée standard, ligne " + std::to_string(kListWindowEntries + 3) +
+                           " : caractère de contrôle 0x07"),
+              std::string::npos)
+        << end.err;
+    const std::vector<json> lines = JsonLines(end.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["type"], "summary");
+    EXPECT_EQ(lines.back()["converted"], 2) << "IMG_1 and IMG_2, not IMG_3";
+    EXPECT_TRUE(fs::exists(dir_.Path() / "photos/IMG_2_web.jpg"));
+    EXPECT_FALSE(fs::exists(dir_.Path() / "photos/IMG_3_web.jpg"));
+}
+
 TEST_F(BatchScale, ADryRunSaysWhatWouldBeDoneAndWritesNothing) {
     RunBatchProcess({"photos/IMG_1.jpg"}, dir_.Path());
     const auto before = FilesUnder(dir_.Path());
