@@ -14,26 +14,7 @@
 #include <cstdlib>
 #include <thread>
 
-namespace {
-
 using namespace varnelio;
-
-class KeepPicture : public Finishing {
-public:
-    explicit KeepPicture(TBitmap& kept) : kept_(kept) {}
-    bool NeedsMetadata(const PhotoOptions&) const override { return false; }
-    std::int64_t ExtraBytes(const PhotoOptions&, TSize, const EncodeRequest&) const override { return 0; }
-    FinishedVersion Finish(const PhotoOptions&, TBitmap picture, const PhotoMetadata&,
-                           const EncodeRequest&) const override {
-        kept_ = std::move(picture);
-        return {};
-    }
-
-private:
-    TBitmap& kept_;
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 5 && argc != 6) {
@@ -41,17 +22,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        TBitmap picture;
-        const KeepPicture keep(picture);
         ConversionOptions settings;
         settings.sizes = {std::atoi(argv[2])};
-        settings.finishing = &keep;
         const PhotoFormat* format = FindBatchPhotoFormat(argv[1]);
         if (format == nullptr) {
             std::fprintf(stderr, "not a photo: %s\n", argv[1]);
             return 2;
         }
-        ConvertPhotoFile(argv[1], *format, settings);
+        const TBitmap picture = ResampledPicture(argv[1], *format, settings);
         const int lowest = std::atoi(argv[3]);
         const int highest = std::atoi(argv[4]);
         for (const OutputFormat* output : BatchOutputFormats()) {

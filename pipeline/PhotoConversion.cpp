@@ -388,6 +388,35 @@ ConvertedPhoto ConvertPhotoFile(const std::string& path, const PhotoFormat& form
     return ConvertPhoto(file.get(), format, options, threads);
 }
 
+namespace {
+
+// Keeps the picture it is handed and encodes nothing.
+class KeepPicture final : public Finishing {
+public:
+    explicit KeepPicture(TBitmap& kept) : kept_(kept) {}
+    bool NeedsMetadata(const PhotoOptions&) const override { return false; }
+    std::int64_t ExtraBytes(const PhotoOptions&, TSize, const EncodeRequest&) const override { return 0; }
+    FinishedVersion Finish(const PhotoOptions&, TBitmap picture, const PhotoMetadata&,
+                           const EncodeRequest&) const override {
+        kept_ = std::move(picture);
+        return {};
+    }
+
+private:
+    TBitmap& kept_;
+};
+
+} // namespace
+
+TBitmap ResampledPicture(const std::string& path, const PhotoFormat& format, ConversionOptions options) {
+    TBitmap picture;
+    const KeepPicture keep(picture);
+    options.sizes.resize(1);
+    options.finishing = &keep;
+    ConvertPhotoFile(path, format, options);
+    return picture;
+}
+
 // The reader once; each size's resampling, picture, encoding and finishing, as if all were held at
 // once.
 std::int64_t ConversionBytes(const PhotoFrame& frame, const ConversionOptions& options, int threads) {

@@ -53,6 +53,11 @@ ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const Co
 ConvertedPhoto ConvertPhotoFile(const std::string& path, const PhotoFormat& format,
                                 const ConversionOptions& options, int threads = 1);
 
+// The picture the photo's first version hands its finishing: the photo resampled as stored (neither
+// turned nor converted), the one the encoders and a quality search receive; the options' own
+// finishing is not run. For measurements and tests that look at what an encoder is given.
+TBitmap ResampledPicture(const std::string& path, const PhotoFormat& format, ConversionOptions options);
+
 // The memory the conversion of a picture of this frame needs at its peak.
 std::int64_t ConversionBytes(const PhotoFrame& frame, const ConversionOptions& options, int threads = 1);
 // The same from the file's headers, read from the open file's current position; 0 when the file

@@ -3,7 +3,6 @@
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/TBevel.h"
 #include "platform/qt/TButton.h"
-#include "platform/qt/TForm.h"
 #include "platform/qt/TImage.h"
 #include "platform/qt/TLabel.h"
 #include "platform/qt/TPanel.h"
@@ -132,10 +131,6 @@ void BuildForm(QWidget& form, const TFormDescription& description) {
     form.setObjectName(QString::fromStdString(description.Name));
     form.resize(description.ClientBounds.Width, description.ClientBounds.Height);
     form.setFont(FontOf(description.Font));
-    if (auto* ownForm = qobject_cast<TForm*>(&form)) {
-        ownForm->setPosition(description.Position);
-        ownForm->setWindowState(description.WindowState);
-    }
     form.setAcceptDrops(description.AcceptFiles);
 
     std::map<std::string, QWidget*> parents = {{description.Name, &form}};

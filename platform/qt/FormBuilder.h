@@ -32,7 +32,8 @@ void RegisterControlClass(const std::string& className, TControlClass controlCla
 // A label's own settings: its text, AutoSize and word wrap.
 void LoadLabel(TLabel& label, const TControlDescription& description);
 
-// Sets the form's own settings and makes its controls, in the description's order. Throws
+// Sets the settings every window has (name, size, font, drops) and makes its controls, in the
+// description's order; a TForm sets its own besides (TForm::Build). Throws
 // std::logic_error for a class nobody registered or a parent that comes after its child.
 void BuildForm(QWidget& form, const TFormDescription& description);
 

@@ -73,6 +73,8 @@ void TForm::setCaption(const std::string& caption) {
 
 void TForm::Build(const TFormDescription& description) {
     BuildForm(*this, description);
+    setPosition(description.Position);
+    setWindowState(description.WindowState);
 }
 
 void TForm::DoCreate() {
