@@ -4,6 +4,7 @@
 #include "formats/FormatErrors.h"
 #include "formats/HeifGainMap.h"
 #include "formats/HeifItems.h"
+#include "formats/HeifMetadataItems.h"
 #include "formats/HeifReader.h"
 #include "formats/SampleRows.h"
 #include "platform/core/FileStreams.h"
@@ -25,12 +26,21 @@ TSize UprightSize(int width, int height, const AvifTransforms& transforms) {
     return transforms.quarterTurns % 2 == 0 ? TSize{width, height} : TSize{height, width};
 }
 
-PhotoFrame FrameOf(const AvifFile& avif, std::size_t fileBytes) {
+// `metadataBytes`: the metadata items libavif copies, and libheif for the gain map.
+PhotoFrame FrameOf(const AvifFile& avif, std::size_t fileBytes, std::int64_t metadataBytes) {
     const TSize upright = UprightSize(avif.Width(), avif.Height(), avif.Transforms());
     const std::int64_t pixels = std::int64_t{avif.Width()} * avif.Height();
     return {upright.Width, upright.Height,
             AvifDecodingBytes(avif.PlaneBytes(), pixels, avif.HasAlpha() ? 4 : 3, avif.Depth(),
-                              static_cast<std::int64_t>(fileBytes))};
+                              static_cast<std::int64_t>(fileBytes)) +
+                2 * metadataBytes};
+}
+
+// The file's metadata items past the allowance made unreadable for libavif (HeifMetadataItems.h).
+HeifMetadataItems LeaveMetadataUnread(std::vector<std::uint8_t>& bytes) {
+    HeifMetadataItems metadata = PlanHeifMetadata(ReadHeifItems(bytes));
+    ApplyPatches(bytes, metadata.forLibavif);
+    return metadata;
 }
 
 // libavif 0.11 has no gain maps: an ISO 21496-1 one is read through libheif, beside the picture.
@@ -54,10 +64,13 @@ void KeepGainMap(std::span<const std::uint8_t> bytes, const PhotoFrame& frame,
 
 // A reader of the picture as libavif decodes it, none when libavif refuses the file.
 std::unique_ptr<PhotoReader> ReadWithLibavif(std::vector<std::uint8_t>& bytes,
+                                             const HeifMetadataItems& unread,
                                              const PhotoReadOptions& options) {
     try {
         auto avif = std::make_unique<AvifFile>(bytes, options.threads, options.keepMetadata);
-        const PhotoFrame frame = FrameOf(*avif, bytes.size());
+        const PhotoFrame frame = FrameOf(*avif, bytes.size(), unread.keptBytes);
+        // libavif has read the metadata box: what libheif is to see of it from now on.
+        ApplyPatches(bytes, unread.forLibheif);
         // libheif tells what is wrong with a picture too large: a grid larger than the image's size.
         if (!PictureSizeAllowed(avif->Width(), avif->Height()) ||
             !PictureSizeAllowed(frame.width, frame.height)) {
@@ -184,9 +197,11 @@ void AvifReader::Finish() {
 
 std::unique_ptr<PhotoReader> OpenAvif(std::FILE* file, const PhotoReadOptions& options) {
     std::vector<std::uint8_t> bytes = ReadWholeStream(file);
-    if (std::unique_ptr<PhotoReader> reader = ReadWithLibavif(bytes, options)) {
+    const HeifMetadataItems unread = LeaveMetadataUnread(bytes);
+    if (std::unique_ptr<PhotoReader> reader = ReadWithLibavif(bytes, unread, options)) {
         return reader;
     }
+    ApplyPatches(bytes, unread.forLibheif);
     try {
         auto reader = std::make_unique<HeifReader>(bytes, options, "AVIF");
         reader->Decode();
@@ -204,16 +219,18 @@ std::unique_ptr<PhotoReader> OpenAvif(std::FILE* file, const PhotoReadOptions& o
 }
 
 PhotoFrame ReadAvifFrame(std::FILE* file) {
-    const std::vector<std::uint8_t> bytes = ReadWholeStream(file);
+    std::vector<std::uint8_t> bytes = ReadWholeStream(file);
+    const HeifMetadataItems unread = LeaveMetadataUnread(bytes);
     try {
         const AvifFile avif(bytes, 1, false);
-        const PhotoFrame frame = FrameOf(avif, bytes.size());
+        const PhotoFrame frame = FrameOf(avif, bytes.size(), unread.keptBytes);
         if (PictureSizeAllowed(avif.Width(), avif.Height()) &&
             PictureSizeAllowed(frame.width, frame.height)) {
             return frame;
         }
     } catch (const AvifRefusal&) {
     }
+    ApplyPatches(bytes, unread.forLibheif);
     try {
         return HeifFrameOf(bytes, "AVIF");
     } catch (const EInvalidGraphic&) {

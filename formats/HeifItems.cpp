@@ -14,6 +14,11 @@ namespace {
 // assertion inside libheif.
 constexpr std::array<std::string_view, 5> kImageTypes{"hvc1", "av01", "grid", "iden", "iovl"};
 
+// More items than libheif takes (1000) make the file refused anyway: no more are looked at, so
+// that a huge box costs nothing.
+constexpr std::size_t kMaxItems = 10000;
+constexpr std::uint64_t kHuge = std::uint64_t{1} << 62;
+
 // Big-endian reads within a span; a read past its end leaves the cursor failed.
 struct Cursor {
     std::span<const std::uint8_t> bytes;
@@ -67,13 +72,14 @@ std::optional<Box> NextBox(Cursor& c) {
     return box;
 }
 
-// Item types from an item information box ("iinf"): infe version 2 and 3 name them.
-void ReadItemInfo(std::span<const std::uint8_t> iinf, HeifItems& items) {
+// Item types from an item information box ("iinf"): infe version 2 and 3 name them. `file` is
+// what the places are counted from.
+void ReadItemInfo(std::span<const std::uint8_t> iinf, std::span<const std::uint8_t> file, HeifItems& items) {
     Cursor c{iinf};
     const int version = static_cast<int>(c.Read(1));
     c.Read(3);
     c.Read(version == 0 ? 2 : 4);
-    while (!c.AtEnd()) {
+    while (!c.AtEnd() && items.types.size() < kMaxItems) {
         const std::optional<Box> entry = NextBox(c);
         if (!entry || entry->type != "infe") {
             continue;
@@ -86,9 +92,12 @@ void ReadItemInfo(std::span<const std::uint8_t> iinf, HeifItems& items) {
         }
         const auto id = static_cast<std::uint32_t>(e.Read(entryVersion == 2 ? 2 : 4));
         e.Read(2);
+        const std::size_t typeAt = static_cast<std::size_t>(entry->body.data() - file.data()) + e.at;
         std::string type = e.Type();
         if (!e.failed) {
             items.types[id] = std::move(type);
+            // The entry's box starts 8 bytes before its body: its size, then its type.
+            items.entries[id] = {static_cast<std::size_t>(entry->body.data() - file.data()) - 8, typeAt};
         }
     }
 }
@@ -154,14 +163,18 @@ void ReadAuxiliaryTypes(std::span<const std::uint8_t> iprp, HeifItems& items) {
     }
 }
 
-// Where an item's data starts: in the file, or in the metadata box's own data box ("idat").
+// Where an item's data starts: in the file, or in the metadata box's own data box ("idat"); and
+// how many bytes its extents hold together.
 struct ItemLocation {
     int method = 0; // 0: file offset, 1: offset in idat
     std::uint64_t offset = 0;
+    std::uint64_t bytes = 0;
 };
 
-// The first extent of every item from an item location box ("iloc").
-void ReadLocations(std::span<const std::uint8_t> iloc, std::map<std::uint32_t, ItemLocation>& locations) {
+// The first extent of every item from an item location box ("iloc"), and its bytes: a length of 0
+// runs to the end of where the data lies (the file of `fileBytes`, or idat of `idatBytes`).
+void ReadLocations(std::span<const std::uint8_t> iloc, std::uint64_t fileBytes, std::uint64_t idatBytes,
+                   std::map<std::uint32_t, ItemLocation>& locations) {
     Cursor c{iloc};
     const int version = static_cast<int>(c.Read(1));
     c.Read(3);
@@ -172,7 +185,7 @@ void ReadLocations(std::span<const std::uint8_t> iloc, std::map<std::uint32_t, I
     const int baseSize = static_cast<int>(more >> 4);
     const int indexSize = version == 1 || version == 2 ? static_cast<int>(more & 15) : 0;
     const std::uint64_t count = c.Read(version < 2 ? 2 : 4);
-    for (std::uint64_t i = 0; i < count && !c.failed; ++i) {
+    for (std::uint64_t i = 0; i < count && !c.failed && locations.size() < kMaxItems; ++i) {
         const auto id = static_cast<std::uint32_t>(c.Read(version < 2 ? 2 : 4));
         ItemLocation location;
         if (version == 1 || version == 2) {
@@ -184,10 +197,16 @@ void ReadLocations(std::span<const std::uint8_t> iloc, std::map<std::uint32_t, I
         for (std::uint64_t e = 0; e < extents && !c.failed; ++e) {
             c.Read(indexSize);
             const std::uint64_t offset = c.Read(offsetSize);
-            c.Read(lengthSize);
+            const std::uint64_t length = c.Read(lengthSize);
             if (e == 0) {
                 location.offset = base + offset;
             }
+            const std::uint64_t end = location.method == 1 ? idatBytes : fileBytes;
+            const std::uint64_t bytes = length != 0           ? length
+                                        : end > base + offset ? end - (base + offset)
+                                                              : 0;
+            // Sums a hostile box could make wrap stay huge.
+            location.bytes = std::min(location.bytes + std::min(bytes, kHuge), kHuge);
         }
         if (!c.failed && extents > 0) {
             locations[id] = location;
@@ -274,6 +293,7 @@ std::uint32_t HeifItems::AlphaOf(std::uint32_t id) const {
 HeifItems ReadHeifItems(std::span<const std::uint8_t> file) {
     HeifItems items;
     std::map<std::uint32_t, ItemLocation> locations;
+    std::span<const std::uint8_t> iloc;
     std::span<const std::uint8_t> idat;
     Cursor top{file};
     while (!top.AtEnd()) {
@@ -286,7 +306,7 @@ HeifItems ReadHeifItems(std::span<const std::uint8_t> file) {
         while (!meta.AtEnd()) {
             const std::optional<Box> child = NextBox(meta);
             if (child && child->type == "iinf") {
-                ReadItemInfo(child->body, items);
+                ReadItemInfo(child->body, file, items);
             } else if (child && child->type == "iref") {
                 ReadReferences(child->body, items);
             } else if (child && child->type == "iprp") {
@@ -299,12 +319,16 @@ HeifItems ReadHeifItems(std::span<const std::uint8_t> file) {
                 items.primary = static_cast<std::uint32_t>(p.Read(idSize));
                 items.primaryBytes = p.failed ? 0 : idSize;
             } else if (child && child->type == "iloc") {
-                ReadLocations(child->body, locations);
+                iloc = child->body;
             } else if (child && child->type == "idat") {
                 idat = child->body;
             }
         }
         break;
+    }
+    ReadLocations(iloc, file.size(), idat.size(), locations);
+    for (const auto& [id, location] : locations) {
+        items.dataBytes[id] = location.bytes;
     }
     for (const auto& [id, type] : items.types) {
         const auto location = locations.find(id);

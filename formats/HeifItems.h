@@ -39,6 +39,15 @@ struct HeifItems {
     std::map<std::uint32_t, std::string> auxiliaryTypes;
     // The grids' layouts by item ID.
     std::map<std::uint32_t, HeifGrid> grids;
+    // Where each item's entry ("infe" box) lies in the file, and its item type within it.
+    struct Entry {
+        std::size_t boxAt = 0;
+        std::size_t typeAt = 0;
+    };
+    std::map<std::uint32_t, Entry> entries;
+    // The bytes of each item's data, its extents' lengths together, as a reader copies them
+    // (extents that overlap count each time).
+    std::map<std::uint32_t, std::uint64_t> dataBytes;
 
     bool Has(std::string_view type) const;
     // Whether every derived image is made from items that are images libheif can decode.

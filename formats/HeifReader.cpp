@@ -6,6 +6,7 @@
 #include "formats/HeifGainMap.h"
 #include "formats/HeifItems.h"
 #include "formats/HeifLibrary.h"
+#include "formats/HeifMetadataItems.h"
 #include "formats/NclxColours.h"
 #include "formats/SampleRows.h"
 #include "pipeline/ConversionMemory.h"
@@ -35,7 +36,8 @@ struct HeifReader::State {
     std::unique_ptr<heif_image, ImageFreer> image;
     int width = 0;
     int height = 0;
-    std::int64_t statedPixels = 0; // the larger of the stated and the coded sizes
+    std::int64_t statedPixels = 0;  // the larger of the stated and the coded sizes
+    std::int64_t metadataBytes = 0; // the metadata items libheif copies (HeifMetadataItems.h)
     int bits = 8;
     bool alpha = false;
     bool premultiplied = false;
@@ -103,6 +105,10 @@ std::unique_ptr<State> OpenHeif(std::vector<std::uint8_t> bytes, std::string_vie
     s.bytes = std::move(bytes);
     s.items = ReadHeifItems(s.bytes);
     const HeifItems& items = s.items;
+    const HeifMetadataItems metadata = PlanHeifMetadata(items);
+    ApplyPatches(s.bytes, metadata.forLibavif);
+    ApplyPatches(s.bytes, metadata.forLibheif);
+    s.metadataBytes = metadata.keptBytes;
     if (IsSequence(s.bytes) && items.types.empty()) {
         throw EUnsupportedPicture(s.format, "suite d'images sans image principale");
     }
@@ -154,7 +160,9 @@ PhotoFrame FrameOf(const State& s) {
     const std::int64_t sampleBytes = s.bits > 8 ? 2 : 1;
     const std::int64_t planes = 3 + (s.alpha ? 1 : 0);
     const std::int64_t pictures = pixels * sampleBytes * (planes + planes + planes);
-    return {s.width, s.height, pictures + static_cast<std::int64_t>(s.bytes.size()) + kLibraryBytes};
+    // libheif's copy of the metadata items, and ours of what is kept.
+    return {s.width, s.height,
+            pictures + static_cast<std::int64_t>(s.bytes.size()) + 2 * s.metadataBytes + kLibraryBytes};
 }
 
 std::array<double, 8> Chromaticities(const heif_color_profile_nclx& nclx) {

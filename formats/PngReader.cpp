@@ -2,6 +2,7 @@
 
 #include "formats/ExifBlock.h"
 #include "formats/FormatErrors.h"
+#include "formats/PngChunkFilter.h"
 #include "formats/PngLibrary.h"
 #include "formats/SampleRows.h"
 #include "pipeline/ConversionMemory.h"
@@ -13,6 +14,7 @@
 
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace varnelio {
@@ -24,8 +26,8 @@ jmp_buf& JumpPoint(png_structp png) {
     return *Libpng().png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf));
 }
 
-// Compressed chunks (a colour profile, text) may not grow past this once inflated.
-constexpr png_alloc_size_t kMaxChunkBytes = 16 << 20;
+// No chunk libpng is given may grow past this once inflated: a colour profile is the largest.
+constexpr png_alloc_size_t kMaxChunkBytes = kMaxIccProfileBytes;
 
 // libpng's own buffers beyond its rows: the inflater's window and state, the chunk being read.
 constexpr std::int64_t kLibraryBytes = 1 << 20;
@@ -38,6 +40,8 @@ struct PngReader::State {
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::FILE* file = nullptr;
+    std::optional<PngChunkFilter> chunks;
+    bool keepMetadata = false;
     bool readFailed = false;
     bool truncated = false;
     char message[200] = {};
@@ -73,7 +77,7 @@ void OnWarning(png_structp, png_const_charp) {}
 
 void ReadData(png_structp png, png_bytep data, std::size_t length) {
     auto* state = static_cast<State*>(Libpng().png_get_io_ptr(png));
-    if (std::fread(data, 1, length, state->file) != length) {
+    if (state->chunks->Read(data, length) != length) {
         state->readFailed = std::ferror(state->file) != 0;
         state->truncated = true;
         Libpng().png_error(png, "unexpected end of file");
@@ -184,10 +188,12 @@ void RequireStatedSize(std::FILE* file) {
     }
 }
 
-std::unique_ptr<State> OpenPng(std::FILE* file) {
+std::unique_ptr<State> OpenPng(std::FILE* file, bool keepMetadata) {
     RequireStatedSize(file);
     auto state = std::make_unique<State>();
     state->file = file;
+    state->chunks.emplace(file, keepMetadata);
+    state->keepMetadata = keepMetadata;
     state->png = Libpng().png_create_read_struct(PNG_LIBPNG_VER_STRING, state.get(), OnError, OnWarning);
     if (state->png == nullptr || (state->info = Libpng().png_create_info_struct(state->png)) == nullptr) {
         throw std::bad_alloc();
@@ -213,20 +219,23 @@ PhotoFrame FrameOf(const State& s) {
     if (s.interlaced) {
         bytes += s.height * (rowBytes + static_cast<std::int64_t>(sizeof(png_bytep)));
     }
+    // The metadata chunks as stored, libpng's inflated profile and our copy of it; a camera data
+    // chunk after the picture, which is read later, at most.
     png_charp name = nullptr;
     int compression = 0;
     png_bytep profile = nullptr;
     png_uint_32 profileBytes = 0;
     if (Libpng().png_get_iCCP(s.png, s.info, &name, &compression, &profile, &profileBytes) != 0) {
-        bytes += profileBytes;
+        bytes += 2 * std::int64_t{profileBytes};
     }
+    bytes += static_cast<std::int64_t>(s.chunks->MetadataBytes()) + (s.keepMetadata ? 2 * kMaxExifBytes : 0);
     return {s.width, s.height, bytes};
 }
 
 } // namespace
 
 PngReader::PngReader(std::FILE* file, const PhotoReadOptions& options)
-    : state_(OpenPng(file)), keepMetadata_(options.keepMetadata) {
+    : state_(OpenPng(file, options.keepMetadata)), keepMetadata_(options.keepMetadata) {
     if (options.check) {
         options.check(FrameOf(*state_));
     }
@@ -328,8 +337,9 @@ void PngReader::KeepMetadata() {
     }
 }
 
+// As read to be converted with the metadata kept, the costlier way.
 PhotoFrame ReadPngFrame(std::FILE* file) {
-    return FrameOf(*OpenPng(file));
+    return FrameOf(*OpenPng(file, true));
 }
 
 } // namespace varnelio

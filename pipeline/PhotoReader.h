@@ -57,6 +57,9 @@ struct ColourDescription {
 // nothing. The estimate counts these.
 inline constexpr std::int64_t kMaxExifBytes = 65533;
 inline constexpr std::int64_t kMaxIccProfileBytes = std::int64_t{4} << 20;
+// What the metadata items a library copies on its own (a HEIF file's, a PNG's chunks) may take in
+// all; those beyond are left unread where the format lets them be.
+inline constexpr std::int64_t kMaxMetadataBytes = std::int64_t{16} << 20;
 
 struct PhotoMetadata {
     std::vector<std::uint8_t> exif;       // "Exif\0\0" then the TIFF structure, as a JPEG's APP1 holds it

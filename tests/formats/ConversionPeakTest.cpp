@@ -8,8 +8,10 @@
 #include "platform/core/FileOpening.h"
 #include "tests/formats/CountingAllocator.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/HeifFiles.h"
 #include "tests/support/JxlFiles.h"
 #include "tests/support/PhotoFixtures.h"
+#include "tests/support/PngFiles.h"
 #include "tests/support/RawExif.h"
 #include "tests/support/SyntheticImages.h"
 #include "tests/support/TempDir.h"
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <zlib.h>
 
 namespace varnelio {
 namespace {
@@ -189,6 +192,74 @@ TEST(ConversionPeak, JxlPhotosStayWithinTheirEstimate) {
     for (const auto& [name, fixture] : photos) {
         ExpectEstimateCoversPeak(dir.Write(name, test::MakeJxl(fixture)), JxlPhotoFormat(),
                                  Combinations({0, kEveryOption & ~kFast}, 20000), {600});
+    }
+}
+
+// zTXt chunks that inflate to 64 MB each and a tEXt past what libpng takes (which refuses the file
+// for it unless it is passed over).
+std::vector<std::uint8_t> PngWithTexts() {
+    test::PngPicture picture{.width = 8, .height = 8, .colourType = test::kPngGrey};
+    picture.samples.assign(64, 128);
+    std::vector<std::uint8_t> png = test::MakePng(picture);
+    const std::vector<std::uint8_t> zeros(64 << 20, 0);
+    std::vector<std::uint8_t> compressed(compressBound(zeros.size()));
+    uLongf size = compressed.size();
+    compress2(compressed.data(), &size, zeros.data(), zeros.size(), 9);
+    compressed.resize(size);
+    // A keyword, its end and the compression method, then the text.
+    constexpr char kKeyword[] = "bomb";
+    std::vector<std::uint8_t> ztxt(sizeof kKeyword + 1 + compressed.size(), 0);
+    std::copy_n(kKeyword, sizeof kKeyword - 1, ztxt.begin());
+    std::copy(compressed.begin(), compressed.end(), ztxt.begin() + sizeof kKeyword + 1);
+    for (int i = 0; i < 8; ++i) {
+        png = test::WithPngChunk(std::move(png), "zTXt", ztxt);
+    }
+    std::vector<std::uint8_t> text(6 << 20, 'x');
+    text[4] = 0; // after the keyword
+    return test::WithPngChunk(std::move(png), "tEXt", text);
+}
+
+// What a file's metadata could make the libraries copy is bounded by the allowance for it, however
+// much the file holds: HEIF and AVIF items that are no pictures, PNG text chunks.
+TEST(ConversionPeak, MetadataPastTheAllowanceIsLeftUnread) {
+    test::TempDir dir;
+    const std::vector<std::uint16_t> grey(64 * 48 * 3, 128);
+    const test::HeifPicture heif{.width = 64,
+                                 .height = 48,
+                                 .samples = grey,
+                                 .exif = test::MakeExifBlock({.orientation = 6}),
+                                 .xmpItems = 100,
+                                 .xmpBytes = 1 << 20};
+    test::HeifPicture avif = heif;
+    avif.avif = true;
+    const struct {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        const PhotoFormat& format;
+    } photos[] = {
+        {"xmp.heic", test::MakeHeif(heif), HeifPhotoFormat()},
+        {"xmp.avif", test::MakeHeif(avif), AvifPhotoFormat()},
+        {"texts.png", PngWithTexts(), PngPhotoFormat()},
+    };
+    for (const auto& photo : photos) {
+        const std::string path = dir.Write(photo.name, photo.bytes);
+        ExpectEstimateCoversPeak(path, photo.format, Combinations({0, kEveryOption & ~kFast}, 20000), {600});
+        ConversionOptions settings;
+        settings.finishing = &PhotoOptionsFinishing();
+        settings.photo.keepExif = true;
+        const FileStream file = OpenRegularFileStream(path);
+        test::ResetPeakHeap();
+        const ConvertedPhoto web = ConvertPhoto(file.get(), photo.format, settings);
+        const std::int64_t peak = test::PeakHeapSinceReset();
+        // The file itself, as HEIF and AVIF files are read whole; the metadata kept, in two copies.
+        const auto fileBytes = static_cast<std::int64_t>(photo.bytes.size());
+        EXPECT_LT(peak, (photo.name == "texts.png" ? 0 : fileBytes + 2 * kMaxMetadataBytes) + (16 << 20))
+            << photo.name;
+        const std::vector<std::uint8_t>& out = Succeeded(web.versions.at(0)).bytes;
+        const std::string_view exif = "Exif";
+        const bool kept = std::search(out.begin(), out.end(), exif.begin(), exif.end()) != out.end();
+        EXPECT_EQ(kept, photo.name != "texts.png")
+            << photo.name << ": the camera data, the first item, is read";
     }
 }
 

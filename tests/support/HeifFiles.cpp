@@ -86,6 +86,10 @@ std::vector<std::uint8_t> MakeHeif(const HeifPicture& p) {
             Require(heif_context_add_exif_metadata(context, handle, p.exif.data(),
                                                    static_cast<int>(p.exif.size())));
         }
+        const std::string xmp = "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>" + std::string(p.xmpBytes, ' ');
+        for (int i = 0; i < p.xmpItems; ++i) {
+            Require(heif_context_add_XMP_metadata(context, handle, xmp.data(), static_cast<int>(p.xmpBytes)));
+        }
         heif_image_handle_release(handle);
         heif_writer writer{1, Append};
         Require(heif_context_write(context, &writer, &file));

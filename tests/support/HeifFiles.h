@@ -30,6 +30,9 @@ struct HeifPicture {
     std::optional<HeifNclx> nclx;
     std::vector<std::uint8_t> iccProfile;
     std::vector<std::uint8_t> exif; // "Exif\0\0" onwards, as a JPEG holds it
+    // XMP items after the camera data, each of `xmpBytes` bytes.
+    int xmpItems = 0;
+    std::size_t xmpBytes = 0;
 };
 
 std::vector<std::uint8_t> MakeHeif(const HeifPicture& picture);

@@ -125,6 +125,23 @@ std::vector<std::uint8_t> WithPngSize(std::vector<std::uint8_t> png, std::uint32
     return png;
 }
 
+std::vector<std::uint8_t> WithPngChunk(std::vector<std::uint8_t> png, const char* type,
+                                       const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> chunk;
+    const auto put = [&chunk](std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            chunk.push_back(static_cast<std::uint8_t>(value >> (24 - 8 * i)));
+        }
+    };
+    put(static_cast<std::uint32_t>(data.size()));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    put(static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4))));
+    constexpr std::ptrdiff_t kAfterHeader = 8 + 25; // the signature and IHDR
+    png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
+    return png;
+}
+
 int PngChannels(int colourType) {
     switch (colourType) {
     case kPngGreyAlpha:

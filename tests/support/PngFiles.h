@@ -50,6 +50,10 @@ std::vector<std::uint8_t> PngPhoto(const TBitmap& bitmap, const std::vector<std:
 std::vector<std::uint8_t> WithPngSize(std::vector<std::uint8_t> png, std::uint32_t width,
                                       std::uint32_t height);
 
+// The file with a chunk of this type and data put right after its header (IHDR).
+std::vector<std::uint8_t> WithPngChunk(std::vector<std::uint8_t> png, const char* type,
+                                       const std::vector<std::uint8_t>& data);
+
 // Channels of a colour type (1 for a palette).
 int PngChannels(int colourType);
 
