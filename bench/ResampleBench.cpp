@@ -5,11 +5,13 @@
 #include "resample/HorizontalPass.h"
 #include "resample/Resample.h"
 #include "resample/ResampleReference.h"
+#include "resample/RowResampler.h"
 #include "resample/VerticalPass.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -115,7 +117,58 @@ void Vertical(benchmark::State& state, Case c, SimdLevel level, bool doubleRoute
     state.SetLabel(Label(c) + " vertical only");
 }
 
+// A fill's crop as the conversion makes it: the rows read (copied here, as a reader hands them
+// out) and the window resampled where it lies, or (copy) the window copied into a picture of its
+// own first and resampled from there.
+struct CropCase {
+    Case size;
+    SourceWindow window;
+};
+const CropCase kCropCases[] = {{{4032, 3024, 1200, 630}, {0, 453, 4032, 2117}},
+                               {{4032, 3024, 600, 600}, {504, 0, 3024, 3024}}};
+
+void Crop(benchmark::State& state, CropCase c, int threads, bool copy) {
+    const TBitmap source = Noise(c.size.sw, c.size.sh);
+    const TKernelEntry& kernel = *FindKernel("Mitchell");
+    const RowsTarget target{{c.size.dw, c.size.dh}, copy ? SourceWindow{} : c.window};
+    for (auto _ : state) {
+        TBitmap held;
+        const TBitmap* from = &source;
+        RowsSize rows{c.size.sw, c.size.sh};
+        if (copy) {
+            held.SetSize(c.window.width, c.window.height);
+            for (int y = 0; y < c.window.height; ++y) {
+                std::memcpy(held.ScanLine(y), source.ScanLine(c.window.y + y) + 3 * c.window.x,
+                            3 * static_cast<std::size_t>(c.window.width));
+            }
+            from = &held;
+            rows = {c.window.width, c.window.height};
+        }
+        int next = 0;
+        const std::vector<TBitmap> made = ResampleRowsToSizes(
+            rows, std::span(&target, 1), {}, kernel, threads, [&](std::uint8_t* const* batch, int count) {
+                for (int i = 0; i < count; ++i, ++next) {
+                    std::memcpy(batch[i], from->ScanLine(next), 3 * static_cast<std::size_t>(rows.width));
+                }
+            });
+        benchmark::DoNotOptimize(made[0].ScanLine(0));
+    }
+    state.SetLabel(Label(c.size) + " from " + std::to_string(c.window.width) + "x" +
+                   std::to_string(c.window.height) + (copy ? " copied first" : " in place"));
+}
+
 void RegisterAll() {
+    for (const CropCase& c : kCropCases) {
+        for (int threads : {1, 2}) {
+            for (const bool copy : {false, true}) {
+                benchmark::RegisterBenchmark(("Crop/" + std::string(copy ? "copy" : "window") +
+                                              "/threads:" + std::to_string(threads) + "/" + Label(c.size))
+                                                 .c_str(),
+                                             Crop, c, threads, copy)
+                    ->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
     const std::pair<const char*, SimdLevel> levels[] = {
         {"scalar", SimdLevel::Scalar}, {"avx2", SimdLevel::Avx2}, {"avx512", SimdLevel::Avx512}};
     for (const Case& c : kCases) {
