@@ -22,9 +22,10 @@ constexpr const char* kIntroduction = R"(Utilisation : varnelio-batch [options] 
               varnelio-batch [options] --files-from LISTE [PHOTO|DOSSIER...]
 
 Transforme chaque photo en une petite photo JPEG pour le web : la photo est rééchantillonnée pour
-que son plus grand côté ait la longueur choisie, encodée à la qualité choisie et enregistrée sous
-son chemin sans extension suivi de « _web.jpg ». Une photo JPEG ou BMP donne exactement le
-fichier que la fenêtre de Varnelio enregistre.
+que son plus grand côté ait la longueur choisie (ou pour tenir dans une boîte, ou la couvrir),
+encodée à la qualité choisie et enregistrée sous son chemin sans extension suivi de « _web.jpg »
+(voir --name). Une photo JPEG ou BMP donne exactement le fichier que la fenêtre de Varnelio
+enregistre.
 )";
 
 constexpr const char* kFormats = "Formats lus : {formats}.";
@@ -32,9 +33,9 @@ constexpr const char* kFormats = "Formats lus : {formats}.";
 constexpr const char* kFolders = R"(
 Un dossier donne les photos de ces formats qu'il contient, dans l'ordre de leurs noms ; les
 fichiers et dossiers cachés, les autres fichiers, le dossier de sortie et les versions web déjà
-faites (noms finissant par le suffixe suivi de « .jpg », « .webp », « .avif » ou « .jxl », à
-côté de la photo dont elles viennent) sont passés sous silence, et les liens vers des dossiers ne
-sont pas suivis.
+faites (marquées comme telles, ou nommées comme --name les nomme, suivi de « .jpg », « .webp »,
+« .avif » ou « .jxl », à côté de la photo dont elles viennent) sont passés sous silence, et les
+liens vers des dossiers ne sont pas suivis.
 )";
 
 // The width of the introduction's lines.
@@ -117,8 +118,8 @@ std::vector<std::string> Wrapped(std::string_view text, std::size_t width) {
 // `term` at the left, then its description from `column` on: on the same line when there is room.
 std::string Entry(const std::string& term, std::string_view description, std::size_t column) {
     const std::string indent(column, ' ');
-    std::string text =
-        term.size() < column ? term + std::string(column - term.size(), ' ') : term + "\n" + indent;
+    const std::size_t width = Columns(term);
+    std::string text = width < column ? term + std::string(column - width, ' ') : term + "\n" + indent;
     const std::vector<std::string> lines = Wrapped(description, kLastColumn - column);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         text += (i == 0 ? "" : indent) + lines[i] + "\n";
