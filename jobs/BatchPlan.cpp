@@ -201,8 +201,11 @@ std::vector<PlannedVersion> VersionsOf(const std::string& photo, const std::stri
     }
     const bool sizeAdded = settings.sizes.size() > 1 && !settings.name.Uses(NameField::Taille);
     std::vector<PlannedVersion> versions;
+    const bool sizeNamed = sizeAdded || settings.name.Uses(NameField::Taille);
     for (const WebSize& size : settings.sizes) {
-        fields.taille = size.Text();
+        if (sizeNamed) {
+            fields.taille = size.Text();
+        }
         if (facts != nullptr) {
             const VersionShape shape = ShapeOf(facts->stored, facts->stored, facts->turn, size, settings);
             fields.size = UprightSize(shape.size, facts->turn);

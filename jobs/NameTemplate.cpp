@@ -96,6 +96,9 @@ NameTemplate::NameTemplate(std::string_view text) : text_(text) {
     if (!literal.empty()) {
         parts_.push_back({std::nullopt, std::move(literal)});
     }
+    for (const Part& part : parts_) {
+        uses_ |= part.field ? 1u << static_cast<unsigned>(*part.field) : 0u;
+    }
     if (!Uses(NameField::Nom) && !Uses(NameField::Date)) {
         throw NameTemplateError(
             "doit contenir {nom} ou {date} : sans l'un d'eux, toutes les photos auraient le "
@@ -115,7 +118,7 @@ NameTemplate NameTemplate::WithSuffix(std::string_view suffix) {
 }
 
 bool NameTemplate::Uses(NameField field) const {
-    return std::any_of(parts_.begin(), parts_.end(), [&](const Part& part) { return part.field == field; });
+    return (uses_ & 1u << static_cast<unsigned>(field)) != 0;
 }
 
 bool NameTemplate::NeedsPhoto() const {
@@ -123,7 +126,9 @@ bool NameTemplate::NeedsPhoto() const {
 }
 
 std::string NameTemplate::Expand(const NameFields& fields) const {
+    // One allocation for most names: a list of a million photos names each of them.
     std::string name;
+    name.reserve(text_.size() + fields.nom.size() + fields.taille.size() + 16);
     for (const Part& part : parts_) {
         if (!part.field) {
             name += part.literal;

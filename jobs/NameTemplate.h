@@ -81,6 +81,7 @@ private:
 
     std::string text_;
     std::vector<Part> parts_;
+    unsigned uses_ = 0; // a bit per field
 };
 
 } // namespace varnelio

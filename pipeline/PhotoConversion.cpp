@@ -318,7 +318,9 @@ ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const Co
     const bool turnKnown = reader->MetadataBeforeRows() || !options.HasBox();
     std::vector<VersionShape> shapes =
         ShapesOf(photo.before, rows, turnKnown ? TurnOf(options, reader->Metadata()) : 1, options);
-    const bool readWhole = !turnKnown || PlacesByDetail(options);
+    const bool readWhole =
+        !turnKnown || std::any_of(shapes.begin(), shapes.end(),
+                                  [](const VersionShape& shape) { return shape.placedByDetail; });
     TBitmap whole;
     ReadRows read = [&reader](std::uint8_t* const* batch, int count) { reader->ReadRows(batch, count); };
     if (readWhole) {

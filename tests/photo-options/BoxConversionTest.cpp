@@ -188,7 +188,8 @@ TEST_F(BoxConversion, AttentionCropsAroundTheDetailedSubject) {
     ConversionOptions options;
     options.boxFit = BoxFit::Fill;
     options.gravity = Gravity::Attention;
-    options.sizes = {WebSize::Box(100, 100), 150};
+    // 120x60 has the photo's own shape: nothing to place, the whole photo resampled.
+    options.sizes = {WebSize::Box(100, 100), 150, WebSize::Box(120, 60)};
     ConversionOptions alone;
     alone.sizes = {150};
     for (const int threads : {1, 2}) {
@@ -197,6 +198,7 @@ TEST_F(BoxConversion, AttentionCropsAroundTheDetailedSubject) {
         // to 200: their middle, 156.
         EXPECT_EQ(Succeeded(web.versions[0]).bytes,
                   Encoded(ReferenceOf(picture, {156, 0, 200, 200}, 100, 100)));
+        EXPECT_EQ(Succeeded(web.versions[2]).bytes, Encoded(ReferenceOf(picture, {0, 0, 400, 200}, 120, 60)));
         EXPECT_EQ(Succeeded(web.versions[1]).bytes,
                   Succeeded(Convert(bmp, "photo.bmp", alone, threads).versions[0]).bytes);
     }
