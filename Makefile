@@ -16,7 +16,11 @@ BENCH_FILTER ?= .
 STARTUP_PHOTO ?= ../shared/corpus/jpeg/hdr/iphone_hdr_YES.jpg
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test run screenshot test-asan fuzz bench package clean
+# The Windows build (cross-compiled, tested under Wine): its own folder, with the libraries built
+# from Debian's sources in it.
+WINDOWS_DIR := build-windows
+
+.PHONY: all deps build test run screenshot test-asan fuzz bench package windows test-windows clean
 
 all: build
 
@@ -89,5 +93,15 @@ package: deps
 	rm -f $(PACKAGE_DIR)/varnelio_*.deb
 	cd $(PACKAGE_DIR) && cpack -G DEB
 
+# varnelio-batch.exe for 64-bit and 32-bit Windows: $(WINDOWS_DIR)/x86_64/build/cli/varnelio-batch.exe
+# and $(WINDOWS_DIR)/i686/build/cli/varnelio-batch.exe.
+windows:
+	@./scripts/install-deps.sh --windows
+	CMAKE_FLAGS='$(CMAKE_FLAGS)' ./scripts/windows/build.sh $(WINDOWS_DIR) $(JOBS)
+
+# Both builds' tests under Wine, and a sample of the corpus compared with the Linux build's bytes.
+test-windows: windows build
+	./scripts/windows/test.sh $(WINDOWS_DIR) $(JOBS) $(BUILD_DIR)/cli/varnelio-batch
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(PACKAGE_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(PACKAGE_DIR) $(WINDOWS_DIR)

@@ -1,6 +1,7 @@
 #include "cli/BatchHelp.h"
 
 #include "cli/BatchOptions.h"
+#include "cli/BuildLimits.h"
 #include "cli/ExitStatus.h"
 #include "encoders/BatchOutputFormats.h"
 #include "formats/BatchPhotoFormats.h"
@@ -144,6 +145,12 @@ std::string BatchHelpText() {
     formats.replace(formats.find("{formats}"), 9, BatchPhotoFormatNames());
     for (const std::string& line : Wrapped(formats, kTextWidth)) {
         text += line + "\n";
+    }
+    if (!BuildLimits().empty()) {
+        text += "\n";
+        for (const std::string& line : Wrapped(std::string(BuildLimits()), kTextWidth)) {
+            text += line + "\n";
+        }
     }
     text += kFolders;
     for (const GroupHeading& group : kGroupHeadings) {

@@ -542,11 +542,12 @@ BatchOptions ParseBatchOptions(int argc, const char* const* argv) {
         if (key == -1) {
             break;
         }
-        if (key == ':') {
+        // BSD's getopt_long (MinGW's) says ':' also for a value given to an option that takes none.
+        if (key == ':' && (FindRow(optopt) == nullptr || FindRow(optopt)->valueName != nullptr)) {
             throw UsageError(LongName(optopt) + " attend une valeur");
         }
         const OptionRow* row = FindRow(key);
-        if (key == '?' || row == nullptr) {
+        if (key == '?' || key == ':' || row == nullptr) {
             throw UsageError(RefusedOptionText(optopt, words[static_cast<std::size_t>(optind - 1)]));
         }
         row->apply(options, optarg != nullptr ? std::string_view(optarg) : std::string_view());

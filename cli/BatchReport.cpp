@@ -1,6 +1,7 @@
 #include "cli/BatchReport.h"
 
 #include "cli/PrintableText.h"
+#include "platform/core/FilePaths.h"
 
 #include <cctype>
 #include <cmath>
@@ -114,8 +115,7 @@ std::string SrcsetValue(const BatchResult& result) {
     std::string value;
     for (const VersionResult& version : result.versions) {
         if (!version.size.IsBox() && version.status != BatchStatus::Failed && version.after.Width > 0) {
-            value += (value.empty() ? "" : ", ") +
-                     UrlPath(std::filesystem::path(version.output).filename().string()) + " " +
+            value += (value.empty() ? "" : ", ") + UrlPath(PathOf(version.output).filename().string()) + " " +
                      std::to_string(version.after.Width) + "w";
         }
     }

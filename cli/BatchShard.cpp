@@ -1,5 +1,7 @@
 #include "cli/BatchShard.h"
 
+#include "platform/core/FilePaths.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -7,7 +9,7 @@ namespace varnelio {
 
 std::string ShardKey(const BatchJob& job) {
     const std::string_view photo = job.photo;
-    const std::size_t slash = photo.find_last_of('/');
+    const std::size_t slash = LastPathDelimiter(photo);
     const std::string name(slash == std::string_view::npos ? photo : photo.substr(slash + 1));
     const std::string subfolder = job.folder ? job.folder->Subfolder() : "";
     return subfolder.empty() ? name : subfolder + "/" + name;

@@ -33,7 +33,7 @@ FileListReader::FileListReader(const std::string& path, bool nullSeparated)
     if (path == "-") {
         fd_ = STDIN_FILENO;
     } else {
-        owned_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        owned_ = UniqueFd(::openat(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC));
         if (!owned_) {
             throw UsageError(ListError(path, errno));
         }

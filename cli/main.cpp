@@ -9,17 +9,15 @@
 #include "pipeline/PhotoImport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FullTransfer.h"
+#include "platform/core/ProgramStart.h"
 #include "platform/core/TemporaryFiles.h"
 
 #include <cerrno>
-#include <csignal>
-#include <fcntl.h>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,31 +35,6 @@ struct ErrorOutput {
 std::ostream& Errors() {
     static ErrorOutput errors;
     return errors.stream;
-}
-
-// A standard descriptor left closed would go to the first file the batch opens, and results or
-// errors would be written into an output photo: each closed one is held by /dev/null instead.
-// Whether standard output was closed.
-bool HoldClosedStandardDescriptors() {
-    bool outputClosed = false;
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            outputClosed = outputClosed || fd == STDOUT_FILENO;
-            // The lowest free descriptor: this one, the lower ones being open by now.
-            ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        }
-    }
-    return outputClosed;
-}
-
-// A walk holds one descriptor per folder it is in; a deep tree may need more than the default
-// soft limit, which the system lets any program raise up to its hard limit.
-void AllowAllOpenFiles() {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    }
 }
 
 // A reader that went away (a closed pipe) ends the run quietly; any other failure to write the
@@ -100,15 +73,14 @@ int main(int argc, char** argv) {
     using namespace varnelio;
     // A closed pipe shows as a failed write, so that no photo is cut off in the middle of its
     // output file.
-    std::signal(SIGPIPE, SIG_IGN);
-    if (HoldClosedStandardDescriptors()) {
+    const ProgramStart start(argc, argv);
+    if (start.outputClosed()) {
         Errors() << "varnelio-batch : impossible d'écrire la sortie standard : elle est fermée\n";
         return kExitSomeFailed;
     }
-    AllowAllOpenFiles();
     BatchOptions options;
     try {
-        options = ParseBatchOptions(argc, argv);
+        options = ParseBatchOptions(start.argc(), start.argv());
     } catch (const UsageError& e) {
         return UsageFailure(e);
     }

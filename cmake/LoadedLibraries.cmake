@@ -8,7 +8,20 @@
 #
 # The Debian package names these libraries' packages as dependencies itself
 # (VARNELIO_LOADED_PACKAGES), since dpkg-shlibdeps sees only linked ones.
+#
+# Where VARNELIO_LINK_LOADED_LIBRARIES is on (the static Windows build, one file needing nothing
+# beside it) the libraries are linked instead, and the functions taken from them directly.
 function(varnelio_load_when_needed target imported)
+    if(VARNELIO_LINK_LOADED_LIBRARIES)
+        target_link_libraries(${target} PRIVATE ${imported})
+        target_compile_definitions(${target} PRIVATE VARNELIO_LINKED_LIBRARIES)
+        set(pairs ${ARGN})
+        while(pairs)
+            list(POP_FRONT pairs library definition)
+            target_compile_definitions(${target} PRIVATE ${definition}=nullptr)
+        endwhile()
+        return()
+    endif()
     get_target_property(includes ${imported} INTERFACE_INCLUDE_DIRECTORIES)
     if(includes)
         target_include_directories(${target} SYSTEM PUBLIC ${includes})

@@ -5,6 +5,7 @@
 #include "jobs/MemoryGate.h"
 #include "jobs/PhotoFacts.h"
 #include "pipeline/VersionShape.h"
+#include "platform/core/FilePaths.h"
 #include "platform/core/UniqueFd.h"
 
 #include <algorithm>
@@ -48,16 +49,6 @@ std::uint64_t Identity(const EntryKey& key) {
     return hash == 0 ? 1 : hash;
 }
 
-// The folder part of a path as written ("" for none) and its name; the name is empty when the
-// path ends with "/".
-std::pair<std::string_view, std::string_view> SplitPath(std::string_view path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string_view::npos) {
-        return {"", path};
-    }
-    return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
-}
-
 // The identity of each folder that arguments name photos in, looked up once per folder: a list of
 // a hundred thousand photos names a few hundred folders.
 class FolderIds {
@@ -82,14 +73,14 @@ private:
 class PhotoStats {
 public:
     bool Stat(const std::string& photo, struct stat& info) {
-        const auto [folder, name] = SplitPath(photo);
+        const auto [folder, name] = SplitFolderAndName(photo);
         if (name.empty()) {
             return ::stat(photo.c_str(), &info) == 0;
         }
         if (!folderFd_ || folder != folder_) {
             folder_ = folder;
-            folderFd_ =
-                UniqueFd(::open(folder.empty() ? "." : folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            folderFd_ = UniqueFd(
+                ::openat(AT_FDCWD, folder.empty() ? "." : folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         }
         if (!folderFd_) {
             return ::stat(photo.c_str(), &info) == 0;
@@ -106,7 +97,7 @@ std::optional<EntryKey> EntryOf(const BatchInput& input, FolderIds& folders) {
     if (input.folder) {
         return EntryKey{input.folder->device, input.folder->inode, input.name};
     }
-    const auto [folderPath, name] = SplitPath(input.photo);
+    const auto [folderPath, name] = SplitFolderAndName(input.photo);
     const std::optional<FileId> folder = name.empty() ? std::nullopt : folders.Of(folderPath);
     if (!folder) {
         return std::nullopt;
@@ -144,14 +135,13 @@ std::uint64_t NameHash(std::string_view text, std::uint64_t hash = 0xcbf29ce4842
 class NameKeys {
 public:
     std::uint64_t Of(const std::string& path) {
-        const auto [folderPath, name] = SplitPath(path);
+        const auto [folderPath, name] = SplitFolderAndName(path);
         auto [it, fresh] = folders_.try_emplace(std::string(folderPath));
         if (fresh) {
             std::error_code ec;
-            const fs::path folder =
-                fs::absolute(folderPath.empty() ? fs::path(".") : fs::path(folderPath), ec);
+            const fs::path folder = fs::absolute(PathOf(folderPath.empty() ? "." : folderPath), ec);
             const fs::path canonical = fs::weakly_canonical(folder, ec);
-            it->second = NameHash((ec ? folder.lexically_normal() : canonical).native() + '/');
+            it->second = NameHash((ec ? folder.lexically_normal() : canonical).string() + '/');
         }
         const std::uint64_t key = NameHash(name, it->second);
         return (key ^ (key >> 31)) * 0x9E3779B97F4A7C15u;
@@ -164,7 +154,7 @@ private:
 } // namespace
 
 std::string_view PhotoStem(std::string_view photo) {
-    const std::string_view name = SplitPath(photo).second;
+    const std::string_view name = SplitFolderAndName(photo).second;
     return name.substr(0, std::min(name.find_last_of('.'), name.size()));
 }
 
@@ -172,13 +162,13 @@ std::string WebOutputPath(std::string_view photo, const std::string& outputDir, 
                           std::string_view extension) {
     // The folder, the name and the extension, in one allocation: a list of a million photos plans
     // each of them.
-    const std::string_view folder = outputDir.empty() ? SplitPath(photo).first : std::string_view(outputDir);
-    const bool inFolder = !outputDir.empty() || photo.find('/') != std::string_view::npos;
+    const std::string_view folder = outputDir.empty() ? SplitFolderAndName(photo).first : std::string_view(outputDir);
+    const bool inFolder = !outputDir.empty() || LastPathDelimiter(photo) != std::string_view::npos;
     std::string path;
     path.reserve(folder.size() + 1 + name.size() + extension.size());
     path += folder;
-    if (inFolder && !path.ends_with('/')) {
-        path += '/';
+    if (inFolder && !path.empty() && !IsPathDelimiter(path.back())) {
+        path += PathSeparatorFor(folder);
     }
     path += name;
     path += extension;
@@ -272,7 +262,7 @@ std::uint64_t FileHash(dev_t device, ino_t inode) {
 
 bool Exists(const std::string& output, MissingFolders& missingFolders) {
     struct stat info {};
-    return !missingFolders.Missing(SplitPath(output).first) && ::lstat(output.c_str(), &info) == 0;
+    return !missingFolders.Missing(SplitFolderAndName(output).first) && ::lstat(output.c_str(), &info) == 0;
 }
 
 // A photo as its name template needs it read, or why it could not be.
@@ -335,7 +325,7 @@ std::vector<BatchJob> MakeJobs(std::vector<BatchInput>& inputs, const JobSetting
             const std::optional<EntryKey> entry = readable ? EntryOf(input, folderIds) : std::nullopt;
             if (!settings.outputDir.empty() && input.subfolder != lastSubfolder) {
                 lastSubfolder = input.subfolder;
-                folder = (fs::path(settings.outputDir) / input.subfolder).string();
+                folder = JoinPath(settings.outputDir, input.subfolder);
             }
             const NamedPhoto* naming = named.empty() ? nullptr : &named[i];
             job.versions = VersionsOf(input.photo, folder, settings,

@@ -4,6 +4,7 @@
 #include "jobs/MemoryBudget.h"
 #include "jobs/MemoryGate.h"
 #include "jobs/PhotoMemory.h"
+#include "platform/core/FloatingPointModes.h"
 #include "platform/core/UsableCpus.h"
 
 #include <algorithm>
@@ -99,7 +100,11 @@ void RunPlan(const BatchPlan& plan, const JobSettings& settings, int threads, co
     };
     std::vector<std::thread> pool;
     for (int t = 1; t < workers; ++t) {
-        pool.emplace_back(work);
+        // A new thread's floating-point modes are the system's (Windows: 53-bit x87 precision).
+        pool.emplace_back([&work] {
+            UseExactFloatingPointModes();
+            work();
+        });
     }
     work();
     for (std::thread& thread : pool) {

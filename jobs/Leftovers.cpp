@@ -1,5 +1,6 @@
 #include "jobs/Leftovers.h"
 
+#include "platform/core/FilePaths.h"
 #include "platform/core/TemporaryFiles.h"
 #include "platform/core/UniqueFd.h"
 
@@ -34,7 +35,7 @@ bool IsOutputsTemporaryName(std::string_view name, const std::vector<std::string
 }
 
 int RemoveIn(const std::string& folderPath, const std::vector<std::string>& extensions) {
-    const UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd folder(::openat(AT_FDCWD, folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const int listed = folder ? ::fcntl(folder.Get(), F_DUPFD_CLOEXEC, 0) : -1;
     DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
     if (entries == nullptr) {
@@ -78,7 +79,7 @@ int LeftoverCleaner::RemoveFor(const std::vector<BatchJob>& jobs) {
             continue;
         }
         for (const PlannedVersion& version : job.versions) {
-            const std::filesystem::path output(version.output);
+            const std::filesystem::path output = PathOf(version.output);
             const std::string folder = output.has_parent_path() ? output.parent_path().string() : ".";
             if (!version.output.empty() && folders.insert(folder).second) {
                 removed += RemoveIn(folder, extensions_);

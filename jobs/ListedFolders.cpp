@@ -1,13 +1,21 @@
 #include "jobs/ListedFolders.h"
 
+#include "platform/core/FilePaths.h"
+
 namespace varnelio {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Whether the path has no "." or ".." and no empty part: what it says is what it is.
+// Whether the path has no "." or ".." and no empty part, and separates its folders with "/" alone:
+// what it says is what it is.
 bool IsPlain(std::string_view path) {
+    for (const char c : path) {
+        if (c != '/' && IsPathDelimiter(c)) {
+            return false;
+        }
+    }
     for (std::size_t start = 0; start <= path.size();) {
         const std::size_t end = std::min(path.find('/', start), path.size());
         const std::string_view part = path.substr(start, end - start);
@@ -26,7 +34,7 @@ bool Climbs(const fs::path& relative) {
 // "2019/été" of "2019/été/a.jpg"; "" for a photo at the top.
 std::string FolderOf(const fs::path& relative) {
     const fs::path folder = relative.parent_path();
-    return folder == "." ? "" : folder.string();
+    return folder == "." ? "" : folder.generic_string();
 }
 
 } // namespace
@@ -44,15 +52,15 @@ ListedFolders::ListedFolders(const std::string& base) {
 }
 
 void ListedFolders::Place(BatchInput& input) const {
-    if (base_.empty() && input.photo.starts_with('/')) {
+    if (base_.empty() && PathOf(input.photo).has_root_path()) {
         return;
     }
     if (base_.empty() && IsPlain(input.photo)) {
-        const std::size_t slash = input.photo.find_last_of('/');
+        const std::size_t slash = LastPathDelimiter(input.photo);
         input.subfolder = slash == std::string::npos ? "" : input.photo.substr(0, slash);
         return;
     }
-    const fs::path path(input.photo);
+    const fs::path path = PathOf(input.photo);
     if (base_.empty()) {
         const fs::path normal = path.lexically_normal();
         if (Climbs(normal)) {

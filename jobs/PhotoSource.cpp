@@ -1,6 +1,7 @@
 #include "jobs/PhotoSource.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/FilePaths.h"
 #include "platform/core/FileStreams.h"
 
 #include <cerrno>
@@ -17,19 +18,19 @@ namespace {
 // The output folder, then each folder of `subfolder` under it, made when missing.
 UniqueFd OpenOutputFolder(const std::string& outputDir, const std::string& subfolder) {
     std::error_code ec;
-    if (!fs::is_directory(outputDir, ec)) {
-        fs::create_directories(outputDir, ec);
+    if (!fs::is_directory(PathOf(outputDir), ec)) {
+        fs::create_directories(PathOf(outputDir), ec);
         if (ec) {
             throw EFolderCreateError(outputDir, ec.value());
         }
     }
-    UniqueFd folder(::open(outputDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd folder(::openat(AT_FDCWD, outputDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     std::string path = outputDir;
     for (std::size_t at = 0; folder && at < subfolder.size();) {
         const std::size_t end = std::min(subfolder.find('/', at), subfolder.size());
         const std::string name = subfolder.substr(at, end - at);
         at = end + 1;
-        path = (fs::path(path) / name).string();
+        path = JoinPath(path, name);
         if (::mkdirat(folder.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
             throw EFolderCreateError(path, errno);
         }
@@ -82,7 +83,7 @@ FileTime ModificationTime(const PhotoSource& source, const std::string& photo) {
 void WriteWebVersion(const BatchJob& job, const std::string& output, const JobSettings& settings,
                      const PhotoSource& source, std::span<const std::uint8_t> bytes,
                      const FileWriteOptions& write) {
-    const std::string name = fs::path(output).filename().string();
+    const std::string name = PathOf(output).filename().string();
     if (!settings.outputDir.empty()) {
         const UniqueFd folder = OpenOutputFolder(settings.outputDir, job.subfolder);
         WriteFileAt(folder.Get(), name, output, bytes, write);

@@ -46,7 +46,7 @@ public:
           tally_(tally) {}
 
     void Argument(const std::string& argument) {
-        UniqueFd fd(::open(argument.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        UniqueFd fd(::openat(AT_FDCWD, argument.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat info {};
         if (!fd || ::fstat(fd.Get(), &info) != 0) {
             inputs_.push_back({argument, "", ReadFailure(errno), nullptr, {}, {}});
@@ -176,12 +176,8 @@ private:
         if (S_ISREG(info.st_mode) && IsWalkedPhotoName(name, settings_) &&
             !IsMarkedWebVersion(level.fd.Get(), name.c_str())) {
             const std::string folderPath = level.folder->Path();
-            inputs_.push_back({(std::filesystem::path(folderPath) / name).string(),
-                               level.folder->Subfolder(),
-                               {},
-                               level.folder,
-                               name,
-                               {}});
+            inputs_.push_back(
+                {JoinPath(folderPath, name), level.folder->Subfolder(), {}, level.folder, name, {}});
         }
     }
 

@@ -10,7 +10,7 @@
 // between the two, so when both round to the same single that single is the extended result's,
 // and only lanes where they differ (an inexact sum next to a midpoint) are flagged.
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
 // GCC 12's AVX-512 intrinsics start from an undefined vector, and the warning about it is
 // reported at the intrinsic's own line: silenced for the intrinsics header alone, which must
 // therefore come in through here first.

@@ -2,6 +2,7 @@
 // One batch of rows as the horizontal pass hands it to its vector kernels (PassKernels.h), and the
 // buffers it keeps for them.
 
+#include "platform/core/AlignedMemory.h"
 #include "resample/AxisPlan.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ template <typename T> class AlignedBuffer {
 public:
     T* Reserve(std::size_t count) {
         if (count > capacity_) {
-            data_.reset(static_cast<T*>(std::aligned_alloc(64, (count * sizeof(T) + 63) / 64 * 64)));
+            data_.reset(static_cast<T*>(AllocateAligned(64, (count * sizeof(T) + 63) / 64 * 64)));
             if (!data_) {
                 throw std::bad_alloc();
             }
@@ -28,7 +29,7 @@ public:
 
 private:
     struct Free {
-        void operator()(T* p) const noexcept { std::free(p); }
+        void operator()(T* p) const noexcept { FreeAligned(p); }
     };
     std::unique_ptr<T, Free> data_;
     std::size_t capacity_ = 0;

@@ -53,7 +53,7 @@ HorizontalPass::HorizontalPass(const AxisPlan& plan, int sourceWidth, SimdLevel 
 
 void HorizontalPass::Run(const std::uint8_t* const* rows, std::uint8_t* const* out, int count) {
     int done = 0;
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
     if (level_ != SimdLevel::Scalar && plan_.Size() > 0) {
         const std::size_t values = static_cast<std::size_t>(plan_.Size()) * 3;
         HorizontalBatch batch{

@@ -1,5 +1,6 @@
 #include "resample/Resample.h"
 
+#include "platform/core/UsableCpus.h"
 #include "resample/AxisPlan.h"
 #include "resample/HorizontalPass.h"
 #include "resample/ResampleSetup.h"
@@ -19,8 +20,7 @@ namespace {
 constexpr long long kValuesPerThread = 2'000'000;
 
 int ThreadsFor(const ResampleOptions& options, long long work) {
-    int threads =
-        options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
+    int threads = options.threads > 0 ? options.threads : UsableCpuCount();
     threads = std::max(threads, 1);
     return static_cast<int>(std::clamp<long long>(work / kValuesPerThread, 1, threads));
 }

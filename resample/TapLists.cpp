@@ -1,5 +1,6 @@
 #include "resample/TapLists.h"
 
+#include "platform/core/FloatingPointModes.h"
 #include "resample/ExtendedMath.h"
 #include "resample/TapListSize.h"
 
@@ -85,6 +86,9 @@ TTapList BuildList(float centre, const AxisGeometry& axis, int source, TKernelFu
 } // namespace
 
 void RequireExactArithmetic() {
+    // The thread may have been started by the system at a lower precision (Windows' 53 bits); a
+    // rounding mode its owner set is refused below.
+    UseExtendedPrecision();
     if (!ExactArithmeticInForce()) {
         throw std::runtime_error("the floating-point modes were changed: the resampler needs rounding to "
                                  "nearest and 64-bit extended precision");

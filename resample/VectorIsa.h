@@ -13,7 +13,7 @@
 
 #include "resample/ExactSumVector.h"
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -81,7 +81,8 @@ struct Avx2 {
     VARNELIO_AVX2_OP Floats BytesAsFloats(const std::uint8_t* p, std::size_t count) {
         long long bytes = 0;
         std::memcpy(&bytes, p, count);
-        return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(bytes)));
+        return _mm256_cvtepi32_ps(
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bytes))));
     }
     VARNELIO_AVX2_OP __m128i SumBytes(Floats sum) {
         const __m256 clamped = _mm256_min_ps(_mm256_max_ps(sum, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
@@ -95,7 +96,8 @@ struct Avx2 {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(at), SumBytes(sum));
     }
     VARNELIO_AVX2_OP void StoreBytes(std::uint8_t* at, Floats sum, std::size_t count) {
-        const long long bytes = _mm_cvtsi128_si64(SumBytes(sum));
+        long long bytes = 0;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&bytes), SumBytes(sum));
         std::memcpy(at, &bytes, count);
     }
 

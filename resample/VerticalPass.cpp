@@ -31,11 +31,11 @@ void VerticalSpanScalar(const AxisPlan& plan, int row, const std::uint8_t* const
 } // namespace
 
 void RunVerticalPass(const AxisPlan& plan, const std::uint8_t* const* rows, int width,
-                     std::uint8_t* const* out, int firstRow, int lastRow, SimdLevel level) {
+                     std::uint8_t* const* out, int firstRow, int lastRow, [[maybe_unused]] SimdLevel level) {
     const std::size_t values = static_cast<std::size_t>(width) * 3;
     for (int i = firstRow; i < lastRow; ++i) {
         std::size_t done = 0;
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
         if (level != SimdLevel::Scalar) {
             done = RunVerticalSpan(plan, i, rows, values, out[i], level);
         }

@@ -1,5 +1,8 @@
 #include "resample/WorkerThreads.h"
 
+#include "platform/core/FloatingPointModes.h"
+#include "resample/TapLists.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -34,6 +37,9 @@ std::thread StartWorker(std::function<void()> work, std::function<void(std::exce
             if (fail) {
                 throw std::bad_alloc();
             }
+            // A new thread's modes are the system's (Windows: 53-bit x87 precision).
+            UseExactFloatingPointModes();
+            RequireExactArithmetic();
             work();
         } catch (...) {
             failed(std::current_exception());

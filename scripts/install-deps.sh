@@ -14,10 +14,30 @@ packages=(
     libglib2.0-dev libglib2.0-bin desktop-file-utils clang-format
     dpkg-dev appstream lintian libimage-exiftool-perl
 )
-if [ "${1:-}" = "--extra" ]; then
-    shift
-    packages+=("$@")
-fi
+# The Windows build's cross-compilers, the tools that build the libraries from their Debian
+# sources, and Wine (its 32-bit half from the i386 architecture) for the tests.
+windows_packages=(
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix nasm libz-mingw-w64-dev
+    autoconf automake libtool autopoint dpkg-dev
+    wine wine64 wine32:i386
+)
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --windows)
+            packages+=("${windows_packages[@]}")
+            shift
+            ;;
+        --extra)
+            shift
+            packages+=("$@")
+            break
+            ;;
+        *)
+            echo "install-deps.sh: unknown option $1" >&2
+            exit 2
+            ;;
+    esac
+done
 
 # libheif 1.19 and its decoders, from Debian's backports suite: Debian 12's 1.15 refuses current
 # iPhone photos (an HDR gain map's many auxiliary images) and many bursts and sequences' stills.
@@ -57,6 +77,11 @@ if [ ${#missing_backports[@]} -gt 0 ] &&
     echo "Enabling Debian's bookworm-backports suite in $backports_list"
     echo "deb http://deb.debian.org/debian bookworm-backports main" | $sudo tee "$backports_list" > /dev/null
 fi
+for p in "${missing[@]}"; do
+    if [[ "$p" == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        $sudo dpkg --add-architecture i386
+    fi
+done
 $sudo apt-get update -qq
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"

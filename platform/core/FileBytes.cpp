@@ -11,8 +11,8 @@ namespace varnelio {
 
 namespace {
 
-// Beyond this a "file" is not a photo.
-constexpr std::size_t kMaxFileBytes = std::size_t{4} << 30;
+// Beyond this a "file" is not a photo. 64 bits wide, so that it holds where size_t has 32.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{4} << 30;
 
 } // namespace
 
@@ -26,7 +26,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     std::uint8_t chunk[1 << 16];
     for (;;) {
         const Transferred got = ReadFull(fd.Get(), chunk);
-        if (!got || bytes.size() + got.bytes > kMaxFileBytes) {
+        if (!got || std::uint64_t{bytes.size()} + got.bytes > kMaxFileBytes) {
             throw EReadError();
         }
         bytes.insert(bytes.end(), chunk, chunk + got.bytes);

@@ -5,7 +5,33 @@
 namespace varnelio {
 
 bool IsPathDelimiter(char c) {
+#if defined(_WIN32)
+    return c == '/' || c == '\\' || c == ':';
+#else
     return c == '/';
+#endif
+}
+
+std::size_t LastPathDelimiter(std::string_view path) {
+    for (std::size_t i = path.size(); i-- > 0;) {
+        if (IsPathDelimiter(path[i])) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::pair<std::string_view, std::string_view> SplitFolderAndName(std::string_view path) {
+    const std::size_t last = LastPathDelimiter(path);
+    if (last == std::string_view::npos) {
+        return {"", path};
+    }
+    bool root = last == 0;
+#if defined(_WIN32)
+    // "C:name", "C:\\name".
+    root = root || path[last] == ':' || (last == 2 && path[1] == ':');
+#endif
+    return {path.substr(0, root ? last + 1 : last), path.substr(last + 1)};
 }
 
 namespace {
@@ -43,6 +69,23 @@ std::string ChangeFileExt(std::string_view path, std::string_view ending) {
     std::string result(dot == std::string_view::npos ? path : path.substr(0, dot));
     result += ending;
     return result;
+}
+
+char PathSeparatorFor([[maybe_unused]] std::string_view folder) {
+#if defined(_WIN32)
+    const std::size_t last = folder.find_last_of("/\\");
+    return last != std::string_view::npos ? folder[last] : '/';
+#else
+    return '/';
+#endif
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && !IsPathDelimiter(path.back())) {
+        path += PathSeparatorFor(folder);
+    }
+    return path += name;
 }
 
 std::string UpperCaseAscii(std::string_view text) {

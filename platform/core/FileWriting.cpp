@@ -325,15 +325,6 @@ void Write(Destination destination, std::span<const std::uint8_t> bytes, const F
 
 } // namespace
 
-FileTime::FileTime(fs::file_time_type time) {
-    using namespace std::chrono;
-    const auto sinceEpoch = file_clock::to_sys(time).time_since_epoch();
-    const auto wholeSeconds = floor<std::chrono::seconds>(sinceEpoch);
-    seconds = wholeSeconds.count();
-    nanoseconds =
-        static_cast<long>(duration_cast<std::chrono::nanoseconds>(sinceEpoch - wholeSeconds).count());
-}
-
 void SetBeforeFinalStepForTests(void (*hook)()) {
     beforeFinalStep.store(hook);
 }

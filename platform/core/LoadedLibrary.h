@@ -22,7 +22,8 @@
 //   }
 //
 // The file name comes from the build (cmake/LoadedLibraries.cmake), which gives the target the
-// library's headers without linking it.
+// library's headers without linking it. A build that links the libraries instead (the static
+// Windows one) names none: the object then opens nothing and the functions are the linked ones.
 
 #include <string>
 
@@ -30,6 +31,7 @@ namespace varnelio {
 
 class LoadedLibrary {
 public:
+    // Null: the library is linked in.
     explicit LoadedLibrary(const char* name);
     LoadedLibrary(const LoadedLibrary&) = delete;
     LoadedLibrary& operator=(const LoadedLibrary&) = delete;
@@ -42,11 +44,15 @@ public:
 
 private:
     std::string name_;
-    void* handle_;
+    void* handle_ = nullptr;
 };
 
 } // namespace varnelio
 
 // A member named as the library function, of its own type, filled from the library member given.
+#if defined(VARNELIO_LINKED_LIBRARIES)
+#define VARNELIO_LOADED_FUNCTION(library, function) decltype(&::function) function = &::function;
+#else
 #define VARNELIO_LOADED_FUNCTION(library, function)                                                          \
     decltype(&::function) function = library.Get<decltype(&::function)>(#function);
+#endif

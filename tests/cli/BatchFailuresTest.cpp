@@ -34,7 +34,7 @@ TEST(BatchFailures, ADamagedPhotoIsToldInFrenchWithTheLibrarysWordsInJsonAlone) 
     std::vector<std::uint8_t> png = SmallPng();
     const std::string bytes(png.begin(), png.end());
     png[bytes.find("IEND") - 5] ^= 0x55; // the picture's checksum
-    WriteBytes(dir.Path() / "cassée.png", png);
+    WriteBytes(dir.Path() / u8"cassée.png", png);
     const test::ProcessEnd end = test::RunBatchProcess({"--json", "cassée.png"}, dir.Path());
     EXPECT_EQ(end.status, 1);
     const std::vector<json> lines = test::JsonLines(end.out);

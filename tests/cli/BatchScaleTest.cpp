@@ -4,6 +4,7 @@
 #include "cli/JsonResults.h"
 #include "jobs/BatchPlan.h"
 #include "jobs/PhotoWalk.h"
+#include "platform/core/FilePaths.h"
 #include "tests/cli/BatchProcess.h"
 #include "tests/cli/ScaleFixtures.h"
 #include "tests/support/TempDir.h"
@@ -164,8 +165,9 @@ TEST_F(BatchScale, JsonGoesToStandardOutputAndFrenchLinesToStandardError) {
         if (line["status"] == "converted") {
             before += line["before"]["bytes"].get<std::int64_t>();
             after += line["after"]["bytes"].get<std::int64_t>();
-            EXPECT_EQ(line["after"]["bytes"], fs::file_size(dir_.Path() / line["output"].get<std::string>()));
-            EXPECT_EQ(line["before"]["bytes"], fs::file_size(dir_.Path() / input));
+            EXPECT_EQ(line["after"]["bytes"],
+                      fs::file_size(dir_.Path() / PathOf(line["output"].get<std::string>())));
+            EXPECT_EQ(line["before"]["bytes"], fs::file_size(dir_.Path() / PathOf(input)));
             EXPECT_EQ(std::max(line["after"]["width"].get<int>(), line["after"]["height"].get<int>()), 600);
             EXPECT_EQ(line["quality"], 25);
             EXPECT_EQ(line["format"], "jpeg");
@@ -243,7 +245,7 @@ TEST_F(BatchScale, AListsPhotosKeepTheirFoldersAsTheWalkDoes) {
     std::string absolute;
     for (const std::string& photo : walked) {
         relative += "./" + photo + "\n";
-        absolute += (dir_.Path() / "photos" / photo).string() + "\n";
+        absolute += (dir_.Path() / "photos" / PathOf(photo)).string() + "\n";
     }
     const struct {
         const char* name;
@@ -274,8 +276,9 @@ TEST_F(BatchScale, AListsPhotosKeepTheirFoldersAsTheWalkDoes) {
     ASSERT_EQ(lines.size(), 3u) << outside.out;
     for (const std::size_t i : {0, 1}) {
         EXPECT_EQ(lines[i]["status"], "failed");
-        EXPECT_EQ(lines[i]["message"],
-                  "n'est pas dans le dossier " + (dir_.Path() / "photos/2019").string() + " de --base");
+        EXPECT_EQ(lines[i]["message"], "n'est pas dans le dossier " +
+                                           (dir_.Path() / "photos/2019").lexically_normal().string() +
+                                           " de --base");
     }
 }
 
@@ -297,7 +300,7 @@ TEST_F(BatchScale, ListedPhotosOfOneOutputNameNeverCountAsDone) {
         EXPECT_EQ(lines[0]["status"], run == 0 ? "converted" : "skipped");
         EXPECT_EQ(lines[1]["status"], "failed");
         EXPECT_EQ(lines[1]["message"], "web/IMG_1_web.jpg est déjà le nom de la version web de " +
-                                           (dir_.Path() / "cam1/IMG_1.jpg").string() +
+                                           (dir_.Path() / "cam1" / "IMG_1.jpg").string() +
                                            " : deux photos de cette exécution mènent à ce nom");
     }
 }

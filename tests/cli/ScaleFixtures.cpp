@@ -1,6 +1,7 @@
 #include "tests/cli/ScaleFixtures.h"
 
 #include "pipeline/WebExport.h"
+#include "platform/core/FilePaths.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/SyntheticImages.h"
 
@@ -16,9 +17,9 @@ namespace fs = std::filesystem;
 std::vector<std::string> MakePhotoLibrary(const fs::path& root) {
     std::vector<std::string> photos;
     const auto file = [&](const std::string& relative) {
-        fs::create_directories((root / relative).parent_path());
+        fs::create_directories((root / PathOf(relative)).parent_path());
         photos.push_back(relative);
-        return (root / relative).string();
+        return (root / PathOf(relative)).string();
     };
     std::uint32_t seed = 1;
     for (const char* folder : {"", "2019/", "2019/été/", "2020/"}) {
@@ -34,9 +35,9 @@ std::vector<std::string> MakePhotoLibrary(const fs::path& root) {
     bmp.height = 1;
     bmp.pixels = Rows({{10, 20, 30, 40, 50, 60}});
     const std::vector<std::uint8_t> bmpBytes = BuildBmp(bmp);
-    std::ofstream(file("2020/double.bmp"), std::ios::binary)
+    std::ofstream(PathOf(file("2020/double.bmp")), std::ios::binary)
         .write(reinterpret_cast<const char*>(bmpBytes.data()), static_cast<std::streamsize>(bmpBytes.size()));
-    std::ofstream(file("2020/cassée.jpg"), std::ios::binary) << "pas une photo";
+    std::ofstream(PathOf(file("2020/cassée.jpg")), std::ios::binary) << "pas une photo";
     std::ofstream(root / "notes.txt") << "x";
     return photos;
 }
@@ -51,7 +52,7 @@ std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
             std::ifstream in(entry.path(), std::ios::binary);
             std::ostringstream bytes;
             bytes << in.rdbuf();
-            files[entry.path().lexically_relative(folder).string()] = bytes.str();
+            files[entry.path().lexically_relative(folder).generic_string()] = bytes.str();
         }
     }
     return files;

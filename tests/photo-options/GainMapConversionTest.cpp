@@ -211,7 +211,8 @@ TEST(GainMapConversion, CorpusPhotoKeepsItsQuarterSizeMap) {
     }
     ConversionOptions settings;
     settings.keepGainMap = true;
-    const ConvertedPhoto photo = ConvertPhotoFile(*dir / "ultra-hdr.jpg", JpegPhotoFormat(), settings);
+    const ConvertedPhoto photo =
+        ConvertPhotoFile((*dir / "ultra-hdr.jpg").string(), JpegPhotoFormat(), settings);
     const FinishedVersion& web = Succeeded(photo.versions.at(0));
     EXPECT_EQ(web.size, (TSize{600, 338}));
     const UltraHdrReading found = ReadUltraHdr(SpanSource(web.bytes));

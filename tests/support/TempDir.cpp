@@ -1,5 +1,7 @@
 #include "tests/support/TempDir.h"
 
+#include "platform/core/FilePaths.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -22,8 +24,13 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+// Names are UTF-8, which Windows reads only as a path's UTF-8.
+std::string TempDir::File(const std::string& name) const {
+    return (path_ / PathOf(name)).string();
+}
+
 std::string TempDir::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    const std::filesystem::path path = path_ / name;
+    const std::filesystem::path path = path_ / PathOf(name);
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

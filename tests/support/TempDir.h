@@ -16,7 +16,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    std::string File(const std::string& name) const;
     // Writes the bytes to the file of that relative name, its folders made as needed; its path.
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
 

@@ -8,6 +8,13 @@
 namespace varnelio {
 namespace {
 
+// A library every process of the system has.
+#if defined(_WIN32)
+constexpr const char* kSystemLibrary = "msvcrt.dll";
+#else
+constexpr const char* kSystemLibrary = "libc.so.6";
+#endif
+
 std::string MessageOf(void (*step)()) {
     try {
         step();
@@ -22,14 +29,15 @@ TEST(LoadedLibrary, AMissingLibraryOrFunctionIsAnErrorThatNamesIt) {
                   LoadedLibrary absent("libvarnelio-absent.so.0");
               }).rfind("Impossible de charger la bibliothèque libvarnelio-absent.so.0 : ", 0),
               0u);
-    EXPECT_EQ(MessageOf([] {
-                  LoadedLibrary("libc.so.6").Symbol("varnelio_absent");
-              }).rfind("La bibliothèque libc.so.6 n'a pas la fonction varnelio_absent : ", 0),
+    EXPECT_EQ(MessageOf([] { LoadedLibrary(kSystemLibrary).Symbol("varnelio_absent"); })
+                  .rfind("La bibliothèque " + std::string(kSystemLibrary) +
+                             " n'a pas la fonction varnelio_absent : ",
+                         0),
               0u);
 }
 
 struct C {
-    LoadedLibrary library{"libc.so.6"};
+    LoadedLibrary library{kSystemLibrary};
     VARNELIO_LOADED_FUNCTION(library, strlen)
 };
 

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# make test-windows: the Qt-free test suites of both Windows builds under Wine, headless, then a
+# sample of the corpus converted by both and by the Linux build, compared byte for byte.
+#
+#   scripts/windows/test.sh build-windows 6 build/cli/varnelio-batch
+set -euo pipefail
+root=$(realpath "$(dirname "$0")/../..")
+dir=$(realpath "$1")
+jobs=${2:-2}
+linux_batch=$(realpath "$3")
+# shellcheck source=wine-env.sh
+. "$root/scripts/windows/wine-env.sh" "$dir"
+
+status=0
+for arch in x86_64 i686; do
+    start=$SECONDS
+    echo "windows $arch: tests under Wine"
+    ctest --test-dir "$dir/$arch/build" --output-on-failure -j "$jobs" || status=1
+    echo "windows $arch: tests took $((SECONDS - start)) s"
+done
+start=$SECONDS
+"$root/scripts/windows/compare-with-linux.sh" --sample 8 "$dir/compare" "$linux_batch" \
+    "$dir/x86_64/build/cli/varnelio-batch.exe" "$dir/i686/build/cli/varnelio-batch.exe" || status=1
+echo "windows: comparison with Linux took $((SECONDS - start)) s"
+exit $status
