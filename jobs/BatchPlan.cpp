@@ -162,7 +162,8 @@ std::string WebOutputPath(std::string_view photo, const std::string& outputDir, 
                           std::string_view extension) {
     // The folder, the name and the extension, in one allocation: a list of a million photos plans
     // each of them.
-    const std::string_view folder = outputDir.empty() ? SplitFolderAndName(photo).first : std::string_view(outputDir);
+    const std::string_view folder =
+        outputDir.empty() ? SplitFolderAndName(photo).first : std::string_view(outputDir);
     const bool inFolder = !outputDir.empty() || LastPathDelimiter(photo) != std::string_view::npos;
     std::string path;
     path.reserve(folder.size() + 1 + name.size() + extension.size());

@@ -2,6 +2,7 @@
 
 #include "platform/core/FreedMemory.h"
 #include "platform/core/HugePages.h"
+#include "platform/core/ThreadOwned.h"
 
 #include <algorithm>
 #include <system_error>
@@ -44,8 +45,7 @@ int ComparersFor(TSize picture, int threads, std::int64_t besideEach) {
 }
 
 ComparisonPool& ComparisonPool::OfThisThread() {
-    static thread_local ComparisonPool pool;
-    return pool;
+    return ThreadOwned<ComparisonPool>();
 }
 
 ComparisonPool::~ComparisonPool() {
