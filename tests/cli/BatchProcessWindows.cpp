@@ -82,6 +82,12 @@ BatchProcess::BatchProcess(const std::vector<std::string>& arguments, const fs::
     }
 }
 
+// The wrappers the tests use (sh, taskset, prlimit) are POSIX programs: such a run starts nothing,
+// and its tests are left out on Windows (tests/CMakeLists.txt).
+BatchProcess::BatchProcess(const std::vector<std::string>&, const std::vector<std::string>&, const fs::path&,
+                           const std::string&)
+    : captures_(FreshCaptureFolder()) {}
+
 BatchProcess::~BatchProcess() {
     Wait();
     std::error_code ec;
@@ -112,6 +118,11 @@ ProcessEnd RunBatchProcess(const std::vector<std::string>& arguments, const fs::
     ProcessEnd end = BatchProcess(arguments, folder, inputFile.string()).Wait();
     fs::remove_all(inputFile.parent_path());
     return end;
+}
+
+ProcessEnd RunBatchProcessUnder(const std::vector<std::string>& wrapper,
+                                const std::vector<std::string>& arguments, const fs::path& folder) {
+    return BatchProcess(wrapper, arguments, folder).Wait();
 }
 
 } // namespace varnelio::test
