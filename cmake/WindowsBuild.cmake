@@ -1,6 +1,6 @@
-# The Windows build (cmake/WindowsToolchain.cmake): varnelio-batch and the Qt-free tests, linked
-# statically into programs that need nothing beside them, Unicode at every system call.
-set(VARNELIO_GUI OFF CACHE BOOL "" FORCE)
+# The Windows build (cmake/WindowsToolchain.cmake): the window on the Win32 API (platform/win32),
+# varnelio-batch and the Qt-free tests, linked statically into programs that need nothing beside
+# them, Unicode at every system call.
 # Not cross-built yet: libheif, libavif and libjxl (HEIF, AVIF and JPEG XL, --target-quality).
 set(VARNELIO_HEIF OFF CACHE BOOL "" FORCE)
 set(VARNELIO_JXL OFF CACHE BOOL "" FORCE)

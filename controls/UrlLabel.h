@@ -8,6 +8,10 @@
 //   link->setText("L'équipe Varnelio");
 //   link->setURL("https://varnelio.example.org");
 
+#ifdef _WIN32
+#include "controls/UrlLabelWin32.h"
+#else
+
 #include "platform/qt/Colors.h"
 #include "platform/qt/TLabel.h"
 
@@ -54,3 +58,5 @@ void RegisterUrlLabel();
 bool IsBlank(const std::string& text);
 
 } // namespace varnelio
+
+#endif
