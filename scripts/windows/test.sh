@@ -22,4 +22,11 @@ start=$SECONDS
 "$root/scripts/windows/compare-with-linux.sh" --sample 8 "$dir/compare" "$linux_batch" \
     "$dir/x86_64/build/cli/varnelio-batch.exe" "$dir/i686/build/cli/varnelio-batch.exe" || status=1
 echo "windows: comparison with Linux took $((SECONDS - start)) s"
+photo=$root/tests/fixtures/window-photo.jpg
+if [ -d "$root/../shared/corpus/jpeg" ]; then photo=$(ls "$root"/../shared/corpus/jpeg/*.jpg | head -n 1); fi
+if [ -f "$photo" ]; then
+    start=$SECONDS
+    xvfb-run -a -s '-screen 0 1024x768x24' "$root/scripts/windows/check-window.sh" "$dir" x86_64 "$linux_batch" "$photo" || status=1
+    echo "windows: the window's checks took $((SECONDS - start)) s"
+fi
 exit $status

@@ -47,8 +47,12 @@ int AnswerBox(const wchar_t* caption) {
     // The box's text is its static control's, the one of identifier 0xFFFF.
     std::printf("%s\n%s\n", TextOf(box).c_str(), TextOf(GetDlgItem(box, 0xFFFF)).c_str());
     std::fflush(stdout);
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
-    return 0;
+    // Pressed until it goes: a box that is still being laid out may miss the first press.
+    for (int i = 0; i < 100 && IsWindow(box); ++i) {
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        Sleep(200);
+    }
+    return IsWindow(box) ? 1 : 0;
 }
 
 int Window() {
