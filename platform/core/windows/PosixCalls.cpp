@@ -51,6 +51,14 @@ bool IsLinkTag(DWORD tag) {
     return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT;
 }
 
+// Windows 8's record of a file's identity (FILE_ID_INFO), asked for by its class number: the
+// headers describe Windows 7's, which lacks it.
+struct FileIdentity {
+    ULONGLONG VolumeSerialNumber;
+    BYTE FileId[16];
+};
+constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+
 int StatOfHandle(HANDLE handle, struct varnelio_stat* info) {
     *info = {};
     switch (GetFileType(handle)) {
@@ -65,19 +73,46 @@ int StatOfHandle(HANDLE handle, struct varnelio_stat* info) {
     default:
         return GetLastError() != NO_ERROR ? FailWithLastError() : Fail(EBADF);
     }
-    BY_HANDLE_FILE_INFORMATION file{};
-    if (!GetFileInformationByHandle(handle, &file)) {
-        return FailWithLastError();
+    // The file's own records, and its volume's serial number from the file's identity: the
+    // volume information GetFileInformationByHandle asks for costs a round trip to the volume's
+    // manager under Wine, for every file a walk looks at.
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    FileIdentity identity{};
+    DWORD attributes = 0;
+    if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
+        GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) &&
+        GetFileInformationByHandleEx(handle, kFileIdInfo, &identity, sizeof identity)) {
+        std::uint64_t id[2];
+        static_assert(sizeof id == sizeof identity.FileId);
+        std::memcpy(id, identity.FileId, sizeof id);
+        info->st_dev = identity.VolumeSerialNumber;
+        info->st_ino = id[0] ^ id[1];
+        info->st_nlink = standard.NumberOfLinks;
+        info->st_size = standard.EndOfFile.QuadPart;
+        FILETIME written{};
+        written.dwLowDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart);
+        written.dwHighDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart >> 32);
+        info->st_mtim = UnixTime(written);
+        attributes = basic.FileAttributes;
+    } else {
+        // Windows before 8 has no file identity record.
+        BY_HANDLE_FILE_INFORMATION file{};
+        if (!GetFileInformationByHandle(handle, &file)) {
+            return FailWithLastError();
+        }
+        info->st_dev = file.dwVolumeSerialNumber;
+        info->st_ino = (std::uint64_t{file.nFileIndexHigh} << 32) | file.nFileIndexLow;
+        info->st_nlink = file.nNumberOfLinks;
+        info->st_size =
+            static_cast<std::int64_t>((std::uint64_t{file.nFileSizeHigh} << 32) | file.nFileSizeLow);
+        info->st_mtim = UnixTime(file.ftLastWriteTime);
+        attributes = file.dwFileAttributes;
     }
-    info->st_dev = file.dwVolumeSerialNumber;
-    info->st_ino = (std::uint64_t{file.nFileIndexHigh} << 32) | file.nFileIndexLow;
-    info->st_nlink = file.nNumberOfLinks;
-    info->st_size = static_cast<std::int64_t>((std::uint64_t{file.nFileSizeHigh} << 32) | file.nFileSizeLow);
-    info->st_mtim = UnixTime(file.ftLastWriteTime);
-    const unsigned permissions = (file.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0644;
+    const unsigned permissions = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0644;
     if (varnelio::IsLinkHandle(handle)) {
         info->st_mode = S_IFLNK | 0777;
-    } else if ((file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         info->st_mode = _S_IFDIR | 0755;
     } else {
         info->st_mode = _S_IFREG | permissions;
@@ -117,9 +152,9 @@ HANDLE OpenPath(const char* path, const HandleRequest& request) {
     if (handle == INVALID_HANDLE_VALUE) {
         return nullptr;
     }
-    BY_HANDLE_FILE_INFORMATION file{};
-    const bool folder =
-        GetFileInformationByHandle(handle, &file) && (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    FILE_BASIC_INFO basic{};
+    const bool folder = GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
+                        (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (((request.options & FILE_DIRECTORY_FILE) != 0 && !folder) ||
         ((request.options & FILE_NON_DIRECTORY_FILE) != 0 && folder)) {
         CloseHandle(handle);
