@@ -10,6 +10,7 @@
 #include "jobs/PhotoWalk.h"
 #include "photo-options/PhotoOptions.h"
 #include "pipeline/SizeReport.h"
+#include "platform/core/FilePaths.h"
 
 #include <algorithm>
 #include <atomic>
@@ -85,8 +86,8 @@ std::vector<std::string> OutermostItems(const std::vector<std::string>& items) {
     std::vector<std::filesystem::path> folders;
     for (const std::string& item : items) {
         std::error_code error;
-        const std::filesystem::path path = std::filesystem::weakly_canonical(item, error);
-        canonical.push_back(error ? std::filesystem::path(item).lexically_normal() : path);
+        const std::filesystem::path path = std::filesystem::weakly_canonical(PathOf(item), error);
+        canonical.push_back(error ? PathOf(item).lexically_normal() : path);
         if (DirectoryExists(item)) {
             folders.push_back(canonical.back());
         }

@@ -50,10 +50,10 @@ std::string PreviewFileName() {
         FolderIsWritable(programFolder)) {
         return programFolder + "temp.jpg";
     }
-    const std::string cacheFolder = UserCacheFolder() + "/" + Application->Title();
+    const std::string cacheFolder = JoinPath(UserCacheFolder(), Application->Title());
     std::error_code ignored;
-    std::filesystem::create_directories(cacheFolder, ignored);
-    return cacheFolder + "/temp.jpg";
+    std::filesystem::create_directories(PathOf(cacheFolder), ignored);
+    return JoinPath(cacheFolder, "temp.jpg");
 }
 
 TForm1::TForm1() {

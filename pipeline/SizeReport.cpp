@@ -1,6 +1,7 @@
 #include "pipeline/SizeReport.h"
 
 #include "pipeline/WebExport.h"
+#include "platform/core/FilePaths.h"
 #include "resample/ExtendedMath.h"
 
 #include <algorithm>
@@ -83,10 +84,10 @@ std::string ReportLine(const char* label, int width, int height, std::int64_t by
 
 std::int64_t FileSizeOf(const std::string& path) {
     std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+    if (path.empty() || !std::filesystem::is_regular_file(PathOf(path), ec)) {
         return 0;
     }
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    const std::uintmax_t size = std::filesystem::file_size(PathOf(path), ec);
     return ec ? 0 : static_cast<std::int64_t>(size);
 }
 

@@ -7,19 +7,6 @@ namespace varnelio {
 
 namespace {
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    while (true) {
-        const auto end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) {
-            return parts;
-        }
-        start = end + 1;
-    }
-}
-
 // Photos from cameras often have upper-case extensions; match file names in any case, as the
 // patterns are meant.
 QString AnyCasePattern(const std::string& pattern) {
@@ -50,10 +37,9 @@ public:
     std::optional<std::string> Execute(const TFileDialogRequest& request) override {
         QFileDialog dialog(nullptr, QString::fromStdString(request.Title));
         dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(request.Options.testFlag(TOpenDialog::ofFileMustExist) ? QFileDialog::ExistingFile
-                                                                                  : QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite,
-                         !request.Options.testFlag(TOpenDialog::ofOverwritePrompt));
+        dialog.setFileMode((request.Options & ofFileMustExist) != 0 ? QFileDialog::ExistingFile
+                                                                    : QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, (request.Options & ofOverwritePrompt) == 0);
         dialog.setOption(QFileDialog::HideNameFilterDetails);
         QStringList filters;
         for (const TFilterRow& row : request.Filter) {
@@ -93,7 +79,7 @@ bool TOpenDialog::Execute() {
     request.Filter = ParseFilter(filter_);
     request.FilterIndex = filterIndex_;
     request.DefaultExt = defaultExt_;
-    request.Options = options_;
+    request.Options = options_.toInt();
     request.InitialDir = initialDir_;
     request.FileName = fileName_;
     const std::optional<std::string> chosen = Presenter<TFileDialogPresenter>().Execute(request);
@@ -102,18 +88,6 @@ bool TOpenDialog::Execute() {
     }
     fileName_ = *chosen;
     return true;
-}
-
-std::vector<TFilterRow> ParseFilter(const std::string& filter) {
-    std::vector<TFilterRow> rows;
-    if (filter.empty()) {
-        return rows;
-    }
-    const std::vector<std::string> fields = Split(filter, '|');
-    for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
-        rows.push_back({fields[i], Split(fields[i + 1], ';')});
-    }
-    return rows;
 }
 
 } // namespace varnelio

@@ -2,19 +2,16 @@
 // The open and save dialogs as components of a window: the description sets their title, filter,
 // default extension and options; the program sets InitialDir or FileName and calls Execute. The
 // dialog itself is shown by the presenter in use (a QFileDialog by default), which a test
-// replaces to answer.
+// replaces to answer (platform/core/FileDialogRequests.h).
 //
 //   OpenPictureDialog1->setInitialDir(folder);
 //   if (OpenPictureDialog1->Execute()) { open(OpenPictureDialog1->FileName()); }
 
-#include "platform/core/FormDescription.h"
-#include "platform/qt/Seams.h"
+#include "platform/core/FileDialogRequests.h"
 
 #include <QObject>
 
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace varnelio {
 
@@ -84,34 +81,5 @@ public:
 protected:
     bool Saving() const override { return true; }
 };
-
-struct TFilterRow {
-    std::string Description;
-    std::vector<std::string> Patterns;
-    bool operator==(const TFilterRow&) const = default;
-};
-
-std::vector<TFilterRow> ParseFilter(const std::string& filter);
-
-// Everything a dialog is asked to show.
-struct TFileDialogRequest {
-    bool Save = false;
-    std::string Title;
-    std::vector<TFilterRow> Filter;
-    int FilterIndex = 1;
-    std::string DefaultExt;
-    TOpenDialog::TOpenOptions Options;
-    std::string InitialDir;
-    std::string FileName;
-};
-
-class TFileDialogPresenter {
-public:
-    virtual ~TFileDialogPresenter() = default;
-    // The chosen file's full path, or nullopt when the dialog is cancelled.
-    virtual std::optional<std::string> Execute(const TFileDialogRequest& request) = 0;
-};
-
-template <> TFileDialogPresenter& DefaultPresenter<TFileDialogPresenter>();
 
 } // namespace varnelio

@@ -35,8 +35,4 @@ template <> TShellOpener& DefaultPresenter<TShellOpener>() {
     return opener;
 }
 
-void ShellOpen(const std::string& text) {
-    Presenter<TShellOpener>().Open(text);
-}
-
 } // namespace varnelio

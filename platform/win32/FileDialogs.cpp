@@ -10,19 +10,6 @@ namespace varnelio {
 
 namespace {
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    while (true) {
-        const auto end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) {
-            return parts;
-        }
-        start = end + 1;
-    }
-}
-
 // The system's dialogs, each owned by the window in front.
 class CommonDialogs : public TFileDialogPresenter {
 public:
@@ -72,18 +59,6 @@ public:
 template <> TFileDialogPresenter& DefaultPresenter<TFileDialogPresenter>() {
     static CommonDialogs presenter;
     return presenter;
-}
-
-std::vector<TFilterRow> ParseFilter(const std::string& filter) {
-    std::vector<TFilterRow> rows;
-    if (filter.empty()) {
-        return rows;
-    }
-    const std::vector<std::string> parts = Split(filter, '|');
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-        rows.push_back({parts[i], Split(parts[i + 1], ';')});
-    }
-    return rows;
 }
 
 bool TOpenDialog::Execute() {

@@ -2,17 +2,15 @@
 // The open and save dialogs as components of a window: the description sets their title, filter,
 // default extension and options; the program sets InitialDir or FileName and calls Execute. The
 // dialog is shown by the presenter in use (the system's common dialogs by default), which a test
-// replaces to answer.
+// replaces to answer (platform/core/FileDialogRequests.h).
 //
 //   OpenPictureDialog1->setInitialDir(folder);
 //   if (OpenPictureDialog1->Execute()) { open(OpenPictureDialog1->FileName()); }
 
-#include "platform/core/Seams.h"
+#include "platform/core/FileDialogRequests.h"
 #include "platform/win32/TControl.h"
 
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace varnelio {
 
@@ -65,32 +63,5 @@ public:
 protected:
     bool Saving() const override { return true; }
 };
-
-struct TFilterRow {
-    std::string Description;
-    std::vector<std::string> Patterns;
-    bool operator==(const TFilterRow&) const = default;
-};
-
-std::vector<TFilterRow> ParseFilter(const std::string& filter);
-
-struct TFileDialogRequest {
-    bool Save = false;
-    std::string Title;
-    std::vector<TFilterRow> Filter;
-    int FilterIndex = 1;
-    std::string DefaultExt;
-    TOpenDialog::TOpenOptions Options = 0;
-    std::string InitialDir;
-    std::string FileName;
-};
-
-class TFileDialogPresenter {
-public:
-    virtual ~TFileDialogPresenter() = default;
-    virtual std::optional<std::string> Execute(const TFileDialogRequest& request) = 0;
-};
-
-template <> TFileDialogPresenter& DefaultPresenter<TFileDialogPresenter>();
 
 } // namespace varnelio

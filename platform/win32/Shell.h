@@ -1,23 +1,7 @@
 #pragma once
-// The shell's "open" action for an address or a file (ShellExecuteW), through a presenter that a
-// test can replace to see what was opened.
+// The shell's "open" action on Windows: the default opener is ShellExecuteW
+// (platform/core/ShellOpening.h has the presenter and ShellOpen).
 //
 //   ShellOpen("https://varnelio.example.org");
 
-#include "platform/core/Seams.h"
-
-#include <string>
-
-namespace varnelio {
-
-class TShellOpener {
-public:
-    virtual ~TShellOpener() = default;
-    virtual void Open(const std::string& text) = 0;
-};
-
-template <> TShellOpener& DefaultPresenter<TShellOpener>();
-
-void ShellOpen(const std::string& text);
-
-} // namespace varnelio
+#include "platform/core/ShellOpening.h"

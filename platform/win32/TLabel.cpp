@@ -17,8 +17,10 @@ LRESULT CALLBACK LabelMessages(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_NCHITTEST:
         return HTCLIENT; // a static text lets the mouse through otherwise
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        // A second quick press is the double click's, not a second click's.
         SetCapture(window);
-        label->clickPending_ = true;
+        label->clickPending_ = message == WM_LBUTTONDOWN;
         label->MouseDown(mbLeft, x, y);
         return 0;
     case WM_LBUTTONUP: {
@@ -26,10 +28,12 @@ LRESULT CALLBACK LabelMessages(HWND window, UINT message, WPARAM wParam, LPARAM 
         const bool inside = x >= 0 && y >= 0 && x < label->Width() && y < label->Height();
         const bool click = label->clickPending_ && inside;
         label->clickPending_ = false;
-        label->MouseUp(mbLeft, x, y);
+        // As the framework orders them: the click while the button still counts as held, then
+        // the release.
         if (click) {
             label->Click();
         }
+        label->MouseUp(mbLeft, x, y);
         return 0;
     }
     case WM_RBUTTONDOWN:

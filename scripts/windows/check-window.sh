@@ -4,15 +4,14 @@
 # the preview file is the Linux build's web version of the photo byte for byte; the Send To
 # shortcut targets the program (read back by the shell link object and by lnkinfo); closing
 # leaves CheminImagesPerso in the registry; an unsupported file gives the information box, no
-# window, and status 1.
+# window, and status 1. The photo is made here, by the program's own JPEG writer.
 #
-#   xvfb-run -a scripts/windows/check-window.sh build-windows x86_64 build/cli/varnelio-batch PHOTO
+#   xvfb-run -a scripts/windows/check-window.sh build-windows x86_64 build/cli/varnelio-batch
 set -uo pipefail
 root=$(realpath "$(dirname "$0")/../..")
 dir=$(realpath "$1")
 arch=$2
 linux_batch=$(realpath "$3")
-photo=$(realpath "$4")
 build=$dir/$arch/build
 export WINEPREFIX=$dir/wine-window WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 [ -f "$WINEPREFIX/system.reg" ] || { mkdir -p "$WINEPREFIX"; wineboot --init >/dev/null 2>&1; wineserver -w; }
@@ -22,8 +21,8 @@ work=$(mktemp -d)
 trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/Programme" "$work/photos"
 cp "$build/app/varnelio.exe" "$work/Programme/"
-cp "$photo" "$work/photos/photo.jpg"
 probe() { "$root/scripts/windows/wine-run" "$build/tests/platform/win32/window-probe.exe" "$@" | tr -d '\r'; }
+probe photo "$(winepath -w "$work/photos/photo.jpg")" 1024 683
 failures=0
 check() { # what, expected, got
     if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAILED: $1: expected [$2], got [$3]"; failures=$((failures + 1)); fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# make test-windows: the Qt-free test suites of both Windows builds under Wine, headless, then a
-# sample of the corpus converted by both and by the Linux build, compared byte for byte.
+# make test-windows: the test suites of both Windows builds under Wine, headless (the window's on
+# Wine's display-less driver), then a sample of the corpus converted by both and by the Linux build,
+# compared byte for byte, then the program itself driven on a virtual display.
 #
 #   scripts/windows/test.sh build-windows 6 build/cli/varnelio-batch
 set -euo pipefail
@@ -22,11 +23,7 @@ start=$SECONDS
 "$root/scripts/windows/compare-with-linux.sh" --sample 8 "$dir/compare" "$linux_batch" \
     "$dir/x86_64/build/cli/varnelio-batch.exe" "$dir/i686/build/cli/varnelio-batch.exe" || status=1
 echo "windows: comparison with Linux took $((SECONDS - start)) s"
-photo=$root/tests/fixtures/window-photo.jpg
-if [ -d "$root/../shared/corpus/jpeg" ]; then photo=$(ls "$root"/../shared/corpus/jpeg/*.jpg | head -n 1); fi
-if [ -f "$photo" ]; then
-    start=$SECONDS
-    xvfb-run -a -s '-screen 0 1024x768x24' "$root/scripts/windows/check-window.sh" "$dir" x86_64 "$linux_batch" "$photo" || status=1
-    echo "windows: the window's checks took $((SECONDS - start)) s"
-fi
+start=$SECONDS
+xvfb-run -a -s '-screen 0 1024x768x24' "$root/scripts/windows/check-window.sh" "$dir" x86_64 "$linux_batch" || status=1
+echo "windows: the window's checks took $((SECONDS - start)) s"
 exit $status

@@ -43,16 +43,7 @@ std::string WindowFixture::Photo(const std::string& name, int width, int height)
 }
 
 std::string WindowFixture::BmpPhoto(const std::string& name, int width, int height) {
-    const TBitmap pixels = GradientBitmap(width, height);
-    std::vector<std::vector<std::uint8_t>> rows; // stored bottom first
-    for (int y = height - 1; y >= 0; --y) {
-        rows.emplace_back(pixels.ScanLine(y), pixels.ScanLine(y) + static_cast<std::size_t>(width) * 3);
-    }
-    BmpFields fields;
-    fields.width = width;
-    fields.height = height;
-    fields.pixels = Rows(rows);
-    return FileWith(name, BuildBmp(fields));
+    return FileWith(name, Bmp24Of(GradientBitmap(width, height)));
 }
 
 std::string WindowFixture::FileWith(const std::string& name, const std::vector<std::uint8_t>& bytes) {

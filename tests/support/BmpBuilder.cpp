@@ -85,6 +85,19 @@ std::vector<std::uint8_t> Rows(const std::vector<std::vector<std::uint8_t>>& row
     return out;
 }
 
+std::vector<std::uint8_t> Bmp24Of(const TBitmap& bitmap) {
+    std::vector<std::vector<std::uint8_t>> rows;
+    for (int y = bitmap.Height() - 1; y >= 0; --y) {
+        rows.emplace_back(bitmap.ScanLine(y),
+                          bitmap.ScanLine(y) + static_cast<std::size_t>(bitmap.Width()) * 3);
+    }
+    BmpFields fields;
+    fields.width = bitmap.Width();
+    fields.height = bitmap.Height();
+    fields.pixels = Rows(rows);
+    return BuildBmp(fields);
+}
+
 std::vector<std::uint8_t> Words16(const std::vector<std::uint16_t>& words) {
     std::vector<std::uint8_t> out;
     for (std::uint16_t w : words) {

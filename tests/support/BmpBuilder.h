@@ -39,6 +39,9 @@ std::vector<std::uint8_t> BuildBmp(const BmpFields& fields);
 
 TRGBQuad Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
+// A plain 24-bit BMP file of the bitmap's pixels, stored bottom row first.
+std::vector<std::uint8_t> Bmp24Of(const TBitmap& bitmap);
+
 // Stored rows, each padded with zeros to a multiple of 4 bytes.
 std::vector<std::uint8_t> Rows(const std::vector<std::vector<std::uint8_t>>& rows);
 

@@ -5,16 +5,21 @@
 //                             maximised, then closes it as its close box does
 //   window-probe.exe refusal  waits for the box of a refused file, prints it and presses OK
 //   window-probe.exe link FILE   prints the target of a shell link, read by the shell link object
+//   window-probe.exe photo FILE WIDTH HEIGHT   writes a JPEG photo of that size (a gradient, through
+//                             the program's own JPEG writer at quality 90)
 //
 // Exits 1 when what it waits for does not come within a minute.
+#include "pipeline/WebExport.h"
 #include "platform/core/windows/WideText.h"
 #include "platform/win32/ShellLinks.h"
+#include "tests/support/SyntheticImages.h"
 
 #include <windows.h>
 
 #include <objbase.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -86,6 +91,12 @@ int wmain(int argc, wchar_t** argv) {
     if (what == L"link" && argc > 2) {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         std::printf("%s\n", varnelio::ShellLinkTarget(Utf8(argv[2])).c_str());
+        return 0;
+    }
+    if (what == L"photo" && argc > 4) {
+        const auto width = static_cast<int>(std::wcstol(argv[3], nullptr, 10));
+        const auto height = static_cast<int>(std::wcstol(argv[4], nullptr, 10));
+        varnelio::WriteJpegFile(varnelio::test::GradientBitmap(width, height), Utf8(argv[2]), 90);
         return 0;
     }
     return 2;
