@@ -1,8 +1,10 @@
 #include "app/DropConversion.h"
 
 #include "app/DropProgressDialog.h"
+#include "app/DropWorker.h"
 #include "formats/BatchPhotoFormats.h"
 #include "jobs/BatchPlan.h"
+#include "jobs/ConversionWorkers.h"
 #include "jobs/FailureText.h"
 #include "jobs/JobConversion.h"
 #include "jobs/JobRunner.h"
@@ -130,17 +132,25 @@ DropSummary DropConversion::Run(TForm& window) {
     std::atomic<bool> stop{false};
     DropProgress progress(window, stop);
     TDropConverter& converter = Presenter<TDropConverter>();
+    const JobSettings* running = &settings_;
     const JobConverter convert = [&](const BatchJob& job, int threads) {
-        return converter.Convert(job, settings_, threads);
+        return converter.Convert(job, *running, threads);
     };
 
     // What the work tells the window goes through its event queue, in order.
     DropSummary summary;
     progress.Dialog().Run([&] {
         try {
+            // Each photo read and converted in a sealed worker process, where the program has them.
+            std::optional<ConversionWorkers> workers;
+            JobSettings settings = settings_;
+            if (!DropWorkersProgram().empty() && ConversionWorkers::Available()) {
+                settings.workers = &workers.emplace(DropWorkersProgram());
+            }
+            running = &settings;
             WalkTally tally;
-            const BatchPlan plan = PlanBatch(settings_, CollectPhotos(items_, true, settings_, &tally));
-            RemoveLeftovers(plan.jobs, settings_);
+            const BatchPlan plan = PlanBatch(settings, CollectPhotos(items_, true, settings, &tally));
+            RemoveLeftovers(plan.jobs, settings);
             progress.SetTotal(static_cast<int>(plan.jobs.size()));
             std::vector<std::optional<BatchResult>> results(plan.jobs.size());
             int done = 0;
@@ -148,7 +158,7 @@ DropSummary DropConversion::Run(TForm& window) {
                 results[job] = std::move(result);
                 progress.SetDone(++done);
             };
-            RunPlan(plan, settings_, 0, record, stop, convert);
+            RunPlan(plan, settings, 0, record, stop, convert);
             summary = Summarise(plan, results, stop);
             summary.otherFiles = tally.otherFiles;
         } catch (...) {

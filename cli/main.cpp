@@ -2,15 +2,18 @@
 #include "cli/BatchInputs.h"
 #include "cli/BatchOptions.h"
 #include "cli/BatchRunner.h"
+#include "cli/BatchWorker.h"
 #include "cli/ExitStatus.h"
 #include "cli/OutputChannel.h"
 #include "cli/PrintableText.h"
+#include "jobs/ConversionWorkers.h"
 #include "jobs/FailureText.h"
 #include "pipeline/PhotoImport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FullTransfer.h"
 #include "platform/core/ProgramStart.h"
 #include "platform/core/TemporaryFiles.h"
+#include "platform/core/WorkerProcess.h"
 
 #include <cerrno>
 #include <new>
@@ -71,6 +74,9 @@ int UsageFailure(const varnelio::UsageError& e) {
 
 int main(int argc, char** argv) {
     using namespace varnelio;
+    if (IsWorkerStart(argc, argv)) {
+        return RunBatchConversionWorker();
+    }
     // A closed pipe shows as a failed write, so that no photo is cut off in the middle of its
     // output file.
     const ProgramStart start(argc, argv);
@@ -103,6 +109,11 @@ int main(int argc, char** argv) {
             return UsageFailure(e);
         }
         RegisterPhotoFormats();
+        // Each photo read and converted in a sealed worker process of this program.
+        std::optional<ConversionWorkers> workers;
+        if (!options.dryRun && ConversionWorkers::Available()) {
+            options.workers = &workers.emplace(WorkerFactory::ThisProgram());
+        }
         const bool progress = !options.quiet && isatty(STDERR_FILENO) != 0;
         BatchCounts counts;
         try {

@@ -52,6 +52,7 @@ struct HeifLibrary {
     VARNELIO_LOADED_FUNCTION(library, heif_image_handle_has_alpha_channel)
     VARNELIO_LOADED_FUNCTION(library, heif_image_handle_is_premultiplied_alpha)
     VARNELIO_LOADED_FUNCTION(library, heif_image_handle_release)
+    VARNELIO_LOADED_FUNCTION(library, heif_init)
     VARNELIO_LOADED_FUNCTION(library, heif_image_handle_release_auxiliary_type)
     VARNELIO_LOADED_FUNCTION(library, heif_image_release)
     VARNELIO_LOADED_FUNCTION(library, heif_item_get_item_data)

@@ -1,5 +1,6 @@
 #include "jobs/JobConversion.h"
 
+#include "jobs/ConversionWorkers.h"
 #include "jobs/FailureText.h"
 #include "jobs/PhotoSource.h"
 #include "pipeline/PhotoConversion.h"
@@ -137,7 +138,6 @@ BatchResult ConvertJob(const BatchJob& job, const JobSettings& settings, int thr
     write.markAsWebVersion = true;
     try {
         const PhotoSource source = OpenPhoto(job);
-        const PhotoFormat& format = ContentFormat(source, job.photo, settings);
         if (settings.keepDates) {
             write.modified = ModificationTime(source, job.photo);
         }
@@ -149,7 +149,14 @@ BatchResult ConvertJob(const BatchJob& job, const JobSettings& settings, int thr
                 conversion.sizes.push_back(planned.size);
             }
         }
-        const ConvertedPhoto web = ConvertPhoto(source.file.get(), format, conversion, threads);
+        // The photo is read and converted in a worker where there are some: this process opens it
+        // and writes what comes back.
+        const ConvertedPhoto web =
+            settings.workers != nullptr
+                ? settings.workers->Convert(source.file.get(), job.photo, conversion, settings.formats,
+                                            threads)
+                : ConvertPhoto(source.file.get(), ContentFormat(source, job.photo, settings), conversion,
+                               threads);
         result.before = web.before;
         result.beforeBytes = web.photoBytes;
         DescribeUpright(web, result);

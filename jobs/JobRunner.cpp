@@ -60,8 +60,9 @@ void RunPlan(const BatchPlan& plan, const JobSettings& settings, int threads, co
         return convert ? convert(job, threadsPerPhoto) : ConvertJob(job, settings, threadsPerPhoto);
     };
     const auto resultWithinMemory = [&](const BatchJob& job) {
+        // Conversion workers gate their photos themselves, from the estimate the worker reads.
         if (run == PlanRun::DryRun || (workers == 1 && !budget.grantedLimit) || !job.skipReason.empty() ||
-            !job.failure.empty()) {
+            !job.failure.empty() || settings.workers != nullptr) {
             return result(job);
         }
         const std::int64_t estimate = EstimatePhotoMemory(job, settings);

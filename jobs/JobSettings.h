@@ -18,6 +18,8 @@
 
 namespace varnelio {
 
+class ConversionWorkers;
+
 struct JobSettings : ConversionOptions {
     std::string outputDir; // empty: beside each photo
     // The outputs' names, the output format's extension added; with several sizes, a name without
@@ -31,6 +33,9 @@ struct JobSettings : ConversionOptions {
     // The formats whose outputs a walk passes over, so that a run never takes another format's
     // outputs for photos; empty: the output format's alone.
     std::span<const OutputFormat* const> outputFormats;
+    // Where photos are converted: in these worker processes (ConversionWorkers.h), which also
+    // gate their memory; null: in this process.
+    ConversionWorkers* workers = nullptr;
 };
 
 } // namespace varnelio

@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace varnelio {
 
@@ -21,6 +23,7 @@ public:
     class Lease {
     public:
         Lease(MemoryGate& gate, std::int64_t bytes) : gate_(gate), bytes_(bytes) {}
+        Lease(Lease&& other) noexcept : gate_(other.gate_), bytes_(std::exchange(other.bytes_, 0)) {}
         ~Lease() { gate_.Release(bytes_); }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
@@ -31,6 +34,9 @@ public:
     };
 
     [[nodiscard]] Lease Acquire(std::int64_t bytes);
+    // The lease when there is room for it now and no one waits, without waiting; nullopt
+    // otherwise.
+    [[nodiscard]] std::optional<Lease> TryAcquire(std::int64_t bytes);
 
     // How many Acquire calls are waiting (for tests).
     int Waiting() const;

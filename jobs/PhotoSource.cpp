@@ -64,10 +64,15 @@ PhotoSource OpenPhoto(const BatchJob& job) {
 
 const PhotoFormat& ContentFormat(const PhotoSource& source, const std::string& photo,
                                  const JobSettings& settings) {
-    const FileHead head = ReadStreamHead(source.file.get(), kPhotoHeadBytes);
-    const PhotoFormat* format = FindPhotoFormatOfContent(settings.formats, head.bytes, photo);
+    return ContentFormat(source.file.get(), photo, settings.formats);
+}
+
+const PhotoFormat& ContentFormat(std::FILE* file, const std::string& photo,
+                                 std::span<const PhotoFormat* const> formats) {
+    const FileHead head = ReadStreamHead(file, kPhotoHeadBytes);
+    const PhotoFormat* format = FindPhotoFormatOfContent(formats, head.bytes, photo);
     if (format == nullptr) {
-        throw NotAPhoto(settings.formats, head.size == 0);
+        throw NotAPhoto(formats, head.size == 0);
     }
     return *format;
 }

@@ -29,6 +29,9 @@ PhotoSource OpenPhoto(const BatchJob& job);
 // named ".jpg" is read as a PNG); the file is left at its start. NotAPhoto when it is of none.
 const PhotoFormat& ContentFormat(const PhotoSource& source, const std::string& photo,
                                  const JobSettings& settings);
+// The same of an open file, among these formats.
+const PhotoFormat& ContentFormat(std::FILE* file, const std::string& photo,
+                                 std::span<const PhotoFormat* const> formats);
 
 // The photo's modification time as the system keeps it, whatever its year.
 FileTime ModificationTime(const PhotoSource& source, const std::string& photo);

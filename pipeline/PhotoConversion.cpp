@@ -34,14 +34,18 @@ bool PlacesByDetail(const ConversionOptions& options) {
     return options.HasBox() && options.boxFit == BoxFit::Fill && options.gravity == Gravity::Attention;
 }
 
-PhotoReadOptions ReadOptionsFor(const ConversionOptions& options, int threads) {
+PhotoReadOptions ReadOptionsFor(const ConversionOptions& options, int threads, const MemoryAdmission& admit) {
     PhotoReadOptions read;
     read.reducedForLongSide = options.photo.fast ? ReducedForLongSide(options) : 0;
     read.keepMetadata = options.finishing != nullptr && options.finishing->NeedsMetadata(options.photo);
     read.keepGainMap = options.keepGainMap;
     read.threads = threads;
-    read.check = [&options, threads](const PhotoFrame& frame) {
-        RequireConversionMemory(ConversionBytes(frame, options, threads));
+    read.check = [&options, threads, &admit](const PhotoFrame& frame) {
+        const std::int64_t bytes = ConversionBytes(frame, options, threads);
+        RequireConversionMemory(bytes);
+        if (admit) {
+            admit(bytes);
+        }
     };
     return read;
 }
@@ -305,8 +309,13 @@ const FinishedVersion& Succeeded(const ConvertedVersion& version) {
 
 ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const ConversionOptions& options,
                             int threads) {
+    return ConvertPhoto(file, format, options, threads, {});
+}
+
+ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const ConversionOptions& options,
+                            int threads, const MemoryAdmission& admit) {
     CheckPhotoHead(file, format);
-    const std::unique_ptr<PhotoReader> reader = format.open(file, ReadOptionsFor(options, threads));
+    const std::unique_ptr<PhotoReader> reader = format.open(file, ReadOptionsFor(options, threads, admit));
     ConvertedPhoto photo;
     photo.before = reader->StoredSize();
     if (photo.before.Width == 0 || photo.before.Height == 0) {

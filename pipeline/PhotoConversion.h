@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,13 @@ const FinishedVersion& Succeeded(const ConvertedVersion& version);
 // resampler's. A version's own failure (its finishing's, its encoder's) is kept in the version.
 ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const ConversionOptions& options,
                             int threads = 1);
+
+// Told the conversion's estimate (ConversionBytes) once the headers give it and before the picture
+// is allocated, again when the reader finds it needs more (a gain map); it may wait for room, or
+// throw to refuse the photo.
+using MemoryAdmission = std::function<void(std::int64_t bytes)>;
+ConvertedPhoto ConvertPhoto(std::FILE* file, const PhotoFormat& format, const ConversionOptions& options,
+                            int threads, const MemoryAdmission& admit);
 // The same from the file at a path.
 ConvertedPhoto ConvertPhotoFile(const std::string& path, const PhotoFormat& format,
                                 const ConversionOptions& options, int threads = 1);

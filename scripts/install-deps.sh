@@ -11,7 +11,7 @@ packages=(
     slurm-wlm munge openssh-server openssh-client python3-kubernetes python3-yaml
     liblcms2-dev libexif-dev libexpat1-dev libwebp-dev libavif-dev libjxl-dev libhwy-dev libjxl-tools libtiff-dev
     xvfb xauth x11-apps x11-utils imagemagick xdotool fonts-liberation2
-    libglib2.0-dev libglib2.0-bin desktop-file-utils clang-format
+    libglib2.0-dev libglib2.0-bin desktop-file-utils clang-format libseccomp-dev
     dpkg-dev appstream lintian libimage-exiftool-perl
 )
 # The Windows build's cross-compilers, the tools that build the libraries from their Debian

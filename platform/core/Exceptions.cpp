@@ -66,6 +66,38 @@ EOutputTooLarge::EOutputTooLarge(std::string_view format, int maxSide, long long
                 " pixels de côté (image de " + std::to_string(width) + " x " + std::to_string(height) +
                 " pixels)") {}
 
+namespace {
+
+std::string WorkerEndText(bool exited, int code, int signal, std::string_view signalName) {
+    if (exited) {
+        return "le processus de conversion s'est arrêté sans rendre la photo (code de sortie " +
+               std::to_string(code) + ")";
+    }
+    const std::string which = " (signal " + std::to_string(signal) + ", " + std::string(signalName) + ")";
+    if (signalName == "SIGSYS") {
+        return "la conversion a été arrêtée" + which +
+               " : elle a tenté ce qu'une lecture de photo n'a pas à faire, ouvrir un fichier, une connexion "
+               "ou un programme";
+    }
+    if (signalName == "SIGSEGV" || signalName == "SIGBUS" || signalName == "SIGILL" ||
+        signalName == "SIGFPE") {
+        return "la bibliothèque qui lit ou écrit cette photo a planté" + which +
+               " : la photo est sans doute endommagée";
+    }
+    if (signalName == "SIGABRT") {
+        return "la bibliothèque qui lit ou écrit cette photo a interrompu la conversion" + which;
+    }
+    if (signalName == "SIGKILL") {
+        return "la conversion a été tuée" + which + ", peut-être par le système faute de mémoire";
+    }
+    return "la conversion a été interrompue" + which;
+}
+
+} // namespace
+
+EWorkerEnded::EWorkerEnded(bool exited, int code, int signal, std::string_view signalName)
+    : Exception(WorkerEndText(exited, code, signal, signalName)) {}
+
 EInternalError::EInternalError(std::string_view what)
     : Exception("erreur interne (" + std::string(what) + ")") {}
 

@@ -105,6 +105,14 @@ public:
     EOutputTooLarge(std::string_view format, int maxSide, long long width, long long height);
 };
 
+// The process a photo was converted in (WorkerProcess.h) ended before it handed the photo back: by
+// a signal (a crash, an abort, a kill, the sandbox's refusal), or by exiting. Worded by how.
+class EWorkerEnded : public Exception {
+public:
+    // `signalName` as the system names the signal ("SIGSEGV").
+    EWorkerEnded(bool exited, int code, int signal, std::string_view signalName);
+};
+
 // A condition the program's own code should never meet (a bug): "erreur interne (<what>)".
 class EInternalError : public Exception {
 public:

@@ -25,6 +25,12 @@ void KeepFreedMemoryForReuse() {
     });
 }
 
+void GiveFreedMemoryBack() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 std::vector<void*> TakeHeapPieces(std::size_t bytes) {
     KeepFreedMemoryForReuse();
     std::vector<void*> pieces;

@@ -14,6 +14,10 @@ namespace varnelio {
 // Where the C library has no such setting, nothing changes.
 void KeepFreedMemoryForReuse();
 
+// Hands what is free in every thread's heap back to the system now, once work that took far more
+// than the next will is over.
+void GiveFreedMemoryBack();
+
 // `bytes` or so of the calling thread's heap, taken in pieces of kHeapPieceBytes, well under the
 // size from which blocks get mappings of their own (which would go back to the system once freed):
 // memory to prepare (advise, touch) and hand back to the heap, which then keeps it for the next

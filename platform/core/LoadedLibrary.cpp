@@ -2,11 +2,14 @@
 
 #include "platform/core/Exceptions.h"
 
+#include <atomic>
 #include <dlfcn.h>
 
 namespace varnelio {
 
 namespace {
+
+std::atomic<bool> forbidden{false};
 
 std::string LastError() {
     const char* reason = dlerror();
@@ -15,9 +18,17 @@ std::string LastError() {
 
 } // namespace
 
+void LoadedLibrary::ForbidOpening() {
+    forbidden = true;
+}
+
 LoadedLibrary::LoadedLibrary(const char* name) : name_(name != nullptr ? name : "") {
     if (name == nullptr) {
         return;
+    }
+    if (forbidden) {
+        throw Exception("Impossible de charger la bibliothèque " + name_ +
+                        " : le processus de conversion, mis en sécurité, n'ouvre plus de fichier");
     }
     handle_ = dlopen(name, RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {

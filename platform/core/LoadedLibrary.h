@@ -38,6 +38,10 @@ public:
 
     void* Symbol(const char* name) const;
 
+    // From now on no library is opened: a sealed worker process (WorkerSandbox.h) may not open
+    // files. A library opened before stays.
+    static void ForbidOpening();
+
     template <typename Function> Function Get(const char* name) const {
         return reinterpret_cast<Function>(Symbol(name));
     }

@@ -3,6 +3,7 @@
 
 #include "app/DropConversion.h"
 #include "app/DropProgressDialog.h"
+#include "app/DropWorker.h"
 #include "pipeline/JpegDecoder.h"
 #include "pipeline/SizeReport.h"
 #include "platform/core/FileBytes.h"
@@ -26,6 +27,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -145,6 +147,34 @@ TEST_F(Drop, AnExistingWebVersionIsPassedOverAndAFailureStopsNoOtherPhoto) {
         << text;
     EXPECT_NE(text.find("\r1 photo en échec :\r" + broken + " : ce fichier n'est pas une photo : "),
               std::string::npos)
+        << text;
+}
+
+// The window's drops convert in sealed workers as the batch does (the batch's own worker serves
+// them here: the test program has none): a photo whose worker crashes fails alone, saying so, and
+// the others are saved as the window saves them.
+TEST_F(Drop, APhotoThatCrashesItsWorkerFailsAloneInTheSummary) {
+    const std::string first = Photo("a.jpg", 64, 48);
+    const std::string crashing = Photo("b.jpg", 64, 48);
+    const std::string last = Photo("c.jpg", 48, 64);
+    ConvertDropsInWorkersOf(VARNELIO_BATCH_EXE);
+    ::setenv("VARNELIO_WORKER_SELF_TEST", "crash:b.jpg", 1);
+    TForm1& form = CreateWindow();
+    const bool dropped = DropOnPreview(form, {FileUrl(first), FileUrl(crashing), FileUrl(last)});
+    ::unsetenv("VARNELIO_WORKER_SELF_TEST");
+    ConvertDropsInWorkersOf("");
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(ReadWholeFile(WebVersion(first)), ExpectedWebJpeg(first, 600, 25));
+    EXPECT_EQ(ReadWholeFile(WebVersion(last)), ExpectedWebJpeg(last, 600, 25));
+    EXPECT_FALSE(std::filesystem::exists(WebVersion(crashing)));
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string& text = Boxes().back().Text;
+    EXPECT_TRUE(text.starts_with("2 photos enregistrées pour le web.\r")) << text;
+    EXPECT_NE(
+        text.find("\r1 photo en échec :\r" + crashing +
+                  " : la bibliothèque qui lit ou écrit cette photo a planté (signal 11, SIGSEGV) : la photo "
+                  "est sans doute endommagée."),
+        std::string::npos)
         << text;
 }
 

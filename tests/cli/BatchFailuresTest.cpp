@@ -1,10 +1,13 @@
+#include "pipeline/WebExport.h"
 #include "tests/cli/BatchProcess.h"
 #include "tests/cli/ScaleFixtures.h"
 #include "tests/support/PngFiles.h"
+#include "tests/support/SyntheticImages.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -46,6 +49,80 @@ TEST(BatchFailures, ADamagedPhotoIsToldInFrenchWithTheLibrarysWordsInJsonAlone) 
     EXPECT_NE(end.err.find("cassée.png : échec : Image PNG incorrecte : données endommagées\n"),
               std::string::npos)
         << end.err;
+}
+
+// What a worker is made to do in place of converting a photo (ConversionWorker.h), for the run
+// that this lives through.
+class WorkerSelfTest {
+public:
+    explicit WorkerSelfTest(const std::string& what) {
+        ::setenv("VARNELIO_WORKER_SELF_TEST", what.c_str(), 1);
+    }
+    ~WorkerSelfTest() { ::unsetenv("VARNELIO_WORKER_SELF_TEST"); }
+};
+
+struct Misbehaviour {
+    const char* what;
+    const char* message; // its photo's message
+};
+
+// Three photos, the middle one's worker made to misbehave: that photo alone fails, saying what
+// happened in French, and the photos on each side are converted by a fresh worker.
+void ExpectThePhotoToFailAlone(const Misbehaviour& m, const char* jobs) {
+    SCOPED_TRACE(std::string(m.what) + ", -j " + jobs);
+    test::TempDir dir;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        WriteJpegFile(test::NoiseBitmap(64, 48, 7), dir.File(name), 90);
+    }
+    const WorkerSelfTest test(std::string(m.what) + ":b.jpg");
+    const test::ProcessEnd end =
+        test::RunBatchProcess({"--json", "-j", jobs, "a.jpg", "b.jpg", "c.jpg"}, dir.Path());
+    EXPECT_EQ(end.status, 1);
+    const std::vector<json> lines = test::JsonLines(end.out);
+    ASSERT_EQ(lines.size(), 4u) << end.out;
+    EXPECT_EQ(lines[0]["status"], "converted");
+    EXPECT_EQ(lines[1]["status"], "failed");
+    EXPECT_EQ(lines[1]["message"], m.message);
+    EXPECT_EQ(lines[2]["status"], "converted");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "b_web.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "c_web.jpg"));
+}
+
+TEST(BatchFailures, ACrashAnAbortAKillOrAnExitInAWorkerFailsItsPhotoAlone) {
+    const Misbehaviour cases[] = {
+        {"crash", "la bibliothèque qui lit ou écrit cette photo a planté (signal 11, SIGSEGV) : la photo est "
+                  "sans doute endommagée"},
+        {"abort",
+         "la bibliothèque qui lit ou écrit cette photo a interrompu la conversion (signal 6, SIGABRT)"},
+        {"kill", "la conversion a été tuée (signal 9, SIGKILL), peut-être par le système faute de mémoire"},
+        {"exit", "le processus de conversion s'est arrêté sans rendre la photo (code de sortie 3)"},
+    };
+    for (const Misbehaviour& m : cases) {
+        for (const char* jobs : {"1", "3"}) {
+            ExpectThePhotoToFailAlone(m, jobs);
+        }
+    }
+}
+
+// Once sealed, a worker that tries to open a file or to make a socket is ended by the system on
+// the spot, and its photo fails.
+TEST(BatchFailures, ASealedWorkerThatOpensAFileOrASocketIsStopped) {
+    const char* sandboxed =
+        "la conversion a été arrêtée (signal 31, SIGSYS) : elle a tenté ce qu'une lecture de "
+        "photo n'a pas à faire, ouvrir un fichier, une connexion ou un programme";
+    for (const char* what : {"open", "socket"}) {
+        ExpectThePhotoToFailAlone({what, sandboxed}, "1");
+    }
+}
+
+// Past the memory its worker is limited to, an allocation fails: the photo fails as out of memory,
+// not as damaged data. (The sanitizers' shadow memory cannot run under such a limit.)
+TEST(BatchFailures, AWorkerThatRunsPastItsMemoryFailsItsPhotoAsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space limits and the sanitizers do not mix";
+#else
+    ExpectThePhotoToFailAlone({"allocate", "mémoire insuffisante pour cette photo"}, "1");
+#endif
 }
 
 } // namespace

@@ -1,0 +1,132 @@
+#include "jobs/ConversionWorkers.h"
+
+#include "jobs/WorkerWire.h"
+#include "platform/core/Exceptions.h"
+
+#include <csignal>
+#include <cstring>
+#include <optional>
+
+namespace varnelio {
+
+namespace {
+
+// The most a worker's reply may claim: every version of a photo encoded, far within one
+// conversion's memory.
+constexpr std::size_t kMaxReplyBytes = std::size_t{1} << 30;
+
+constexpr std::int64_t kMegabyte = 1 << 20;
+
+// What most photos need at most (a camera photo's conversion to 600 pixels takes about 50 MB):
+// admitted with the photo when there is room, so that its worker does not wait for an answer to
+// its estimate.
+constexpr std::int64_t kPreAdmitted = 64 * kMegabyte;
+
+// The most a worker may ever map beyond what it maps when it starts: the most a photo may be
+// admitted for, and its threads' stacks and heaps, whatever the worker does.
+std::int64_t Ceiling(std::int64_t budget) {
+    return 2 * budget + 4 * 1024 * kMegabyte;
+}
+
+std::string SignalName(int signal) {
+    const char* abbreviation = ::sigabbrev_np(signal);
+    return abbreviation != nullptr ? std::string("SIG") + abbreviation : std::to_string(signal);
+}
+
+[[noreturn]] void ThrowEnded(WorkerProcess& worker) {
+    const WorkerEnd end = worker.Wait();
+    throw EWorkerEnded(end.exited, end.code, end.signal, SignalName(end.signal));
+}
+
+} // namespace
+
+ConversionWorkers::ConversionWorkers(std::string program)
+    : factory_(std::move(program)), budget_(ConversionMemoryBudget()), gate_(budget_.bytes) {
+    // Its libraries load while the inputs are walked and planned.
+    factory_.Prepare();
+}
+
+ConversionWorkers::~ConversionWorkers() = default;
+
+bool ConversionWorkers::Available() {
+    return WorkerFactory::Available();
+}
+
+std::unique_ptr<WorkerProcess> ConversionWorkers::Take() {
+    {
+        const std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            std::unique_ptr<WorkerProcess> worker = std::move(idle_.back());
+            idle_.pop_back();
+            return worker;
+        }
+    }
+    std::unique_ptr<WorkerProcess> worker = factory_.Start();
+    if (worker == nullptr) {
+        throw Exception("Impossible de lancer un processus de conversion");
+    }
+    const std::int64_t mapped = worker->AddressSpace();
+    worker->CapAddressSpace(mapped > 0 ? mapped + Ceiling(budget_.bytes) : 0);
+    return worker;
+}
+
+void ConversionWorkers::GiveBack(std::unique_ptr<WorkerProcess> worker) {
+    const std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(worker));
+}
+
+ConvertedPhoto ConversionWorkers::Convert(std::FILE* file, const std::string& photo,
+                                          const ConversionOptions& options,
+                                          std::span<const PhotoFormat* const> formats, int threads) {
+    // A worker that misbehaves in any way is dropped with its photo (its destructor ends it).
+    std::unique_ptr<WorkerProcess> worker = Take();
+    // Room taken for most photos' needs when there is some, so that the worker need not wait for
+    // an answer to its estimate.
+    std::optional<MemoryGate::Lease> lease = gate_.TryAcquire(kPreAdmitted);
+    const std::int64_t preAdmitted = lease ? kPreAdmitted : 0;
+    if (!worker->Channel().Send(WireTask(photo, options, formats, threads, preAdmitted), ::fileno(file))) {
+        ThrowEnded(*worker);
+    }
+    for (;;) {
+        std::optional<WorkerChannel::Message> reply = worker->Channel().Receive(kMaxReplyBytes);
+        if (!reply) {
+            ThrowEnded(*worker);
+        }
+        switch (KindOf(reply->bytes)) {
+        case WireKind::Estimate: {
+            const std::int64_t estimate = ReadWireEstimate(reply->bytes);
+            std::string refusal;
+            if (budget_.Refuses(estimate)) {
+                refusal = budget_.RefusalText(estimate);
+            } else {
+                // A larger estimate of the same photo takes the place of the earlier one.
+                lease.reset();
+                lease.emplace(gate_.Acquire(estimate));
+            }
+            if (!worker->Channel().Send(WireAdmitted(refusal))) {
+                ThrowEnded(*worker);
+            }
+            break;
+        }
+        case WireKind::Done: {
+            ConvertedPhoto web = ReadWireDone(reply->bytes);
+            if (web.versions.size() != options.sizes.size()) {
+                throw EWireError();
+            }
+            GiveBack(std::move(worker));
+            return web;
+        }
+        case WireKind::Failed: {
+            WireFailure failed = ReadWireFailed(reply->bytes);
+            if (!failed.ending) {
+                GiveBack(std::move(worker));
+            }
+            throw failed.failure;
+        }
+        default:
+            throw EWireError();
+        }
+    }
+}
+
+} // namespace varnelio

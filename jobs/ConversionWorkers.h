@@ -1,0 +1,61 @@
+#pragma once
+// Where a batch's photos are converted when they are not converted in its own process: worker
+// processes of the program (ConversionWorker.h), each sealed against doing anything but reading
+// the photo it is handed and giving back its web versions. A photo that crashes, aborts, runs out
+// of memory in a library or is killed fails alone, with a French message saying so; its worker is
+// replaced for the next photo. The workers are kept from photo to photo, as many as photos run at
+// once.
+//
+// Each worker tells its photo's memory estimate before the picture is allocated: the photo waits
+// for room in the gate the workers share, is refused when it could never fit what the process is
+// granted (MemoryBudget.h), and its worker's address space is then limited a little above it, so
+// that a decoder that goes past what the file claimed fails its photo alone.
+//
+//   ConversionWorkers workers("/proc/self/exe");          // started as photos need them
+//   settings.workers = &workers;                           // ConvertJob converts there
+//   ConvertedPhoto web = workers.Convert(file, "a.jpg", options, formats, 1);   // throws the failure
+
+#include "jobs/MemoryBudget.h"
+#include "jobs/MemoryGate.h"
+#include "pipeline/ConversionOptions.h"
+#include "pipeline/PhotoConversion.h"
+#include "pipeline/PhotoFormat.h"
+#include "platform/core/WorkerProcess.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace varnelio {
+
+class ConversionWorkers {
+public:
+    explicit ConversionWorkers(std::string program);
+    ~ConversionWorkers();
+    ConversionWorkers(const ConversionWorkers&) = delete;
+    ConversionWorkers& operator=(const ConversionWorkers&) = delete;
+
+    // Whether this system converts in workers at all; where not, photos are converted in the
+    // program's own process.
+    static bool Available();
+
+    // The photo of the open file converted in a worker; throws its failure (the conversion's own,
+    // with its library reason, or EWorkerEnded). Any thread may call it.
+    ConvertedPhoto Convert(std::FILE* file, const std::string& photo, const ConversionOptions& options,
+                           std::span<const PhotoFormat* const> formats, int threads);
+
+private:
+    std::unique_ptr<WorkerProcess> Take();
+    void GiveBack(std::unique_ptr<WorkerProcess> worker);
+
+    WorkerFactory factory_;
+    MemoryBudget budget_;
+    MemoryGate gate_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<WorkerProcess>> idle_; // gone before their factory
+};
+
+} // namespace varnelio

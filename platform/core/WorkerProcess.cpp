@@ -1,0 +1,259 @@
+#include "platform/core/WorkerProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace varnelio {
+
+namespace {
+
+// Where the prepared process finds its end of its channel.
+constexpr int kChannelFd = 3;
+
+// How long a worker whose channel ended may take to end.
+constexpr int kEndingMilliseconds = 5000;
+
+// The prepared process's requests: a worker, or how one ended; and its answers.
+struct Request {
+    char kind = 0; // 'S': start one; 'R': reap `pid`
+    int pid = 0;
+};
+struct Answer {
+    int pid = 0; // of the worker started (its channel rides along), or reaped
+    WorkerEnd end;
+};
+
+template <typename Value> std::span<const std::uint8_t> BytesOf(const Value& value) {
+    return {reinterpret_cast<const std::uint8_t*>(&value), sizeof value};
+}
+
+template <typename Value> bool Read(const WorkerChannel::Message& message, Value& value) {
+    if (message.bytes.size() != sizeof value) {
+        return false;
+    }
+    std::memcpy(&value, message.bytes.data(), sizeof value);
+    return true;
+}
+
+// A worker ends with its parent: its channel's other end closes then, however the parent ends,
+// and the worker ends too, even in the middle of work a library never finishes.
+void EndWithParent(int channel) {
+    std::thread([channel] {
+        pollfd end{channel, POLLRDHUP, 0};
+        for (;;) {
+            if (::poll(&end, 1, -1) > 0 && (end.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                ::_exit(0);
+            }
+        }
+    }).detach();
+}
+
+} // namespace
+
+WorkerProcess::~WorkerProcess() {
+    channel_.Close();
+    if (!waited_) {
+        ::kill(pid_, SIGKILL);
+        Wait();
+    }
+}
+
+std::int64_t WorkerProcess::AddressSpace() const {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/statm", pid_);
+    std::FILE* statm = std::fopen(path, "re");
+    if (statm == nullptr) {
+        return 0;
+    }
+    long long pages = 0;
+    const bool read = std::fscanf(statm, "%lld", &pages) == 1;
+    std::fclose(statm);
+    return read ? pages * ::sysconf(_SC_PAGESIZE) : 0;
+}
+
+void WorkerProcess::CapAddressSpace(std::int64_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory maps far more than any limit a conversion would get.
+    (void)bytes;
+#else
+    if (bytes > 0) {
+        const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+        ::prlimit(pid_, RLIMIT_AS, &limit, nullptr);
+    }
+#endif
+}
+
+WorkerEnd WorkerProcess::Wait() {
+    if (waited_) {
+        return end_;
+    }
+    // A worker whose channel ended is on its way out; one that closed it and went on is stopped
+    // after a while, so that it cannot hold its parent.
+    const UniqueFd process(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+    if (process) {
+        pollfd ended{process.Get(), POLLIN, 0};
+        int ready = 0;
+        do {
+            ready = ::poll(&ended, 1, kEndingMilliseconds);
+        } while (ready < 0 && errno == EINTR);
+        if (ready == 0) {
+            ::kill(pid_, SIGKILL);
+        }
+    }
+    end_ = factory_.Reap(pid_);
+    waited_ = true;
+    return end_;
+}
+
+WorkerFactory::~WorkerFactory() {
+    channel_.Close();
+    if (prepared_ > 0) {
+        int status = 0;
+        while (::waitpid(prepared_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+bool WorkerFactory::Available() {
+    return true;
+}
+
+std::string WorkerFactory::ThisProgram() {
+    return "/proc/self/exe";
+}
+
+bool WorkerFactory::StartPrepared() {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        return false;
+    }
+    UniqueFd ours(ends[0]);
+    UniqueFd theirs(ends[1]);
+    // It reads nothing and writes no results of its own: its standard input and output are
+    // nothing, so that what a library prints never mixes with the program's results.
+    const UniqueFd nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    std::string path = program_;
+    std::string argument = kWorkerArgument;
+    char* const arguments[] = {path.data(), argument.data(), nullptr};
+    // Between fork and exec only what is safe in a child of a program with threads.
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        return false;
+    }
+    if (pid == 0) {
+        if (nothing) {
+            ::dup2(nothing.Get(), STDIN_FILENO);
+            ::dup2(nothing.Get(), STDOUT_FILENO);
+        }
+        if (::dup2(theirs.Get(), kChannelFd) < 0) {
+            ::_exit(127);
+        }
+        ::close_range(kChannelFd + 1, ~0U, 0);
+        ::execv(path.c_str(), arguments);
+        ::_exit(127);
+    }
+    prepared_ = pid;
+    channel_ = WorkerChannel(std::move(ours));
+    return true;
+}
+
+void WorkerFactory::Prepare() {
+    const std::lock_guard lock(mutex_);
+    if (!channel_) {
+        StartPrepared();
+    }
+}
+
+std::unique_ptr<WorkerProcess> WorkerFactory::Start() {
+    const std::lock_guard lock(mutex_);
+    // A prepared process that is gone (it could not start its program) is started again once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!channel_ && !StartPrepared()) {
+            return nullptr;
+        }
+        std::optional<WorkerChannel::Message> answer;
+        Answer started;
+        if (channel_.Send(BytesOf(Request{'S', 0})) && (answer = channel_.Receive(sizeof(Answer))) &&
+            Read(*answer, started) && answer->descriptor) {
+            return std::unique_ptr<WorkerProcess>(
+                new WorkerProcess(*this, started.pid, WorkerChannel(std::move(answer->descriptor))));
+        }
+        channel_.Close();
+        int status = 0;
+        ::waitpid(prepared_, &status, 0);
+        prepared_ = -1;
+    }
+    return nullptr;
+}
+
+WorkerEnd WorkerFactory::Reap(int pid) {
+    const std::lock_guard lock(mutex_);
+    std::optional<WorkerChannel::Message> answer;
+    Answer reaped;
+    if (channel_.Send(BytesOf(Request{'R', pid})) && (answer = channel_.Receive(sizeof(Answer))) &&
+        Read(*answer, reaped)) {
+        return reaped.end;
+    }
+    return {};
+}
+
+bool IsWorkerStart(int argc, char** argv) {
+    return argc == 2 && std::strcmp(argv[1], kWorkerArgument) == 0;
+}
+
+int ServeWorkers(const std::function<int(WorkerChannel& channel)>& work) {
+    ::fcntl(kChannelFd, F_SETFD, FD_CLOEXEC);
+    WorkerChannel parent{UniqueFd(kChannelFd)};
+    for (;;) {
+        const std::optional<WorkerChannel::Message> message = parent.Receive(sizeof(Request));
+        Request request;
+        if (!message || !Read(*message, request)) {
+            return 0;
+        }
+        if (request.kind == 'R') {
+            // Asked once the worker has ended: it is there to be reaped.
+            int status = 0;
+            Answer reaped{request.pid, {}};
+            pid_t done = -1;
+            do {
+                done = ::waitpid(request.pid, &status, 0);
+            } while (done < 0 && errno == EINTR);
+            if (done == request.pid && WIFEXITED(status)) {
+                reaped.end = {true, WEXITSTATUS(status), 0};
+            } else if (done == request.pid && WIFSIGNALED(status)) {
+                reaped.end = {false, 0, WTERMSIG(status)};
+            }
+            parent.Send(BytesOf(reaped));
+            continue;
+        }
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+            return 1;
+        }
+        UniqueFd ours(ends[0]);
+        UniqueFd theirs(ends[1]);
+        // This process has a single thread: the worker may do anything after the fork.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            parent.Close();
+            ours.Reset();
+            WorkerChannel channel(std::move(theirs));
+            EndWithParent(ends[1]);
+            std::_Exit(work(channel));
+        }
+        theirs.Reset();
+        parent.Send(BytesOf(Answer{pid, {}}), pid > 0 ? ours.Get() : -1);
+    }
+}
+
+} // namespace varnelio
