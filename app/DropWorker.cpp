@@ -1,10 +1,8 @@
 #include "app/DropWorker.h"
 
 #include "formats/BatchPhotoFormats.h"
-#include "formats/FormatLibraries.h"
 #include "jobs/ConversionWorker.h"
 #include "photo-options/PhotoOptions.h"
-#include "photo-options/PhotoOptionsLibraries.h"
 
 namespace varnelio {
 
@@ -19,10 +17,7 @@ std::string& Program() {
 
 int RunDropConversionWorker() {
     static const OutputFormat* const kJpeg[] = {&JpegOutputFormat()};
-    return RunConversionWorker({{BatchPhotoFormats(), kJpeg, &PhotoOptionsFinishing()}, [] {
-                                    OpenPhotoFormatLibraries();
-                                    OpenPhotoOptionsLibraries();
-                                }});
+    return RunConversionWorker({{BatchPhotoFormats(), kJpeg, &PhotoOptionsFinishing()}});
 }
 
 void ConvertDropsInWorkersOf(std::string program) {

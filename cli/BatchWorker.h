@@ -1,6 +1,6 @@
 #pragma once
 // varnelio-batch started as a conversion worker (ConversionWorker.h): the batch's photo and output
-// formats and photo options, every library they use opened before the worker seals itself.
+// formats and photo options, every library they take opened before the worker seals itself.
 //
 //   if (IsWorkerStart(argc, argv)) { return RunBatchConversionWorker(); }
 

@@ -147,6 +147,10 @@ std::vector<std::uint8_t> EncodeAvif(const TBitmap& picture, int quality, const 
     return bytes;
 }
 
+void OpenAvifCodecLibraries() {
+    Libavif();
+}
+
 TBitmap DecodeAvif(std::span<const std::uint8_t> bytes) {
     const std::unique_ptr<avifDecoder, DecoderDestroy> decoder(Libavif().avifDecoderCreate());
     const Image image(Libavif().avifImageCreateEmpty());

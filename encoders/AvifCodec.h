@@ -38,6 +38,8 @@ AvifTiles AvifTilesFor(TSize picture);
 
 std::vector<std::uint8_t> EncodeAvif(const TBitmap& picture, int quality, const EncodeOptions& options);
 TBitmap DecodeAvif(std::span<const std::uint8_t> bytes);
+// libavif and the AV1 codecs it links (none in a build without it).
+void OpenAvifCodecLibraries();
 
 // The encoder's peak memory for a picture of this size, its output included.
 std::int64_t AvifEncoderBytes(TSize picture, int quality, const EncodeOptions& options);

@@ -22,6 +22,8 @@ std::vector<std::uint8_t> EncodeAvif(const TBitmap&, int, const EncodeOptions&) 
     Refuse();
 }
 
+void OpenAvifCodecLibraries() {}
+
 TBitmap DecodeAvif(std::span<const std::uint8_t>) {
     Refuse();
 }

@@ -38,6 +38,7 @@ const OutputFormat& WebpOutputFormat() {
         .encode = EncodeWebp,
         .decode = DecodeWebp,
         .encoderBytes = WebpEncoderBytes,
+        .openLibraries = OpenWebpCodecLibraries,
     };
     return format;
 }
@@ -51,6 +52,7 @@ const OutputFormat& AvifOutputFormat() {
         .encode = EncodeAvif,
         .decode = DecodeAvif,
         .encoderBytes = AvifEncoderBytes,
+        .openLibraries = OpenAvifCodecLibraries,
     };
     return format;
 }
@@ -66,6 +68,7 @@ const OutputFormat& JxlOutputFormat() {
         .encode = EncodeJxl,
         .decode = DecodeJxl,
         .encoderBytes = JxlEncoderBytes,
+        .openLibraries = OpenJxlCodecLibraries,
     };
     return format;
 }

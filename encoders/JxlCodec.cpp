@@ -150,6 +150,10 @@ std::vector<std::uint8_t> EncodeJxl(const TBitmap& picture, int quality, const E
     return Output(encoder.get());
 }
 
+void OpenJxlCodecLibraries() {
+    Libjxl();
+}
+
 TBitmap DecodeJxl(std::span<const std::uint8_t> bytes) {
     const std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(Libjxl().JxlDecoderCreate(nullptr));
     if (decoder == nullptr) {

@@ -30,6 +30,8 @@ inline constexpr int kJxlEffort = 7;
 std::vector<std::uint8_t> EncodeJxl(const TBitmap& picture, int quality, const EncodeOptions& options);
 // The stored pixels, not turned by the file's orientation (as the encoder received them).
 TBitmap DecodeJxl(std::span<const std::uint8_t> bytes);
+// libjxl and its threads (none in a build without it).
+void OpenJxlCodecLibraries();
 
 // The encoder's peak memory for a picture of this size, its output included.
 std::int64_t JxlEncoderBytes(TSize picture, int quality, const EncodeOptions& options);

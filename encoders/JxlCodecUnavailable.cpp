@@ -23,6 +23,8 @@ std::vector<std::uint8_t> EncodeJxl(const TBitmap&, int, const EncodeOptions&) {
     Refuse();
 }
 
+void OpenJxlCodecLibraries() {}
+
 TBitmap DecodeJxl(std::span<const std::uint8_t>) {
     Refuse();
 }

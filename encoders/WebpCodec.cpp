@@ -109,6 +109,11 @@ std::vector<std::uint8_t> EncodeWebp(const TBitmap& picture, int quality, const 
     return WithExif(EncodePicture(TrueColourView(picture, converted), quality, options), options.exif);
 }
 
+void OpenWebpCodecLibraries() {
+    Libwebp();
+    Libwebpmux();
+}
+
 TBitmap DecodeWebp(std::span<const std::uint8_t> bytes) {
     int width = 0;
     int height = 0;

@@ -24,6 +24,8 @@ inline constexpr int kWebpMaxSide = 16383;
 
 std::vector<std::uint8_t> EncodeWebp(const TBitmap& picture, int quality, const EncodeOptions& options);
 TBitmap DecodeWebp(std::span<const std::uint8_t> bytes);
+// libwebp and libwebpmux.
+void OpenWebpCodecLibraries();
 
 // The encoder's peak memory for a picture of this size, its output included.
 std::int64_t WebpEncoderBytes(TSize picture, int quality, const EncodeOptions& options);

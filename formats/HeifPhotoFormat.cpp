@@ -1,3 +1,4 @@
+#include "avif/AvifLibrary.h"
 #include "formats/AvifReader.h"
 #include "formats/BatchPhotoFormats.h"
 #include "formats/FormatErrors.h"
@@ -45,6 +46,16 @@ bool HasAvifSignature(std::span<const std::uint8_t> head) {
     return IsHeif(head) && HasAvifBrand(head);
 }
 
+// libheif opens its decoders' plugins (libde265, dav1d) when it starts.
+void OpenHeifLibraries() {
+    Libheif().heif_init(nullptr);
+}
+
+void OpenAvifLibraries() {
+    Libavif();
+    OpenHeifLibraries();
+}
+
 } // namespace
 
 const PhotoFormat& HeifPhotoFormat() {
@@ -64,6 +75,7 @@ const PhotoFormat& HeifPhotoFormat() {
         },
         .carriesExif = true,
         .carriesIccProfile = true,
+        .openLibraries = OpenHeifLibraries,
     };
     return format;
 }
@@ -83,6 +95,7 @@ const PhotoFormat& AvifPhotoFormat() {
         .open = OpenAvif,
         .carriesExif = true,
         .carriesIccProfile = true,
+        .openLibraries = OpenAvifLibraries,
     };
     return format;
 }

@@ -1,6 +1,7 @@
 #include "formats/BatchPhotoFormats.h"
 #include "formats/FormatErrors.h"
 #include "formats/JxlReader.h"
+#include "jxl/JxlLibrary.h"
 
 #include <cstring>
 
@@ -25,6 +26,10 @@ void CheckJxlHead(std::span<const std::uint8_t> head, std::int64_t) {
     }
 }
 
+void OpenLibraries() {
+    Libjxl();
+}
+
 } // namespace
 
 const PhotoFormat& JxlPhotoFormat() {
@@ -39,6 +44,7 @@ const PhotoFormat& JxlPhotoFormat() {
         },
         .carriesExif = true,
         .carriesIccProfile = true,
+        .openLibraries = OpenLibraries,
     };
     return format;
 }

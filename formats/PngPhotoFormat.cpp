@@ -1,5 +1,6 @@
 #include "formats/BatchPhotoFormats.h"
 #include "formats/FormatErrors.h"
+#include "formats/PngLibrary.h"
 #include "formats/PngReader.h"
 
 #include <cstring>
@@ -21,6 +22,10 @@ void CheckPngHead(std::span<const std::uint8_t> head, std::int64_t) {
     }
 }
 
+void OpenLibraries() {
+    Libpng();
+}
+
 } // namespace
 
 const PhotoFormat& PngPhotoFormat() {
@@ -35,6 +40,7 @@ const PhotoFormat& PngPhotoFormat() {
         },
         .carriesExif = true,
         .carriesIccProfile = true,
+        .openLibraries = OpenLibraries,
     };
     return format;
 }

@@ -1,5 +1,6 @@
 #include "formats/BatchPhotoFormats.h"
 #include "formats/FormatErrors.h"
+#include "formats/TiffLibrary.h"
 #include "formats/TiffReader.h"
 
 namespace varnelio {
@@ -23,6 +24,10 @@ void CheckTiffHead(std::span<const std::uint8_t> head, std::int64_t) {
     }
 }
 
+void OpenLibraries() {
+    Libtiff();
+}
+
 } // namespace
 
 const PhotoFormat& TiffPhotoFormat() {
@@ -37,6 +42,7 @@ const PhotoFormat& TiffPhotoFormat() {
         },
         .carriesExif = true,
         .carriesIccProfile = true,
+        .openLibraries = OpenLibraries,
     };
     return format;
 }

@@ -1,6 +1,8 @@
 #include "formats/BatchPhotoFormats.h"
 #include "formats/FormatErrors.h"
+#include "formats/WebpDemuxLibrary.h"
 #include "formats/WebpReader.h"
+#include "webp/WebpLibrary.h"
 
 #include <cstring>
 
@@ -22,6 +24,11 @@ void CheckWebpHead(std::span<const std::uint8_t> head, std::int64_t) {
     }
 }
 
+void OpenLibraries() {
+    Libwebp();
+    Libwebpdemux();
+}
+
 } // namespace
 
 const PhotoFormat& WebpPhotoFormat() {
@@ -36,6 +43,7 @@ const PhotoFormat& WebpPhotoFormat() {
         },
         .carriesExif = true,
         .carriesIccProfile = true,
+        .openLibraries = OpenLibraries,
     };
     return format;
 }

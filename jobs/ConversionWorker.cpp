@@ -2,24 +2,20 @@
 
 #include "jobs/FailureText.h"
 #include "jobs/PhotoSource.h"
+#include "pipeline/Finishing.h"
 #include "platform/core/FileOpening.h"
 #include "platform/core/FreedMemory.h"
 #include "platform/core/OwnAddressSpace.h"
 #include "platform/core/WorkerProcess.h"
 #include "platform/core/WorkerSandbox.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
-#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace varnelio {
 
@@ -65,26 +61,8 @@ struct SelfTest {
     }
 
     void RunFor(const std::string& photo) const {
-        if (what.empty() || !photo.ends_with(photoEnd)) {
-            return;
-        }
-        if (what == "open") {
-            ::open("/etc/hostname", O_RDONLY | O_CLOEXEC);
-        } else if (what == "socket") {
-            ::socket(AF_INET, SOCK_STREAM, 0);
-        } else if (what == "crash") {
-            std::raise(SIGSEGV);
-        } else if (what == "abort") {
-            std::abort();
-        } else if (what == "kill") {
-            std::raise(SIGKILL);
-        } else if (what == "exit") {
-            std::_Exit(3);
-        } else if (what == "allocate") {
-            std::vector<std::unique_ptr<char[]>> blocks;
-            for (;;) {
-                blocks.push_back(std::make_unique<char[]>(std::size_t{64} << 20));
-            }
+        if (!what.empty() && photo.ends_with(photoEnd)) {
+            MisbehaveForTest(what);
         }
     }
 };
@@ -160,13 +138,36 @@ std::vector<std::uint8_t> Convert(WorkerChannel& channel, WorkerChannel::Message
     }
 }
 
+// A library that cannot be opened is left: the photos that need it fail, saying so.
+void OpenLibraries(const WireTables& tables) {
+    const auto open = [](const auto& call) {
+        try {
+            call();
+        } catch (const std::exception&) {
+        }
+    };
+    for (const PhotoFormat* format : tables.photoFormats) {
+        if (format->openLibraries != nullptr) {
+            open(format->openLibraries);
+        }
+    }
+    for (const OutputFormat* format : tables.outputFormats) {
+        if (format->openLibraries != nullptr) {
+            open(format->openLibraries);
+        }
+    }
+    if (tables.finishing != nullptr) {
+        open([&] { tables.finishing->OpenLibraries(); });
+    }
+}
+
 } // namespace
 
 int RunConversionWorker(const ConversionWorkerSetup& setup) {
     KeepFreedMemoryForReuse();
     // Everything a photo may need opened once, here, for every worker forked from this process;
     // the time zone too, which the C library would read from a file later.
-    setup.openLibraries();
+    OpenLibraries(setup.tables);
     ::tzset();
     const SelfTest test = SelfTest::FromEnvironment();
     return ServeWorkers([&](WorkerChannel& channel) {

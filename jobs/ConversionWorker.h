@@ -1,6 +1,6 @@
 #pragma once
 // The worker's side of a conversion in a process of its own (ConversionWorkers.h): started as a
-// worker (WorkerProcess.h), it opens every library it may need, seals itself (WorkerSandbox.h),
+// worker (WorkerProcess.h), it opens every library its tables' rows take, seals itself (WorkerSandbox.h),
 // then converts the photos its parent sends one at a time, each read through the descriptor it
 // comes with, its memory estimate told to the parent before the picture is allocated, and hands
 // the encoded versions back. It ends when its parent closes the channel.
@@ -18,14 +18,12 @@
 
 #include "jobs/WorkerWire.h"
 
-#include <functional>
-
 namespace varnelio {
 
+// The tables' rows and the finishing open every library they take (openLibraries) before the
+// worker seals itself.
 struct ConversionWorkerSetup {
     WireTables tables;
-    // Opens every library a photo of the tables may need (a sealed process opens none).
-    std::function<void()> openLibraries;
 };
 
 // The worker's exit status.

@@ -3,8 +3,6 @@
 #include "jobs/WorkerWire.h"
 #include "platform/core/Exceptions.h"
 
-#include <csignal>
-#include <cstring>
 #include <optional>
 
 namespace varnelio {
@@ -26,11 +24,6 @@ constexpr std::int64_t kPreAdmitted = 64 * kMegabyte;
 // admitted for, and its threads' stacks and heaps, whatever the worker does.
 std::int64_t Ceiling(std::int64_t budget) {
     return 2 * budget + 4 * 1024 * kMegabyte;
-}
-
-std::string SignalName(int signal) {
-    const char* abbreviation = ::sigabbrev_np(signal);
-    return abbreviation != nullptr ? std::string("SIG") + abbreviation : std::to_string(signal);
 }
 
 [[noreturn]] void ThrowEnded(WorkerProcess& worker) {

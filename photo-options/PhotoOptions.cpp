@@ -1,9 +1,11 @@
 #include "photo-options/PhotoOptions.h"
 
+#include "exif/ExifLibrary.h"
 #include "metric/ComparisonPool.h"
 #include "metric/DistanceWarmUp.h"
 #include "metric/PerceptualDistance.h"
 #include "photo-options/CameraData.h"
+#include "photo-options/LcmsLibrary.h"
 #include "photo-options/Orientation.h"
 #include "photo-options/QualitySearch.h"
 #include "photo-options/SizeBudget.h"
@@ -56,6 +58,11 @@ std::int64_t MetadataBytes(const PhotoOptions& options) {
 const Finishing& PhotoOptionsFinishing() {
     static const PhotoFinishing finishing;
     return finishing;
+}
+
+void PhotoFinishing::OpenLibraries() const {
+    Liblcms2();
+    Libexif();
 }
 
 bool PhotoFinishing::NeedsMetadata(const PhotoOptions& options) const {

@@ -29,6 +29,8 @@ public:
     bool EncodesAsItIs(const PhotoOptions& options, const PhotoMetadata& metadata) const override;
     FinishedVersion Finish(const PhotoOptions& options, TBitmap picture, const PhotoMetadata& metadata,
                            const EncodeRequest& request) const override;
+    // LittleCMS and libexif.
+    void OpenLibraries() const override;
 };
 
 // The one finishing, shared by every conversion that has photo options.

@@ -75,6 +75,9 @@ public:
     }
     virtual FinishedVersion Finish(const PhotoOptions& options, TBitmap picture,
                                    const PhotoMetadata& metadata, const EncodeRequest& request) const = 0;
+    // Opens every library Finish may take, for a process that will open no file afterwards (a
+    // sealed conversion worker); throws when one cannot be opened.
+    virtual void OpenLibraries() const {}
 };
 
 } // namespace varnelio

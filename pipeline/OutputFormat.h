@@ -74,6 +74,8 @@ struct OutputFormat {
     // The row by row form of `encode`; null where the encoder needs the picture whole.
     std::unique_ptr<RowEncoder> (*encodeRows)(TSize picture, int quality,
                                               const EncodeOptions& options) = nullptr;
+    // Opens every library its encoder and decoder take, as PhotoFormat::openLibraries.
+    void (*openLibraries)() = nullptr;
 };
 
 const OutputFormat& JpegOutputFormat();

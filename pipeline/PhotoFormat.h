@@ -49,6 +49,10 @@ struct PhotoFormat {
     // format has them before its picture and a way cheaper than a reader's; null: ReadPhotoHeaders
     // opens a reader (PhotoHeaders.h).
     PhotoHeaders (*readHeaders)(std::FILE* file) = nullptr;
+    // Opens every library reading the format takes, for a process that will open no file
+    // afterwards (a sealed conversion worker); null: it takes none beyond the program's own. Throws
+    // when one cannot be opened.
+    void (*openLibraries)() = nullptr;
 };
 
 const PhotoFormat& JpegPhotoFormat();

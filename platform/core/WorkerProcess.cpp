@@ -207,6 +207,11 @@ WorkerEnd WorkerFactory::Reap(int pid) {
     return {};
 }
 
+std::string SignalName(int signal) {
+    const char* abbreviation = ::sigabbrev_np(signal);
+    return abbreviation != nullptr ? std::string("SIG") + abbreviation : std::to_string(signal);
+}
+
 bool IsWorkerStart(int argc, char** argv) {
     return argc == 2 && std::strcmp(argv[1], kWorkerArgument) == 0;
 }

@@ -35,6 +35,9 @@ struct WorkerEnd {
     int signal = 0;
 };
 
+// A signal as the system names it: "SIGSEGV".
+std::string SignalName(int signal);
+
 class WorkerFactory;
 
 class WorkerProcess {

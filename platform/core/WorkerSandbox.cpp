@@ -7,7 +7,11 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <memory>
+#include <sys/socket.h>
+#include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -121,6 +125,27 @@ void SealWorkerProcess() {
 
 bool WorkerSealed() {
     return sealed;
+}
+
+void MisbehaveForTest(const std::string& what) {
+    if (what == "open") {
+        ::open("/etc/hostname", O_RDONLY | O_CLOEXEC);
+    } else if (what == "socket") {
+        ::socket(AF_INET, SOCK_STREAM, 0);
+    } else if (what == "crash") {
+        std::raise(SIGSEGV);
+    } else if (what == "abort") {
+        std::abort();
+    } else if (what == "kill") {
+        std::raise(SIGKILL);
+    } else if (what == "exit") {
+        std::_Exit(3);
+    } else if (what == "allocate") {
+        std::vector<std::unique_ptr<char[]>> blocks;
+        for (;;) {
+            blocks.push_back(std::make_unique<char[]>(std::size_t{64} << 20));
+        }
+    }
 }
 
 } // namespace varnelio

@@ -10,12 +10,18 @@
 //
 // Where the system has no such filter, nothing is sealed (WorkerSealed() says so).
 
+#include <string>
+
 namespace varnelio {
 
 void SealWorkerProcess();
 
 // Whether this process was sealed: a library not opened by then cannot be any more.
 bool WorkerSealed();
+
+// For tests: what a library gone wrong might do, done by the calling process: "open" (a file by its
+// name), "socket", "crash", "abort", "kill" (itself), "exit", "allocate" (until memory runs out).
+void MisbehaveForTest(const std::string& what);
 
 // The signal a sealed worker is ended by when it tries what it may not.
 inline constexpr int kSandboxSignal = 31; // SIGSYS

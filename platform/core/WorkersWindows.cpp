@@ -56,6 +56,10 @@ bool WorkerFactory::StartPrepared() {
     return false;
 }
 
+std::string SignalName(int signal) {
+    return std::to_string(signal);
+}
+
 bool IsWorkerStart(int, char**) {
     return false;
 }
@@ -69,6 +73,8 @@ void SealWorkerProcess() {}
 bool WorkerSealed() {
     return false;
 }
+
+void MisbehaveForTest(const std::string&) {}
 
 OwnAddressSpace::OwnAddressSpace() = default;
 

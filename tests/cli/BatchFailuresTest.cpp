@@ -1,3 +1,4 @@
+#include "jobs/ConversionWorkers.h"
 #include "pipeline/WebExport.h"
 #include "tests/cli/BatchProcess.h"
 #include "tests/cli/ScaleFixtures.h"
@@ -55,10 +56,18 @@ TEST(BatchFailures, ADamagedPhotoIsToldInFrenchWithTheLibrarysWordsInJsonAlone) 
 // that this lives through.
 class WorkerSelfTest {
 public:
-    explicit WorkerSelfTest(const std::string& what) {
-        ::setenv("VARNELIO_WORKER_SELF_TEST", what.c_str(), 1);
+    explicit WorkerSelfTest(const std::string& what) { Set(what.c_str()); }
+    ~WorkerSelfTest() { Set(nullptr); }
+
+private:
+    static void Set(const char* value) {
+#ifdef _WIN32
+        _putenv_s("VARNELIO_WORKER_SELF_TEST", value != nullptr ? value : "");
+#else
+        value != nullptr ? ::setenv("VARNELIO_WORKER_SELF_TEST", value, 1)
+                         : ::unsetenv("VARNELIO_WORKER_SELF_TEST");
+#endif
     }
-    ~WorkerSelfTest() { ::unsetenv("VARNELIO_WORKER_SELF_TEST"); }
 };
 
 struct Misbehaviour {
@@ -70,6 +79,7 @@ struct Misbehaviour {
 // happened in French, and the photos on each side are converted by a fresh worker.
 void ExpectThePhotoToFailAlone(const Misbehaviour& m, const char* jobs) {
     SCOPED_TRACE(std::string(m.what) + ", -j " + jobs);
+    ASSERT_TRUE(ConversionWorkers::Available());
     test::TempDir dir;
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
         WriteJpegFile(test::NoiseBitmap(64, 48, 7), dir.File(name), 90);
@@ -89,6 +99,9 @@ void ExpectThePhotoToFailAlone(const Misbehaviour& m, const char* jobs) {
 }
 
 TEST(BatchFailures, ACrashAnAbortAKillOrAnExitInAWorkerFailsItsPhotoAlone) {
+    if (!ConversionWorkers::Available()) {
+        GTEST_SKIP() << "no conversion workers on this system: photos are converted in the batch's process";
+    }
     const Misbehaviour cases[] = {
         {"crash", "la bibliothèque qui lit ou écrit cette photo a planté (signal 11, SIGSEGV) : la photo est "
                   "sans doute endommagée"},
@@ -107,6 +120,9 @@ TEST(BatchFailures, ACrashAnAbortAKillOrAnExitInAWorkerFailsItsPhotoAlone) {
 // Once sealed, a worker that tries to open a file or to make a socket is ended by the system on
 // the spot, and its photo fails.
 TEST(BatchFailures, ASealedWorkerThatOpensAFileOrASocketIsStopped) {
+    if (!ConversionWorkers::Available()) {
+        GTEST_SKIP() << "no conversion workers on this system: photos are converted in the batch's process";
+    }
     const char* sandboxed =
         "la conversion a été arrêtée (signal 31, SIGSYS) : elle a tenté ce qu'une lecture de "
         "photo n'a pas à faire, ouvrir un fichier, une connexion ou un programme";
@@ -121,6 +137,9 @@ TEST(BatchFailures, AWorkerThatRunsPastItsMemoryFailsItsPhotoAsOutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "address space limits and the sanitizers do not mix";
 #else
+    if (!ConversionWorkers::Available()) {
+        GTEST_SKIP() << "no conversion workers on this system: photos are converted in the batch's process";
+    }
     ExpectThePhotoToFailAlone({"allocate", "mémoire insuffisante pour cette photo"}, "1");
 #endif
 }
