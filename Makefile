@@ -20,7 +20,7 @@ FUZZ_SECONDS ?= 60
 # from Debian's sources in it.
 WINDOWS_DIR := build-windows
 
-.PHONY: all deps build test run screenshot test-asan fuzz bench package windows test-windows clean
+.PHONY: all deps build test run screenshot test-asan fuzz bench package windows windows-installer test-windows clean
 
 all: build
 
@@ -99,8 +99,14 @@ windows:
 	@./scripts/install-deps.sh --windows
 	CMAKE_FLAGS='$(CMAKE_FLAGS)' ./scripts/windows/build.sh $(WINDOWS_DIR) $(JOBS)
 
-# Both builds' tests under Wine, and a sample of the corpus compared with the Linux build's bytes.
-test-windows: windows build
+# The setup $(WINDOWS_DIR)/Varnelio-<version>-setup.exe (a per-user install, the 64-bit build on
+# 64-bit Windows) and the portable copy $(WINDOWS_DIR)/Varnelio-<version>-portable.zip.
+windows-installer: windows
+	./scripts/windows/installer.sh $(WINDOWS_DIR)
+
+# Both builds' tests under Wine, a sample of the corpus compared with the Linux build's bytes, the
+# window driven on a virtual display, and the setup installed, run and removed.
+test-windows: windows-installer build
 	./scripts/windows/test.sh $(WINDOWS_DIR) $(JOBS) $(BUILD_DIR)/cli/varnelio-batch
 
 clean:

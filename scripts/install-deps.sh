@@ -15,11 +15,12 @@ packages=(
     dpkg-dev appstream lintian libimage-exiftool-perl
 )
 # The Windows build's cross-compilers, the tools that build the libraries from their Debian
-# sources, and Wine (its 32-bit half from the i386 architecture) for the tests.
+# sources, NSIS for the setup, and Wine (its 32-bit half from the i386 architecture) with lnkinfo
+# for the tests.
 windows_packages=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix nasm libz-mingw-w64-dev
-    autoconf automake libtool autopoint dpkg-dev
-    wine wine64 wine32:i386
+    autoconf automake libtool autopoint dpkg-dev nsis python3
+    wine wine64 wine32:i386 liblnk-utils
 )
 while [ $# -gt 0 ]; do
     case "$1" in

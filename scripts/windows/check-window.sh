@@ -46,9 +46,7 @@ link=$(find "$WINEPREFIX/drive_c/users" -path '*SendTo/Varnelio.lnk' | head -n 1
 target=$(probe link "$(winepath -w "$link")")
 expected=$(winepath -w "$work/Programme/varnelio.exe" | tr -d '\r')
 check "Varnelio.lnk read by the shell link object" "$expected" "$(tr -d '"' <<<"$target")"
-if command -v lnkinfo >/dev/null; then
-    check "Varnelio.lnk read by lnkinfo" "yes" "$(lnkinfo "$link" 2>/dev/null | grep -qiF "varnelio.exe" && echo yes || echo no)"
-fi
+check "Varnelio.lnk read by lnkinfo" "$expected" "$(lnkinfo "$link" 2>/dev/null | sed -n 's/^\tLocal path\t*: //p')"
 value=$(wine reg query 'HKCU\Software\QUINTRA\Varnelio\Options' /v CheminImagesPerso 2>/dev/null | tr -d '\r' | awk '/CheminImagesPerso/ {print $3}')
 check "CheminImagesPerso after closing" 'c:\' "$value"
 

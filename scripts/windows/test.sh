@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make test-windows: the test suites of both Windows builds under Wine, headless (the window's on
 # Wine's display-less driver), then a sample of the corpus converted by both and by the Linux build,
-# compared byte for byte, then the program itself driven on a virtual display.
+# compared byte for byte, then the program itself driven on a virtual display, then the setup
+# installed, run and removed in a 64-bit and a 32-bit Windows (make windows-installer first).
 #
 #   scripts/windows/test.sh build-windows 6 build/cli/varnelio-batch
 set -euo pipefail
@@ -26,4 +27,7 @@ echo "windows: comparison with Linux took $((SECONDS - start)) s"
 start=$SECONDS
 xvfb-run -a -s '-screen 0 1024x768x24' "$root/scripts/windows/check-window.sh" "$dir" x86_64 "$linux_batch" || status=1
 echo "windows: the window's checks took $((SECONDS - start)) s"
+start=$SECONDS
+"$root/scripts/windows/check-installer.sh" "$dir" || status=1
+echo "windows: the setup's checks took $((SECONDS - start)) s"
 exit $status
