@@ -6,7 +6,9 @@
 namespace varnelio {
 
 // Each field of the options value travels to the worker: one added there is to be added here.
-static_assert(sizeof(ConversionOptions) == 112, "a field of ConversionOptions not carried to the workers");
+// (its pointers and sizes are half as wide on 32-bit Windows)
+static_assert(sizeof(ConversionOptions) == (sizeof(void*) == 8 ? 112 : 80),
+              "a field of ConversionOptions not carried to the workers");
 static_assert(sizeof(PhotoOptions) == 24, "a field of PhotoOptions not carried to the workers");
 
 EWireError::EWireError() : Exception("le processus de conversion a rendu une réponse incorrecte") {}
