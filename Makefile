@@ -20,7 +20,7 @@ FUZZ_SECONDS ?= 60
 # from Debian's sources in it.
 WINDOWS_DIR := build-windows
 
-.PHONY: all deps build test run screenshot test-asan fuzz bench package windows windows-installer test-windows clean
+.PHONY: all deps build test run screenshot test-asan fuzz bench package windows windows-installer screenshot-windows test-windows clean
 
 all: build
 
@@ -98,6 +98,10 @@ package: deps
 windows:
 	@./scripts/install-deps.sh --windows
 	CMAKE_FLAGS='$(CMAKE_FLAGS)' ./scripts/windows/build.sh $(WINDOWS_DIR) $(JOBS)
+
+# The Windows window under Wine on a virtual display, as docs/screenshot-windows.png shows it.
+screenshot-windows: windows
+	xvfb-run -a -s '-screen 0 1024x768x24' ./scripts/windows/screenshot.sh $(WINDOWS_DIR) docs/screenshot-windows.png
 
 # The setup $(WINDOWS_DIR)/Varnelio-<version>-setup.exe (a per-user install, the 64-bit build on
 # 64-bit Windows) and the portable copy $(WINDOWS_DIR)/Varnelio-<version>-portable.zip.

@@ -3,6 +3,9 @@
 //   window-probe.exe report   waits for the size report box, prints its caption and text, presses OK
 //   window-probe.exe window   waits for the main window, prints its title and whether it is
 //                             maximised, then closes it as its close box does
+//   window-probe.exe restore  waits for the main window, restores it to its designed size and
+//                             prints its client area's place on the screen: left top width height
+//   window-probe.exe close    waits for the main window and closes it as its close box does
 //   window-probe.exe refusal  waits for the box of a refused file, prints it and presses OK
 //   window-probe.exe link FILE   prints the target of a shell link, read by the shell link object
 //   window-probe.exe photo FILE WIDTH HEIGHT   writes a JPEG photo of that size (a gradient, through
@@ -72,6 +75,32 @@ int Window() {
     return 0;
 }
 
+int Restore() {
+    HWND window = WaitFor(L"VarnelioWindow", L"Varnelio");
+    if (window == nullptr) {
+        std::puts("no window");
+        return 1;
+    }
+    ShowWindow(window, SW_RESTORE);
+    SetForegroundWindow(window);
+    RECT client;
+    GetClientRect(window, &client);
+    POINT corner{0, 0};
+    ClientToScreen(window, &corner);
+    std::printf("%ld %ld %ld %ld\n", corner.x, corner.y, client.right, client.bottom);
+    return 0;
+}
+
+int Close() {
+    HWND window = WaitFor(L"VarnelioWindow", L"Varnelio");
+    if (window == nullptr) {
+        std::puts("no window");
+        return 1;
+    }
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -87,6 +116,12 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (what == L"window") {
         return Window();
+    }
+    if (what == L"restore") {
+        return Restore();
+    }
+    if (what == L"close") {
+        return Close();
     }
     if (what == L"link" && argc > 2) {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
