@@ -19,7 +19,6 @@ struct HeifLibrary {
     HeifLibrary();
 
     LoadedLibrary library;
-    VARNELIO_LOADED_FUNCTION(library, heif_check_filetype)
     VARNELIO_LOADED_FUNCTION(library, heif_context_alloc)
     VARNELIO_LOADED_FUNCTION(library, heif_context_free)
     VARNELIO_LOADED_FUNCTION(library, heif_context_get_image_handle)

@@ -17,10 +17,11 @@ namespace {
 constexpr std::string_view kHeifExtensions[] = {".heic", ".heif", ".hif"};
 constexpr std::string_view kAvifExtensions[] = {".avif"};
 
-// An ISO media file ("ftyp" after the box size) whose brands libheif knows.
+// An ISO media file ("ftyp" after the box size), as libheif's own check (heif_check_filetype)
+// takes one of twelve bytes or more, without opening libheif: a sealed worker sniffs a photo's
+// format before it knows which libraries it needs.
 bool IsHeif(std::span<const std::uint8_t> head) {
-    return head.size() >= 12 && std::memcmp(head.data() + 4, "ftyp", 4) == 0 &&
-           Libheif().heif_check_filetype(head.data(), static_cast<int>(head.size())) != heif_filetype_no;
+    return head.size() >= 12 && std::memcmp(head.data() + 4, "ftyp", 4) == 0;
 }
 
 // Whether the file type box names AV1's brands, as its major brand or a compatible one: an AVIF

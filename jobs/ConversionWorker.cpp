@@ -14,6 +14,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 
@@ -87,6 +88,56 @@ std::int64_t FileBytes(std::FILE* file) {
     return ::fstat(::fileno(file), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 
+// The formats whose libraries this process has opened, by WireFormatKey; a worker forked from it
+// has them too. A library that cannot be opened is left: the photos that need it fail, saying so.
+class OpenedFormats {
+public:
+    explicit OpenedFormats(const WireTables& tables) : tables_(tables) {
+        if (tables.finishing != nullptr) {
+            Try([&] { tables.finishing->OpenLibraries(); });
+        }
+        for (const PhotoFormat* format : tables.photoFormats) {
+            if (format->openLibraries == nullptr) {
+                opened_.insert(WireFormatKey(*format));
+            }
+        }
+        for (const OutputFormat* format : tables.outputFormats) {
+            if (format->openLibraries == nullptr) {
+                opened_.insert(WireFormatKey(*format));
+            }
+        }
+    }
+
+    void Open(const std::string& key) {
+        if (!opened_.insert(key).second) {
+            return;
+        }
+        for (const PhotoFormat* format : tables_.photoFormats) {
+            if (WireFormatKey(*format) == key && format->openLibraries != nullptr) {
+                Try(format->openLibraries);
+            }
+        }
+        for (const OutputFormat* format : tables_.outputFormats) {
+            if (WireFormatKey(*format) == key && format->openLibraries != nullptr) {
+                Try(format->openLibraries);
+            }
+        }
+    }
+
+    bool Has(const std::string& key) const { return opened_.count(key) != 0; }
+
+private:
+    template <typename Call> static void Try(const Call& call) {
+        try {
+            call();
+        } catch (const std::exception&) {
+        }
+    }
+
+    const WireTables& tables_;
+    std::set<std::string> opened_;
+};
+
 // The answer to an estimate, once the parent gives it; the worker ends with its parent.
 void AskForMemory(WorkerChannel& channel, std::int64_t bytes) {
     if (!channel.Send(WireEstimate(bytes))) {
@@ -105,8 +156,8 @@ void AskForMemory(WorkerChannel& channel, std::int64_t bytes) {
 // The photo's conversion within what it is admitted for: its own memory limited a little above
 // its estimate once it is known (until then, above what reading its headers may take).
 std::vector<std::uint8_t> Convert(WorkerChannel& channel, WorkerChannel::Message& message,
-                                  const ConversionWorkerSetup& setup, const SelfTest& test,
-                                  OwnAddressSpace& space, std::int64_t& largest) {
+                                  const ConversionWorkerSetup& setup, const OpenedFormats& opened,
+                                  const SelfTest& test, OwnAddressSpace& space, std::int64_t& largest) {
     try {
         const WorkerTask task = ReadWireTask(message.bytes, setup.tables);
         if (!message.descriptor) {
@@ -117,6 +168,14 @@ std::vector<std::uint8_t> Convert(WorkerChannel& channel, WorkerChannel::Message
         space.Limit(mapped + HeaderAllowance(FileBytes(file.get()), task.preAdmitted, task.threads));
         test.RunFor(task.photo);
         const PhotoFormat& format = ContentFormat(file.get(), task.photo, task.formats);
+        // A format this worker has no libraries for (a photo whose content is not what its name
+        // says) goes to one that has.
+        for (const std::string& key : {WireFormatKey(format), WireFormatKey(*task.options.format)}) {
+            if (!opened.Has(key)) {
+                space.Lift();
+                return WireLacking(key);
+            }
+        }
         // Only the first estimate may have been admitted with the task: a later one (a gain map's)
         // asks.
         bool first = true;
@@ -138,39 +197,22 @@ std::vector<std::uint8_t> Convert(WorkerChannel& channel, WorkerChannel::Message
     }
 }
 
-// A library that cannot be opened is left: the photos that need it fail, saying so.
-void OpenLibraries(const WireTables& tables) {
-    const auto open = [](const auto& call) {
-        try {
-            call();
-        } catch (const std::exception&) {
-        }
-    };
-    for (const PhotoFormat* format : tables.photoFormats) {
-        if (format->openLibraries != nullptr) {
-            open(format->openLibraries);
-        }
-    }
-    for (const OutputFormat* format : tables.outputFormats) {
-        if (format->openLibraries != nullptr) {
-            open(format->openLibraries);
-        }
-    }
-    if (tables.finishing != nullptr) {
-        open([&] { tables.finishing->OpenLibraries(); });
-    }
-}
-
 } // namespace
 
 int RunConversionWorker(const ConversionWorkerSetup& setup) {
     KeepFreedMemoryForReuse();
-    // Everything a photo may need opened once, here, for every worker forked from this process;
-    // the time zone too, which the C library would read from a file later.
-    OpenLibraries(setup.tables);
+    // The libraries of the formats the batch asks for, opened once here for every worker forked
+    // from this process from then on; the time zone too, which the C library would read from a
+    // file later.
+    OpenedFormats opened(setup.tables);
     ::tzset();
     const SelfTest test = SelfTest::FromEnvironment();
-    return ServeWorkers([&](WorkerChannel& channel) {
+    const auto prepare = [&](std::span<const std::uint8_t> preparation) {
+        for (const std::string& key : ReadWirePreparation(preparation)) {
+            opened.Open(key);
+        }
+    };
+    return ServeWorkers(prepare, [&](WorkerChannel& channel) {
         parent = &channel;
         std::set_terminate(OnTerminate);
         OwnAddressSpace space;
@@ -188,7 +230,7 @@ int RunConversionWorker(const ConversionWorkerSetup& setup) {
             std::int64_t largest = 0;
             // A worker that could not seal itself converts nothing.
             const std::vector<std::uint8_t> reply =
-                unsealed.empty() ? Convert(channel, *message, setup, test, space, largest)
+                unsealed.empty() ? Convert(channel, *message, setup, opened, test, space, largest)
                                  : WireFailed(unsealed, "", false);
             if (!channel.Send(reply)) {
                 return 0;

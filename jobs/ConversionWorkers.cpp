@@ -3,6 +3,7 @@
 #include "jobs/WorkerWire.h"
 #include "platform/core/Exceptions.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace varnelio {
@@ -45,25 +46,32 @@ bool ConversionWorkers::Available() {
     return WorkerFactory::Available();
 }
 
-std::unique_ptr<WorkerProcess> ConversionWorkers::Take() {
+ConversionWorkers::Worker ConversionWorkers::Take(const std::set<std::string>& needed) {
+    std::vector<std::string> keys;
     {
         const std::lock_guard lock(mutex_);
-        if (!idle_.empty()) {
-            std::unique_ptr<WorkerProcess> worker = std::move(idle_.back());
-            idle_.pop_back();
-            return worker;
+        wanted_.insert(needed.begin(), needed.end());
+        // A worker without the libraries the run has come to need is of no more use.
+        for (auto at = idle_.begin(); at != idle_.end();) {
+            if (std::includes(at->formats.begin(), at->formats.end(), wanted_.begin(), wanted_.end())) {
+                Worker worker = std::move(*at);
+                idle_.erase(at);
+                return worker;
+            }
+            at = idle_.erase(at);
         }
+        keys.assign(wanted_.begin(), wanted_.end());
     }
-    std::unique_ptr<WorkerProcess> worker = factory_.Start();
-    if (worker == nullptr) {
+    Worker worker{factory_.Start(WirePreparation(keys)), {keys.begin(), keys.end()}};
+    if (worker.process == nullptr) {
         throw Exception("Impossible de lancer un processus de conversion");
     }
-    const std::int64_t mapped = worker->AddressSpace();
-    worker->CapAddressSpace(mapped > 0 ? mapped + Ceiling(budget_.bytes) : 0);
+    const std::int64_t mapped = worker.process->AddressSpace();
+    worker.process->CapAddressSpace(mapped > 0 ? mapped + Ceiling(budget_.bytes) : 0);
     return worker;
 }
 
-void ConversionWorkers::GiveBack(std::unique_ptr<WorkerProcess> worker) {
+void ConversionWorkers::GiveBack(Worker worker) {
     const std::lock_guard lock(mutex_);
     idle_.push_back(std::move(worker));
 }
@@ -71,19 +79,42 @@ void ConversionWorkers::GiveBack(std::unique_ptr<WorkerProcess> worker) {
 ConvertedPhoto ConversionWorkers::Convert(std::FILE* file, const std::string& photo,
                                           const ConversionOptions& options,
                                           std::span<const PhotoFormat* const> formats, int threads) {
-    // A worker that misbehaves in any way is dropped with its photo (its destructor ends it).
-    std::unique_ptr<WorkerProcess> worker = Take();
+    // The libraries of the format the photo's name gives, and of the output's, are opened for its
+    // worker; one whose content is of another format comes back to go to a worker that has it.
+    std::set<std::string> needed{WireFormatKey(*options.format)};
+    if (const PhotoFormat* named = FindPhotoFormat(formats, photo)) {
+        needed.insert(WireFormatKey(*named));
+    }
+    for (int attempt = 0;; ++attempt) {
+        std::string lacking;
+        std::optional<ConvertedPhoto> web =
+            ConvertIn(Take(needed), file, photo, options, formats, threads, lacking);
+        if (web) {
+            return std::move(*web);
+        }
+        if (attempt > 0 || !needed.insert(lacking).second) {
+            throw EWireError();
+        }
+    }
+}
+
+std::optional<ConvertedPhoto> ConversionWorkers::ConvertIn(Worker worker, std::FILE* file,
+                                                           const std::string& photo,
+                                                           const ConversionOptions& options,
+                                                           std::span<const PhotoFormat* const> formats,
+                                                           int threads, std::string& lacking) {
     // Room taken for most photos' needs when there is some, so that the worker need not wait for
     // an answer to its estimate.
     std::optional<MemoryGate::Lease> lease = gate_.TryAcquire(kPreAdmitted);
     const std::int64_t preAdmitted = lease ? kPreAdmitted : 0;
-    if (!worker->Channel().Send(WireTask(photo, options, formats, threads, preAdmitted), ::fileno(file))) {
-        ThrowEnded(*worker);
+    if (!worker.process->Channel().Send(WireTask(photo, options, formats, threads, preAdmitted),
+                                        ::fileno(file))) {
+        ThrowEnded(*worker.process);
     }
     for (;;) {
-        std::optional<WorkerChannel::Message> reply = worker->Channel().Receive(kMaxReplyBytes);
+        std::optional<WorkerChannel::Message> reply = worker.process->Channel().Receive(kMaxReplyBytes);
         if (!reply) {
-            ThrowEnded(*worker);
+            ThrowEnded(*worker.process);
         }
         switch (KindOf(reply->bytes)) {
         case WireKind::Estimate: {
@@ -96,8 +127,8 @@ ConvertedPhoto ConversionWorkers::Convert(std::FILE* file, const std::string& ph
                 lease.reset();
                 lease.emplace(gate_.Acquire(estimate));
             }
-            if (!worker->Channel().Send(WireAdmitted(refusal))) {
-                ThrowEnded(*worker);
+            if (!worker.process->Channel().Send(WireAdmitted(refusal))) {
+                ThrowEnded(*worker.process);
             }
             break;
         }
@@ -113,6 +144,10 @@ ConvertedPhoto ConversionWorkers::Convert(std::FILE* file, const std::string& ph
             WireFailure failed = ReadWireFailed(reply->bytes);
             if (!failed.ending) {
                 GiveBack(std::move(worker));
+            }
+            if (!failed.lacking.empty()) {
+                lacking = std::move(failed.lacking);
+                return std::nullopt;
             }
             throw failed.failure;
         }

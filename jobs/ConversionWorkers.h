@@ -6,10 +6,12 @@
 // replaced for the next photo. The workers are kept from photo to photo, as many as photos run at
 // once.
 //
-// Each worker tells its photo's memory estimate before the picture is allocated: the photo waits
-// for room in the gate the workers share, is refused when it could never fit what the process is
-// granted (MemoryBudget.h), and its worker's address space is then limited a little above it, so
-// that a decoder that goes past what the file claimed fails its photo alone.
+// A worker opens the libraries of the formats its run has needed so far (by the photos' names and
+// the output format), not every library there is: a run of JPEG photos loads none. Each worker tells its
+// photo's memory estimate before the picture is allocated: the photo waits for room in the gate the workers
+// share, is refused when it could never fit what the process is granted (MemoryBudget.h), and its worker's
+// address space is then limited a little above it, so that a decoder that goes past what the file claimed
+// fails its photo alone.
 //
 //   ConversionWorkers workers("/proc/self/exe");          // started as photos need them
 //   settings.workers = &workers;                           // ConvertJob converts there
@@ -25,6 +27,8 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -48,14 +52,28 @@ public:
                            std::span<const PhotoFormat* const> formats, int threads);
 
 private:
-    std::unique_ptr<WorkerProcess> Take();
-    void GiveBack(std::unique_ptr<WorkerProcess> worker);
+    // A worker and the formats whose libraries it has (WireFormatKey).
+    struct Worker {
+        std::unique_ptr<WorkerProcess> process;
+        std::set<std::string> formats;
+    };
+
+    // A worker with the libraries of every format the run has needed so far and of these.
+    Worker Take(const std::set<std::string>& needed);
+    void GiveBack(Worker worker);
+    // The photo's conversion in the worker; nullopt, with the format key it lacks, when its content
+    // is of a format whose libraries the worker has not opened.
+    std::optional<ConvertedPhoto> ConvertIn(Worker worker, std::FILE* file, const std::string& photo,
+                                            const ConversionOptions& options,
+                                            std::span<const PhotoFormat* const> formats, int threads,
+                                            std::string& lacking);
 
     WorkerFactory factory_;
     MemoryBudget budget_;
     MemoryGate gate_;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<WorkerProcess>> idle_; // gone before their factory
+    std::set<std::string> wanted_; // every format the run has needed so far
+    std::vector<Worker> idle_;     // gone before their factory
 };
 
 } // namespace varnelio

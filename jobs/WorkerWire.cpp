@@ -305,13 +305,27 @@ ConvertedPhoto ReadWireDone(std::span<const std::uint8_t> message) {
     return photo;
 }
 
-std::vector<std::uint8_t> WireFailed(const std::string& message, const std::string& libraryReason,
-                                     bool ending) {
+namespace {
+
+std::vector<std::uint8_t> Failed(const std::string& message, const std::string& libraryReason, bool ending,
+                                 const std::string& lacking) {
     Writer w(WireKind::Failed);
     w.Put(std::string_view(message));
     w.Put(std::string_view(libraryReason));
     w.Put(ending);
+    w.Put(std::string_view(lacking));
     return w.Take();
+}
+
+} // namespace
+
+std::vector<std::uint8_t> WireFailed(const std::string& message, const std::string& libraryReason,
+                                     bool ending) {
+    return Failed(message, libraryReason, ending, "");
+}
+
+std::vector<std::uint8_t> WireLacking(const std::string& formatKey) {
+    return Failed("", "", false, formatKey);
 }
 
 WireFailure ReadWireFailed(std::span<const std::uint8_t> message) {
@@ -319,8 +333,40 @@ WireFailure ReadWireFailed(std::span<const std::uint8_t> message) {
     std::string text = r.Text();
     std::string reason = r.Text();
     const bool ending = r.Get<bool>();
+    std::string lacking = r.Text();
     r.End();
-    return {Exception(std::move(text), std::move(reason)), ending};
+    return {Exception(std::move(text), std::move(reason)), ending, std::move(lacking)};
+}
+
+std::string WireFormatKey(const PhotoFormat& format) {
+    return "photo:" + std::string(format.name);
+}
+
+std::string WireFormatKey(const OutputFormat& format) {
+    return "output:" + std::string(format.name);
+}
+
+std::vector<std::uint8_t> WirePreparation(const std::vector<std::string>& formatKeys) {
+    std::vector<std::uint8_t> bytes;
+    for (const std::string& key : formatKeys) {
+        bytes.insert(bytes.end(), key.begin(), key.end());
+        bytes.push_back('\n');
+    }
+    return bytes;
+}
+
+std::vector<std::string> ReadWirePreparation(std::span<const std::uint8_t> preparation) {
+    std::vector<std::string> keys;
+    std::string key;
+    for (const std::uint8_t byte : preparation) {
+        if (byte == '\n') {
+            keys.push_back(std::move(key));
+            key.clear();
+        } else {
+            key.push_back(static_cast<char>(byte));
+        }
+    }
+    return keys;
 }
 
 } // namespace varnelio

@@ -52,6 +52,13 @@ struct WorkerTask {
 
 WireKind KindOf(std::span<const std::uint8_t> message);
 
+// A format as the preparation of a worker names it: "photo:HEIF", "output:avif".
+std::string WireFormatKey(const PhotoFormat& format);
+std::string WireFormatKey(const OutputFormat& format);
+// What a prepared process is asked to have opened before it starts a worker: format keys.
+std::vector<std::uint8_t> WirePreparation(const std::vector<std::string>& formatKeys);
+std::vector<std::string> ReadWirePreparation(std::span<const std::uint8_t> preparation);
+
 std::vector<std::uint8_t> WireTask(const std::string& photo, const ConversionOptions& options,
                                    std::span<const PhotoFormat* const> formats, int threads,
                                    std::int64_t preAdmitted);
@@ -72,9 +79,13 @@ ConvertedPhoto ReadWireDone(std::span<const std::uint8_t> message);
 // `ending`: the worker ends once it is sent.
 std::vector<std::uint8_t> WireFailed(const std::string& message, const std::string& libraryReason,
                                      bool ending);
+// The photo needs a format whose libraries the worker has not opened (by WireFormatKey): a worker
+// that has is to convert it.
+std::vector<std::uint8_t> WireLacking(const std::string& formatKey);
 struct WireFailure {
     Exception failure; // with its library reason
     bool ending = false;
+    std::string lacking; // not empty: the format key it lacks, and no failure of the photo's
 };
 WireFailure ReadWireFailed(std::span<const std::uint8_t> message);
 

@@ -1,5 +1,6 @@
 #include "platform/core/WorkerProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace varnelio {
 
@@ -44,6 +46,17 @@ template <typename Value> bool Read(const WorkerChannel::Message& message, Value
     std::memcpy(&value, message.bytes.data(), sizeof value);
     return true;
 }
+
+// A request, then what the prepared process is to do before it starts a worker.
+std::vector<std::uint8_t> RequestFor(const Request& request, std::span<const std::uint8_t> preparation) {
+    std::vector<std::uint8_t> bytes(sizeof request + preparation.size());
+    std::memcpy(bytes.data(), &request, sizeof request);
+    std::copy(preparation.begin(), preparation.end(), bytes.begin() + sizeof request);
+    return bytes;
+}
+
+// The most a preparation may take.
+constexpr std::size_t kMaxPreparationBytes = 64 << 10;
 
 // A worker ends with its parent: its channel's other end closes then, however the parent ends,
 // and the worker ends too, even in the middle of work a library never finishes.
@@ -174,7 +187,7 @@ void WorkerFactory::Prepare() {
     }
 }
 
-std::unique_ptr<WorkerProcess> WorkerFactory::Start() {
+std::unique_ptr<WorkerProcess> WorkerFactory::Start(std::span<const std::uint8_t> preparation) {
     const std::lock_guard lock(mutex_);
     // A prepared process that is gone (it could not start its program) is started again once.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -183,8 +196,8 @@ std::unique_ptr<WorkerProcess> WorkerFactory::Start() {
         }
         std::optional<WorkerChannel::Message> answer;
         Answer started;
-        if (channel_.Send(BytesOf(Request{'S', 0})) && (answer = channel_.Receive(sizeof(Answer))) &&
-            Read(*answer, started) && answer->descriptor) {
+        if (channel_.Send(RequestFor(Request{'S', 0}, preparation)) &&
+            (answer = channel_.Receive(sizeof(Answer))) && Read(*answer, started) && answer->descriptor) {
             return std::unique_ptr<WorkerProcess>(
                 new WorkerProcess(*this, started.pid, WorkerChannel(std::move(answer->descriptor))));
         }
@@ -200,7 +213,7 @@ WorkerEnd WorkerFactory::Reap(int pid) {
     const std::lock_guard lock(mutex_);
     std::optional<WorkerChannel::Message> answer;
     Answer reaped;
-    if (channel_.Send(BytesOf(Request{'R', pid})) && (answer = channel_.Receive(sizeof(Answer))) &&
+    if (channel_.Send(RequestFor(Request{'R', pid}, {})) && (answer = channel_.Receive(sizeof(Answer))) &&
         Read(*answer, reaped)) {
         return reaped.end;
     }
@@ -216,15 +229,18 @@ bool IsWorkerStart(int argc, char** argv) {
     return argc == 2 && std::strcmp(argv[1], kWorkerArgument) == 0;
 }
 
-int ServeWorkers(const std::function<int(WorkerChannel& channel)>& work) {
+int ServeWorkers(const std::function<void(std::span<const std::uint8_t> preparation)>& prepare,
+                 const std::function<int(WorkerChannel& channel)>& work) {
     ::fcntl(kChannelFd, F_SETFD, FD_CLOEXEC);
     WorkerChannel parent{UniqueFd(kChannelFd)};
     for (;;) {
-        const std::optional<WorkerChannel::Message> message = parent.Receive(sizeof(Request));
+        const std::optional<WorkerChannel::Message> message =
+            parent.Receive(sizeof(Request) + kMaxPreparationBytes);
         Request request;
-        if (!message || !Read(*message, request)) {
+        if (!message || message->bytes.size() < sizeof request) {
             return 0;
         }
+        std::memcpy(&request, message->bytes.data(), sizeof request);
         if (request.kind == 'R') {
             // Asked once the worker has ended: it is there to be reaped.
             int status = 0;
@@ -241,6 +257,7 @@ int ServeWorkers(const std::function<int(WorkerChannel& channel)>& work) {
             parent.Send(BytesOf(reaped));
             continue;
         }
+        prepare(std::span<const std::uint8_t>(message->bytes).subspan(sizeof request));
         int ends[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
             return 1;

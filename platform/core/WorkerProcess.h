@@ -14,7 +14,7 @@
 //   if (!worker->Channel().Receive(max)) { WorkerEnd end = worker->Wait(); ... }
 //
 // In the program's main:
-//   if (IsWorkerStart(argc, argv)) { OpenLibraries(); return ServeWorkers(Work); }
+//   if (IsWorkerStart(argc, argv)) { return ServeWorkers(OpenMoreLibraries, Work); }
 
 #include "platform/core/WorkerChannel.h"
 
@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 
 namespace varnelio {
@@ -88,8 +89,9 @@ public:
 
     // Starts the prepared process now, without waiting for it to be ready.
     void Prepare();
-    // A new worker; null when none can be started. Any thread may call it.
-    std::unique_ptr<WorkerProcess> Start();
+    // A new worker, once the prepared process has done what `preparation` asks of it (ServeWorkers);
+    // null when none can be started. Any thread may call it.
+    std::unique_ptr<WorkerProcess> Start(std::span<const std::uint8_t> preparation = {});
 
 private:
     friend class WorkerProcess;
@@ -106,8 +108,11 @@ private:
 // Whether the program was started as the prepared process.
 bool IsWorkerStart(int argc, char** argv);
 
-// The prepared process's loop: each worker it forks runs `work` with its channel (and ends with
-// its value); returns once the program that started it has gone.
-int ServeWorkers(const std::function<int(WorkerChannel& channel)>& work);
+// The prepared process's loop: before each worker it forks it does what the request's preparation
+// asks (loads more libraries, say: the workers forked from then on have them), and the worker runs
+// `work` with its channel (and ends with its value); returns once the program that started it has
+// gone.
+int ServeWorkers(const std::function<void(std::span<const std::uint8_t> preparation)>& prepare,
+                 const std::function<int(WorkerChannel& channel)>& work);
 
 } // namespace varnelio

@@ -44,7 +44,7 @@ std::string WorkerFactory::ThisProgram() {
 
 void WorkerFactory::Prepare() {}
 
-std::unique_ptr<WorkerProcess> WorkerFactory::Start() {
+std::unique_ptr<WorkerProcess> WorkerFactory::Start(std::span<const std::uint8_t>) {
     return nullptr;
 }
 
@@ -64,7 +64,8 @@ bool IsWorkerStart(int, char**) {
     return false;
 }
 
-int ServeWorkers(const std::function<int(WorkerChannel& channel)>&) {
+int ServeWorkers(const std::function<void(std::span<const std::uint8_t>)>&,
+                 const std::function<int(WorkerChannel& channel)>&) {
     return 1;
 }
 

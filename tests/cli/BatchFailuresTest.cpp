@@ -2,9 +2,11 @@
 #include "pipeline/WebExport.h"
 #include "tests/cli/BatchProcess.h"
 #include "tests/cli/ScaleFixtures.h"
+
 #include "tests/support/PngFiles.h"
 #include "tests/support/SyntheticImages.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TiffFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,30 @@ TEST(BatchFailures, ASealedWorkerThatOpensAFileOrASocketIsStopped) {
     for (const char* what : {"open", "socket"}) {
         ExpectThePhotoToFailAlone({what, sandboxed}, "1");
     }
+}
+
+// Workers open the libraries of the formats the photos' names give: a photo whose content is of
+// another format goes to a worker that opens its own, and converts as it would in the batch's
+// process.
+TEST(BatchFailures, APhotoOfAnotherFormatThanItsNameGoesToAWorkerThatReadsIt) {
+    if (!ConversionWorkers::Available()) {
+        GTEST_SKIP() << "no conversion workers on this system: photos are converted in the batch's process";
+    }
+    test::TempDir dir;
+    WriteJpegFile(test::NoiseBitmap(64, 48, 7), dir.File("a.jpg"), 90);
+    WriteBytes(dir.Path() / "b.jpg", SmallPng());
+    WriteBytes(dir.Path() / "c.jpg",
+               test::MakeTiff(
+                   {{.width = 32, .height = 24, .samples = std::vector<std::uint16_t>(32 * 24 * 3, 90)}}));
+    const test::ProcessEnd end =
+        test::RunBatchProcess({"--json", "-j", "1", "a.jpg", "b.jpg", "c.jpg"}, dir.Path());
+    EXPECT_EQ(end.status, 0) << end.out;
+    const std::vector<json> lines = test::JsonLines(end.out);
+    ASSERT_EQ(lines.size(), 4u) << end.out;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[i]["status"], "converted") << lines[i].dump();
+    }
+    EXPECT_EQ(lines[2]["before"]["width"], 32);
 }
 
 // Past the memory its worker is limited to, an allocation fails: the photo fails as out of memory,
