@@ -13,7 +13,7 @@ void ExportUprightWebJpeg(TBitmap& source, const PhotoMetadata& metadata, int lo
     // The batch's defaults: upright, in sRGB.
     const FinishedVersion web =
         PhotoOptionsFinishing().Finish(PhotoOptions{}, ResampleToWebSize(source, longSide, DefaultKernel()),
-                                       metadata, {&JpegOutputFormat(), quality, {}});
+                                       metadata, {&JpegOutputFormat(), quality, quality, {}});
     WriteFileReplacing(path, web.bytes);
 }
 

@@ -82,4 +82,8 @@ struct BatchResult {
 // Why a version whose output exists already is not made again.
 std::string OutputExistsReason(const std::string& output);
 
+// Why a version cannot be written where something that is no file (a folder, a pipe, a device)
+// has its output's name, or, following links, leads from it; empty when there is no such thing.
+std::string InTheWayReason(const std::string& output);
+
 } // namespace varnelio

@@ -385,6 +385,12 @@ void CheckOutputs(BatchJob& job, const JobSettings& settings, const SeenIds& pho
             missing = true;
             continue;
         }
+        // A folder, a pipe or a device under the output's name is no web version done: it is in
+        // the way.
+        if (std::string inTheWay = InTheWayReason(version.output); !inTheWay.empty()) {
+            job.failure = std::move(inTheWay);
+            return;
+        }
         // Through a link, the file the output name leads to.
         if (IsOneOfThePhotos(version.output, photoFiles)) {
             job.skipReason = version.output + " est l'une des photos";

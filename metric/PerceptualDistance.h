@@ -19,6 +19,10 @@
 
 namespace varnelio {
 
+// Butteraugli measures nothing on a picture with a side under this (it says 0): no distance is
+// known there.
+inline constexpr int kMinMeasuredSide = 8;
+
 class PerceptualDistance {
 public:
     explicit PerceptualDistance(const TBitmap& reference);

@@ -149,9 +149,20 @@ FinishedVersion PhotoFinishing::Finish(const PhotoOptions& options, TBitmap pict
         finished.note = "données de l'appareil non conservées : " + camera.DropReason();
     }
     const auto encode = [&](int quality) { return request.format->encode(picture, quality, encoding); };
-    if (options.maxBytes == 0 && options.maxDistance <= 0) {
-        finished.bytes = encode(request.quality);
-        finished.quality = request.quality;
+    // A look cannot be kept where it cannot be measured: the quality asked for, within the budget
+    // if there is one.
+    int highest = request.quality;
+    double maxDistance = options.maxDistance;
+    if (maxDistance > 0 && std::min(finished.size.Width, finished.size.Height) < kMinMeasuredSide) {
+        maxDistance = 0;
+        highest = request.askedQuality;
+        finished.note += std::string(finished.note.empty() ? "" : ", ") +
+                         "distance non mesurable sur une image de moins de " + std::to_string(kMinMeasuredSide) +
+                         " pixels de côté : qualité " + std::to_string(highest);
+    }
+    if (options.maxBytes == 0 && maxDistance <= 0) {
+        finished.bytes = encode(highest);
+        finished.quality = highest;
         return finished;
     }
     // Several qualities compared at once on the threads the photo has, each encoded on its share.
@@ -166,7 +177,7 @@ FinishedVersion PhotoFinishing::Finish(const PhotoOptions& options, TBitmap pict
             }
         }
     } forget{nullptr};
-    if (options.maxDistance > 0) {
+    if (maxDistance > 0) {
         comparisons.Prepare(comparers, finished.size);
         comparisons.CompareWith(picture);
         forget.pool = &comparisons;
@@ -191,7 +202,7 @@ FinishedVersion PhotoFinishing::Finish(const PhotoOptions& options, TBitmap pict
     };
     QualityTargets targets;
     targets.maxBytes = options.maxBytes;
-    targets.maxDistance = options.maxDistance;
+    targets.maxDistance = maxDistance;
     targets.typical = request.format->typicalDistances;
     if (options.maxBytes > 0) {
         targets.atLeast =
@@ -201,7 +212,7 @@ FinishedVersion PhotoFinishing::Finish(const PhotoOptions& options, TBitmap pict
         // The camera data's segment: its marker and length, then the block.
         targets.cameraData = app1.empty() ? 0 : app1.size() + 4;
     }
-    FoundQuality found = SearchQuality(targets, request.format->lowestQuality, request.quality, encode,
+    FoundQuality found = SearchQuality(targets, request.format->lowestQuality, highest, encode,
                                        distanceOf, measureAtOnce, std::min(comparers, comparisons.Size()));
     finished.bytes = std::move(found.bytes);
     finished.quality = found.quality;

@@ -37,6 +37,9 @@ struct GainMapPicture;
 struct EncodeRequest {
     const OutputFormat* format = nullptr;
     int quality = 25;
+    // The quality asked for (-q, or the default) where a search for a look cannot be made: below
+    // `quality` when the search may go above it.
+    int askedQuality = 25;
     EncodeOptions options;
     // An HDR photo's gain map resampled for this version, as the picture given to Finish is
     // stored: a finishing that turns the picture turns it too, and hands it to the encoder

@@ -171,7 +171,7 @@ FinishedVersion EncodeAsItIs(const TBitmap& picture, const EncodeRequest& reques
 }
 
 EncodeRequest RequestOf(const ConversionOptions& options, int threads) {
-    return {options.format, options.EncoderQuality(), options.Encoding(threads)};
+    return {options.format, options.EncoderQuality(), options.quality, options.Encoding(threads)};
 }
 
 int TurnOf(const ConversionOptions& options, const PhotoMetadata& metadata) {

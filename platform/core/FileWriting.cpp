@@ -217,26 +217,18 @@ void WriteInPlace(const Destination& destination, std::span<const std::uint8_t> 
     }
 }
 
-// Where a file system can neither rename without replacing nor link: the name is created
-// exclusively, so that it is never taken from another writer, then written. A signal still removes
-// it; a power cut may leave it partly written.
-void CreateExclusively(const Destination& destination, std::span<const std::uint8_t> bytes,
-                       const FileWriteOptions& options, const std::string& path) {
-    TemporaryFile file(destination.folder, destination.name.c_str(), 0666);
-    if (!file) {
-        if (errno == EEXIST) {
-            throw EFileExists(path);
-        }
+// Where a file system can neither rename without replacing nor link (FAT, exFAT, some network
+// shares): the name is checked free, then the whole, synced temporary file takes it, so that no
+// name ever holds a partial file. Only another writer taking the name between the two steps could
+// be replaced.
+void GiveNameChecked(int folder, const char* temporary, const char* name, const std::string& path) {
+    struct stat taken {};
+    if (::fstatat(folder, name, &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+        throw EFileExists(path);
+    }
+    if (errno != ENOENT || ::renameat(folder, temporary, folder, name) != 0) {
         throw EFCreateError(path, errno);
     }
-    int error = WriteAndSync(file.Descriptor(), bytes, options);
-    if (!file.CloseDescriptor() && error == 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        throw EWriteError(path, error);
-    }
-    file.Keep();
 }
 
 void Write(Destination destination, std::span<const std::uint8_t> bytes, const FileWriteOptions& options,
@@ -311,10 +303,8 @@ void Write(Destination destination, std::span<const std::uint8_t> bytes, const F
         case MoveResult::NameTaken:
             throw EFileExists(path);
         case MoveResult::Unsupported:
-            temporary.reset();
-            CreateExclusively(destination, bytes, options, path);
-            ::fsync(folder);
-            return;
+            GiveNameChecked(folder, file.Name(), name, path);
+            break;
         case MoveResult::Failed:
             throw EFCreateError(path, errno);
         }

@@ -151,14 +151,14 @@ TEST_F(Drop, AnExistingWebVersionIsPassedOverAndAFailureStopsNoOtherPhoto) {
 }
 
 // The window's drops convert in sealed workers as the batch does (the batch's own worker serves
-// them here: the test program has none): a photo whose worker crashes fails alone, saying so, and
+// them here: the test program has none): a photo whose worker aborts fails alone, saying so, and
 // the others are saved as the window saves them.
-TEST_F(Drop, APhotoThatCrashesItsWorkerFailsAloneInTheSummary) {
+TEST_F(Drop, APhotoThatAbortsItsWorkerFailsAloneInTheSummary) {
     const std::string first = Photo("a.jpg", 64, 48);
     const std::string crashing = Photo("b.jpg", 64, 48);
     const std::string last = Photo("c.jpg", 48, 64);
     ConvertDropsInWorkersOf(VARNELIO_BATCH_EXE);
-    ::setenv("VARNELIO_WORKER_SELF_TEST", "crash:b.jpg", 1);
+    ::setenv("VARNELIO_WORKER_SELF_TEST", "abort:b.jpg", 1);
     TForm1& form = CreateWindow();
     const bool dropped = DropOnPreview(form, {FileUrl(first), FileUrl(crashing), FileUrl(last)});
     ::unsetenv("VARNELIO_WORKER_SELF_TEST");
@@ -172,8 +172,8 @@ TEST_F(Drop, APhotoThatCrashesItsWorkerFailsAloneInTheSummary) {
     EXPECT_TRUE(text.starts_with("2 photos enregistrées pour le web.\r")) << text;
     EXPECT_NE(
         text.find("\r1 photo en échec :\r" + crashing +
-                  " : la bibliothèque qui lit ou écrit cette photo a planté (signal 11, SIGSEGV) : la photo "
-                  "est sans doute endommagée."),
+                  " : la bibliothèque qui lit ou écrit cette photo a interrompu la conversion (signal 6, "
+                  "SIGABRT)"),
         std::string::npos)
         << text;
 }

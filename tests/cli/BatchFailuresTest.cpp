@@ -105,8 +105,16 @@ TEST(BatchFailures, ACrashAnAbortAKillOrAnExitInAWorkerFailsItsPhotoAlone) {
         GTEST_SKIP() << "no conversion workers on this system: photos are converted in the batch's process";
     }
     const Misbehaviour cases[] = {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's report of the crash opens files (its symbols, the process's maps): the
+        // sandbox ends the worker first.
+        {"crash",
+         "la conversion a été arrêtée (signal 31, SIGSYS) : elle a tenté ce qu'une lecture de photo n'a "
+         "pas à faire, ouvrir un fichier, une connexion ou un programme"},
+#else
         {"crash", "la bibliothèque qui lit ou écrit cette photo a planté (signal 11, SIGSEGV) : la photo est "
                   "sans doute endommagée"},
+#endif
         {"abort",
          "la bibliothèque qui lit ou écrit cette photo a interrompu la conversion (signal 6, SIGABRT)"},
         {"kill", "la conversion a été tuée (signal 9, SIGKILL), peut-être par le système faute de mémoire"},

@@ -85,6 +85,37 @@ TEST_F(BatchFiles, WhatIsNotARegularFileFailsWithoutBlocking) {
 // Another program writes the output after the batch has planned: the photo is skipped as if the
 // output had been there from the start, and that file is left as it is. With --overwrite it is
 // replaced.
+// A folder, a pipe or a device where a web version is to go is in the way, never a version done:
+// the photo fails, saying so, with or without --overwrite.
+TEST_F(BatchFiles, AFolderOrAPipeAtAnOutputsNameIsInTheWay) {
+    const std::string folder = JpegPhoto("dossier.jpg");
+    const std::string pipe = JpegPhoto("tube.jpg");
+    const std::string device = JpegPhoto("zero.jpg");
+    fs::create_directory(dir_.File("dossier_web.jpg"));
+    ASSERT_EQ(mkfifo(dir_.File("tube_web.jpg").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir_.File("zero_web.jpg"));
+    for (const bool overwrite : {false, true}) {
+        BatchOptions options = Options({folder, pipe, device});
+        options.overwrite = overwrite;
+        std::ostringstream out;
+        const BatchCounts counts = RunBatch(options, out, out, false);
+        EXPECT_EQ(counts.failed, 3) << out.str();
+        EXPECT_NE(out.str().find("dossier.jpg : échec : Impossible de créer le fichier " +
+                                 dir_.File("dossier_web.jpg") + " : c'est un dossier\n"),
+                  std::string::npos)
+            << out.str();
+        for (const char* special : {"tube", "zero"}) {
+            EXPECT_NE(
+                out.str().find(std::string(special) + ".jpg : échec : Impossible de créer le fichier " +
+                               dir_.File(std::string(special) + "_web.jpg") +
+                               " : ce nom est celui d'un fichier spécial (tube, périphérique ou socket)\n"),
+                std::string::npos)
+                << out.str();
+        }
+        EXPECT_EQ(out.str().find("déjà convertie"), std::string::npos) << out.str();
+    }
+}
+
 TEST_F(BatchFiles, AnOutputThatAppearsDuringTheBatchIsNotWrittenOver) {
     for (const std::string& photo : {JpegPhoto("a.jpg"), BmpPhoto("b.bmp")}) {
         const std::string output = WebOutputPath(photo, "", std::string(PhotoStem(photo)) + "_web");

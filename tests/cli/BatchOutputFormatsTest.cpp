@@ -282,6 +282,29 @@ TEST_F(BatchOutputFormats, TargetQualityGivesTheQualityAndDistanceInEveryFormat)
     }
 }
 
+// Butteraugli measures nothing on a version with a side under 8 pixels: the version gets the
+// quality asked for (-q, 25 by default), and its line says why, never quality 0.
+TEST_F(BatchOutputFormats, TargetQualityOnAVersionTooSmallToMeasureKeepsTheQualityAskedFor) {
+    const std::string photo = PhonePhoto("tiny.jpg");
+    for (const int asked : {0, 60}) {
+        BatchOptions options;
+        options.sizes = {6};
+        options.photo.maxDistance = 1.5;
+        options.overwrite = true;
+        if (asked > 0) {
+            options.quality = asked;
+            options.qualityGiven = true;
+        }
+        const int expected = asked > 0 ? asked : 25;
+        const std::string out = Run(options, {photo});
+        EXPECT_NE(out.find(", qualité " + std::to_string(expected) +
+                           ", distance non mesurable sur une image de moins de 8 pixels de côté : qualité " +
+                           std::to_string(expected) + "\n"),
+                  std::string::npos)
+            << out;
+    }
+}
+
 TEST_F(BatchOutputFormats, ABudgetNoWebpQualityMeetsFailsAndWritesNothing) {
     const std::string photo = PhonePhoto("tight.jpg");
     BatchOptions options;

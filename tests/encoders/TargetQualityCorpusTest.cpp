@@ -42,7 +42,7 @@ constexpr Chosen kChosen[] = {
 
 int ChosenQuality(const TBitmap& picture, const char* format, double distance, int threads) {
     // Searched from 0 to 100, as without -q.
-    const EncodeRequest request{FindBatchOutputFormat(format), 100, {.threads = threads}};
+    const EncodeRequest request{FindBatchOutputFormat(format), 100, 100, {.threads = threads}};
     return PhotoOptionsFinishing().Finish({.maxDistance = distance}, picture, {}, request).quality;
 }
 

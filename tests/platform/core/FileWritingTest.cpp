@@ -154,10 +154,26 @@ TEST_F(FileWriting, ALinkWhoseOldNameStaysIsNoMove) {
     EXPECT_EQ(Names(dir_.Path()), std::vector<std::string>{});
 }
 
+// Whether the photo's final name held anything when the write came to its last step.
+std::string watchedFile;
+bool watchedFileThere = false;
+void LookAtWatchedFile() {
+    watchedFileThere = fs::exists(watchedFile);
+}
+
 // Where the file system can neither rename without replacing nor link (FAT, exFAT), a new name is
-// created exclusively: it is written, and a name that exists is still never taken.
-TEST_F(FileWriting, WithoutRenameOrLinkANewNameIsCreatedExclusively) {
+// still given a whole, synced temporary file, once the name is seen free: no name ever holds a
+// partial file (a run killed meanwhile leaves only a temporary one, which the next run removes),
+// and a name that exists is still never taken.
+TEST_F(FileWriting, WithoutRenameOrLinkANewNameTakesAWholeFileOnceSeenFree) {
     SetWithoutLinksForTests(true);
+    watchedFile = dir_.File("whole.jpg");
+    SetBeforeFinalStepForTests(LookAtWatchedFile);
+    WriteFile(watchedFile, Bytes("ours"), Keeping());
+    SetBeforeFinalStepForTests(nullptr);
+    EXPECT_FALSE(watchedFileThere) << "written under its own name before it was whole";
+    EXPECT_EQ(ReadText(watchedFile), "ours");
+    fs::remove(watchedFile);
     WriteText(dir_.File("taken.jpg"), "theirs");
     WriteFile(dir_.File("new.jpg"), Bytes("ours"), Keeping());
     EXPECT_THROW(WriteFile(dir_.File("taken.jpg"), Bytes("ours"), Keeping()), EFileExists);
