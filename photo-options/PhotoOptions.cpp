@@ -157,8 +157,9 @@ FinishedVersion PhotoFinishing::Finish(const PhotoOptions& options, TBitmap pict
         maxDistance = 0;
         highest = request.askedQuality;
         finished.note += std::string(finished.note.empty() ? "" : ", ") +
-                         "distance non mesurable sur une image de moins de " + std::to_string(kMinMeasuredSide) +
-                         " pixels de côté : qualité " + std::to_string(highest);
+                         "distance non mesurable sur une image de moins de " +
+                         std::to_string(kMinMeasuredSide) + " pixels de côté : qualité " +
+                         std::to_string(highest);
     }
     if (options.maxBytes == 0 && maxDistance <= 0) {
         finished.bytes = encode(highest);
@@ -212,8 +213,8 @@ FinishedVersion PhotoFinishing::Finish(const PhotoOptions& options, TBitmap pict
         // The camera data's segment: its marker and length, then the block.
         targets.cameraData = app1.empty() ? 0 : app1.size() + 4;
     }
-    FoundQuality found = SearchQuality(targets, request.format->lowestQuality, highest, encode,
-                                       distanceOf, measureAtOnce, std::min(comparers, comparisons.Size()));
+    FoundQuality found = SearchQuality(targets, request.format->lowestQuality, highest, encode, distanceOf,
+                                       measureAtOnce, std::min(comparers, comparisons.Size()));
     finished.bytes = std::move(found.bytes);
     finished.quality = found.quality;
     finished.distance = found.distance;
