@@ -198,15 +198,10 @@ std::string DropSummaryText(const DropSummary& summary, std::string_view decimal
         lines.push_back("APRES : Poids total = " +
                         FormatByteSize(static_cast<double>(summary.bytesAfter), decimalSeparator));
     }
+    // Every failure and its reason: the box scrolls when they are many.
     if (summary.failed > 0) {
         lines.push_back(PhotoCount(summary.failed) + " en échec :");
-        constexpr std::size_t shown = 10;
-        for (std::size_t i = 0; i < summary.failures.size() && i < shown; ++i) {
-            lines.push_back(summary.failures[i]);
-        }
-        if (summary.failures.size() > shown) {
-            lines.push_back("... et " + std::to_string(summary.failures.size() - shown) + " autres.");
-        }
+        lines.insert(lines.end(), summary.failures.begin(), summary.failures.end());
     }
     std::string text;
     for (const std::string& line : lines) {

@@ -4,6 +4,7 @@
 #include "app/Unit1Form.h"
 #include "app/WindowExport.h"
 #include "formats/BatchPhotoFormats.h"
+#include "pipeline/ConversionMemory.h"
 #include "pipeline/PhotoImport.h"
 #include "pipeline/SizeReport.h"
 #include "pipeline/WebExport.h"
@@ -151,6 +152,11 @@ void TForm1::RefuseCommandLinePhoto() {
 void TForm1::FlattenPhoto() {
     Screen->setCursor(crHourGlass);
     try {
+        // A photo whose web version could not be made within a conversion's memory is refused before
+        // its bitmap is allocated: it could not be previewed.
+        const TSize photo{Image2->Picture().Width(), Image2->Picture().Height()};
+        RequireConversionMemory(BitmapExportBytes(photo, OutputSize(photo.Width, photo.Height, LongSide()),
+                                                  DefaultKernel().Radius));
         varnelio::FlattenPhoto(Image2->Picture(), WorkBitmap());
         WorkMetadata = PhotoMetadataOf(Image2->Picture());
     } catch (...) {

@@ -1,9 +1,12 @@
 #include "platform/qt/Dialogs.h"
 
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -21,6 +24,7 @@ public:
         dialog.setText(QString::fromStdString(DisplayLines(box.Text)));
         dialog.setStandardButtons(QMessageBox::Ok);
         KeepLinesWhole(dialog);
+        ScrollWhenTall(dialog);
         // No parent: Qt centres the box on the screen and makes it application modal.
         dialog.exec();
         return mrOk;
@@ -40,6 +44,36 @@ private:
             widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
         }
         label->setMinimumWidth(std::min(widest + 1, screen->availableGeometry().width() * 3 / 4));
+    }
+
+    // A text taller than most of the screen (a drop's many failures) is shown whole in a frame
+    // that scrolls, rather than cut at the screen's edge.
+    static void ScrollWhenTall(QMessageBox& dialog) {
+        auto* label = dialog.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (label == nullptr || grid == nullptr || screen == nullptr) {
+            return;
+        }
+        const int tallest = screen->availableGeometry().height() * 2 / 3;
+        if (label->sizeHint().height() <= tallest) {
+            return;
+        }
+        const int at = grid->indexOf(label);
+        int row = 0;
+        int column = 0;
+        int rows = 1;
+        int columns = 1;
+        grid->getItemPosition(at, &row, &column, &rows, &columns);
+        grid->removeWidget(label);
+        auto* frame = new QScrollArea(&dialog);
+        frame->setObjectName(QStringLiteral("varnelio_scrolling_text"));
+        frame->setWidgetResizable(true);
+        frame->setFrameShape(QFrame::NoFrame);
+        frame->setWidget(label);
+        frame->setMinimumWidth(label->minimumWidth() + frame->verticalScrollBar()->sizeHint().width());
+        frame->setFixedHeight(tallest);
+        grid->addWidget(frame, row, column, rows, columns);
     }
 
     static QMessageBox::Icon IconOf(TMsgDlgType kind) {

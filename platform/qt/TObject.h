@@ -7,12 +7,14 @@
 //   Button1->OnClick = [this](TObject* Sender) { Button1Click(Sender); };
 //   Notify(OnClick, this);                            // how a control raises it
 
+#include "platform/core/Exceptions.h"
 #include "platform/qt/Screen.h"
 
 #include <QObject>
 
 #include <exception>
 #include <functional>
+#include <new>
 #include <string>
 
 namespace varnelio {
@@ -26,6 +28,10 @@ void ShowHandlerException(const std::string& message) noexcept;
 template <class Handler> void Guarded(Handler&& handler) noexcept {
     try {
         handler();
+    } catch (const std::bad_alloc&) {
+        // An allocation that failed is told as what it is, in French.
+        Screen->setCursor(crDefault);
+        ShowHandlerException(EOutOfMemory().Message());
     } catch (const std::exception& error) {
         Screen->setCursor(crDefault);
         ShowHandlerException(error.what());

@@ -6,7 +6,10 @@
 #include "platform/core/TGraphic.h"
 #include "platform/core/TPicture.h"
 
+#include <cstdio>
+#include <jpeglib.h>
 #include <mutex>
+#include <vector>
 
 namespace varnelio::test {
 namespace {
@@ -75,6 +78,44 @@ TEST_F(Actions, TheOpenDialogKeepsTheLastChosenFileAndACancelChangesNothing) {
     EXPECT_EQ(form.PhotoFolder, folder);
     EXPECT_EQ(form.Image4->size(), QSize(600, 450));
     EXPECT_EQ(ReadWholeFile(PreviewFile()), preview);
+}
+
+// A valid JPEG of one colour, `side` x `side`, written a row at a time (its picture is never held).
+void WriteUniformJpeg(const std::string& path, int side) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr error{};
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = static_cast<JDIMENSION>(side);
+    cinfo.image_height = static_cast<JDIMENSION>(side);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 50, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(side) * 3, 120);
+    JSAMPROW rows[1] = {row.data()};
+    while (cinfo.next_scanline < cinfo.image_height) {
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(file);
+}
+
+// A valid photo too large for the memory a conversion may take is said to be so, not to be of a
+// type the window does not read.
+TEST_F(Actions, APhotoTooLargeForMemorySaysSo) {
+    TForm1& form = CreateWindow();
+    const std::string huge = FileWith("immense.jpg", {});
+    WriteUniformJpeg(huge, 14000);
+    dialogs_.Answers.push_back(huge);
+    form.Button2->click();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_TRUE(Boxes()[0].Text.starts_with("Photo trop grande pour la mémoire : ")) << Boxes()[0].Text;
+    EXPECT_EQ(form.WorkBitmap().Width(), 0);
 }
 
 TEST_F(Actions, APhotoThatCannotBeDecodedLeavesNoPhotoRatherThanHalfOne) {

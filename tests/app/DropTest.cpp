@@ -325,7 +325,7 @@ TEST_F(Drop, ASinglePhotoOpensWhenTheWindowReadsItAsNamed) {
     }
 }
 
-TEST(DropSummary, CountsAgreeAndFailuresAreListedUpToTen) {
+TEST(DropSummary, CountsAgreeAndEveryFailureIsListed) {
     DropSummary summary;
     summary.converted = 2;
     summary.passedOver = 3;
@@ -340,10 +340,10 @@ TEST(DropSummary, CountsAgreeAndFailuresAreListedUpToTen) {
         "2 photos enregistrées pour le web.\r3 photos passées : leur version web existe "
         "déjà.\r4 fichiers passés : ce ne sont pas des photos.\rAVANT : Poids total = 1,50 "
         "Mo\rAPRES : Poids total = 2 Ko\r12 photos en échec :";
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 12; ++i) {
         expected += "\rp" + std::to_string(i) + ".jpg : Erreur JPEG #53";
     }
-    EXPECT_EQ(DropSummaryText(summary, ","), expected + "\r... et 2 autres.");
+    EXPECT_EQ(DropSummaryText(summary, ","), expected);
 
     DropSummary cancelled;
     cancelled.cancelled = true;

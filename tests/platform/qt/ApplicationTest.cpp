@@ -55,6 +55,11 @@ TEST_F(ApplicationObject, TheGuardShowsTheDefaultErrorBoxWithTheWaitCursorOff) {
     Guarded([] { throw 42; });
     ASSERT_EQ(boxes_.Shown.size(), 2u);
     EXPECT_EQ(boxes_.Shown[1].Text, "Exception inconnue.");
+
+    // An allocation that failed says so in French, never the library's "std::bad_alloc".
+    Guarded([] { throw std::bad_alloc(); });
+    ASSERT_EQ(boxes_.Shown.size(), 3u);
+    EXPECT_EQ(boxes_.Shown[2].Text, "mémoire insuffisante pour cette photo.");
 }
 
 TEST_F(ApplicationObject, ParamStrGivesTheProgramPathThenTheArguments) {

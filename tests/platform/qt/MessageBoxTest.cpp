@@ -2,9 +2,13 @@
 #include "tests/platform/qt/FakeSeams.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -39,6 +43,9 @@ struct SeenBox {
     QStringList buttons;
     int labelWidth = 0;
     int widestLine = 0;
+    int boxHeight = 0;
+    bool scrolls = false;   // the text is in a frame that scrolls
+    int scrolledHeight = 0; // what the frame lets scroll through: the whole text
 };
 
 SeenBox ShowRealBox(const std::string& text, TMsgDlgType kind) {
@@ -54,6 +61,12 @@ SeenBox ShowRealBox(const std::string& text, TMsgDlgType kind) {
         seen.text = box->text();
         for (QAbstractButton* button : box->buttons()) {
             seen.buttons << button->text().remove(QLatin1Char('&'));
+        }
+        box->adjustSize();
+        seen.boxHeight = box->sizeHint().height();
+        if (auto* frame = box->findChild<QScrollArea*>(QStringLiteral("varnelio_scrolling_text"))) {
+            seen.scrolls = true;
+            seen.scrolledHeight = frame->verticalScrollBar()->maximum() + frame->viewport()->height();
         }
         if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
             seen.labelWidth = label->width();
@@ -78,6 +91,22 @@ TEST(QtMessageBox, ShowsTheReportAsTwoWholeLinesUnderItsCaptionWithOneOk) {
     EXPECT_TRUE(seen.text.startsWith(QStringLiteral("AVANT : Largeur = 4000")));
     EXPECT_EQ(seen.buttons, QStringList{QStringLiteral("OK")});
     EXPECT_GE(seen.labelWidth, seen.widestLine) << "a line of the report would wrap";
+}
+
+// A text of many lines (a drop's failures, each with its reason) scrolls in a box that fits the
+// screen, every line of it there to be read.
+TEST(QtMessageBox, ATextTallerThanTheScreenScrollsWhole) {
+    std::string text = "3 photos enregistrées pour le web.\r200 photos en échec :";
+    for (int i = 0; i < 200; ++i) {
+        text += "\r/photos/p" + std::to_string(i) + ".png : Image PNG incorrecte : données endommagées";
+    }
+    const SeenBox seen = ShowRealBox(text, mtInformation);
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().height();
+    EXPECT_TRUE(seen.scrolls);
+    EXPECT_LE(seen.boxHeight, screen);
+    EXPECT_EQ(seen.text.split(QLatin1Char('\n')).size(), 202);
+    EXPECT_GT(seen.scrolledHeight, screen) << "the frame scrolls through every line";
+    EXPECT_FALSE(ShowRealBox("une ligne", mtInformation).scrolls);
 }
 
 TEST(QtMessageBox, AWarningHasTheWarningIcon) {
