@@ -5,50 +5,44 @@
 // desktop's "open" action; its pop-up menu's "Copy" puts the caption on the clipboard.
 //
 //   auto* link = new TUrlLabel(panel);
-//   link->setText("L'équipe Varnelio");
+//   link->setCaption("L'équipe Varnelio");
 //   link->setURL("https://varnelio.example.org");
+//
+// Written against the framework layer alone, as the window is: the same code on every toolkit.
 
-#ifdef _WIN32
-#include "controls/UrlLabelWin32.h"
-#else
-
-#include "platform/qt/Colors.h"
-#include "platform/qt/TLabel.h"
+#include "platform/Framework.h"
 
 #include <string>
-
-class QAction;
-class QMenu;
 
 namespace varnelio {
 
 class TUrlLabel : public TLabel {
-    Q_OBJECT
 public:
-    explicit TUrlLabel(QWidget* owner = nullptr);
+    explicit TUrlLabel(TWinControl* owner = nullptr);
     ~TUrlLabel() override;
 
     const std::string& URL() const { return url_; }
-    void setURL(const QString& url) { url_ = url.toStdString(); }
+    void setURL(std::string url) { url_ = std::move(url); }
     TColor ActiveColor() const { return activeColor_; }
     void setActiveColor(TColor color) { activeColor_ = color; }
 
-    QMenu* CopyPopupMenu() const { return copyPopupMenu_; }
-    QAction* CopyMenuItem() const { return copyMenuItem_; }
+    TPopupMenu* CopyPopupMenu() const { return copyPopupMenu_; }
+    TMenuItem* CopyMenuItem() const { return copyMenuItem_; }
 
 protected:
     void Click() override;
-    void MouseDown(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
-    void MouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
-    void CopyClick();
+    // "Copy": the caption, not the address, goes on the clipboard.
+    void CopyClick(TObject* Sender);
 
     std::string url_;
     TColor savedColor_;
     TColor activeColor_;
-    QMenu* copyPopupMenu_ = nullptr;
-    QAction* copyMenuItem_ = nullptr;
+    TPopupMenu* copyPopupMenu_ = nullptr;
+    TMenuItem* copyMenuItem_ = nullptr;
 };
 
 // Lets window descriptions name the class "TUrlLabel" (its URL among its settings).
@@ -58,5 +52,3 @@ void RegisterUrlLabel();
 bool IsBlank(const std::string& text);
 
 } // namespace varnelio
-
-#endif

@@ -3,10 +3,10 @@
 // layer, and those another library registers (a control of its own, made with the same common
 // settings: name, place, size, font, hint, cursor, visibility).
 //
-//   RegisterControlClass("TUrlLabel", {[](QWidget* parent) -> QObject* { return new TUrlLabel(parent); },
-//                                       [](QObject& label, const TControlDescription& description) {
-//                                           LoadLabel(static_cast<TUrlLabel&>(label), description); ...
-//                                       }});
+//   RegisterControlClassOf<TUrlLabel>("TUrlLabel", [](TUrlLabel& label, const TControlDescription& d) {
+//       LoadLabel(label, d);
+//       label.setURL(d.Address);
+//   });
 
 #include "platform/core/FormDescription.h"
 
@@ -28,6 +28,15 @@ struct TControlClass {
 };
 
 void RegisterControlClass(const std::string& className, TControlClass controlClass);
+// The same for a class T made with its parent, whose own settings load takes.
+template <class T>
+void RegisterControlClassOf(const std::string& className,
+                            std::function<void(T& control, const TControlDescription& description)> load) {
+    RegisterControlClass(className, {[](QWidget* parent) -> QObject* { return new T(parent); },
+                                     [load](QObject& control, const TControlDescription& description) {
+                                         load(static_cast<T&>(control), description);
+                                     }});
+}
 
 // A label's own settings: its text, AutoSize and word wrap.
 void LoadLabel(TLabel& label, const TControlDescription& description);

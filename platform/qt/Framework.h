@@ -2,14 +2,18 @@
 // The framework layer on Qt: every class and function the program's window is written against.
 
 #include "platform/qt/Application.h"
+#include "platform/qt/Clipboard.h"
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/Folders.h"
+#include "platform/qt/FormBuilder.h"
 #include "platform/qt/Locale.h"
+#include "platform/qt/Menus.h"
 #include "platform/qt/OpenWith.h"
 #include "platform/qt/ProgressDialog.h"
 #include "platform/qt/Screen.h"
 #include "platform/qt/Seams.h"
+#include "platform/qt/Shell.h"
 #include "platform/qt/ShellLinks.h"
 #include "platform/qt/TBevel.h"
 #include "platform/qt/TButton.h"

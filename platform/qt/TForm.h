@@ -59,7 +59,9 @@ protected:
     void Build(const TFormDescription& description);
     // The control of the name among the form's, of the class T; throws when there is none.
     template <class T> void Bind(T*& control, const char* name) {
-        control = findChild<T*>(QString::fromLatin1(name));
+        // By its class's own type: a control of the framework's classes needs no meta-object of its
+        // own (TUrlLabel has none).
+        control = dynamic_cast<T*>(findChild<QObject*>(QString::fromLatin1(name)));
         if (control == nullptr) {
             throw std::logic_error(std::string("the window has no control ") + name + " of its class");
         }

@@ -61,6 +61,12 @@ void TLabel::setFontColor(TColor color) {
     setPalette(colours);
 }
 
+void TLabel::setUnderlined(bool underlined) {
+    QFont own = font();
+    own.setUnderline(underlined);
+    setFont(own);
+}
+
 void TLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
@@ -76,11 +82,11 @@ void TLabel::DblClick() {
     emit OnDblClick();
 }
 
-void TLabel::MouseDown(TMouseButton button, Qt::KeyboardModifiers, int x, int y) {
+void TLabel::MouseDown(TMouseButton button, TShiftState, int x, int y) {
     emit OnMouseDown(button, x, y);
 }
 
-void TLabel::MouseUp(TMouseButton button, Qt::KeyboardModifiers, int x, int y) {
+void TLabel::MouseUp(TMouseButton button, TShiftState, int x, int y) {
     emit OnMouseUp(button, x, y);
 }
 

@@ -9,16 +9,17 @@
 // DblClick, MouseDown and MouseUp raise the matching signals. A right click pops up PopupMenu.
 
 #include "platform/qt/Colors.h"
+#include "platform/qt/Menus.h"
 
 #include <QLabel>
-
-class QMenu;
 
 #include <string>
 
 namespace varnelio {
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
+// The keys held with a mouse button.
+using TShiftState = Qt::KeyboardModifiers;
 
 class TLabel : public QLabel {
     Q_OBJECT
@@ -35,8 +36,11 @@ public:
     TColor FontColor() const;
     void setFontColor(TColor color);
 
-    QMenu* PopupMenu() const { return popupMenu_; }
-    void setPopupMenu(QMenu* menu) { popupMenu_ = menu; }
+    // The font's underline, the rest of it as it was.
+    void setUnderlined(bool underlined);
+
+    TPopupMenu* PopupMenu() const { return popupMenu_; }
+    void setPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
 
 signals:
     void OnClick();
@@ -47,8 +51,8 @@ signals:
 protected:
     virtual void Click();
     virtual void DblClick();
-    virtual void MouseDown(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    virtual void MouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
 
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -60,7 +64,7 @@ private:
     bool autoSize_ = true;
     // A left press that a release inside the label turns into a click.
     bool clickPending_ = false;
-    QMenu* popupMenu_ = nullptr;
+    TPopupMenu* popupMenu_ = nullptr;
 };
 
 } // namespace varnelio

@@ -12,6 +12,8 @@
 
 #include <QObject>
 
+class QWidget;
+
 #include <exception>
 #include <functional>
 #include <new>
@@ -20,6 +22,8 @@
 namespace varnelio {
 
 using TObject = QObject;
+// What a control is made in: its parent window.
+using TWinControl = QWidget;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // The application's default error box (TApplication::ShowException).

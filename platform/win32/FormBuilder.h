@@ -21,6 +21,15 @@ struct TControlClass {
 };
 
 void RegisterControlClass(const std::string& className, TControlClass controlClass);
+// The same for a class T made with its parent, whose own settings load takes.
+template <class T>
+void RegisterControlClassOf(const std::string& className,
+                            std::function<void(T& control, const TControlDescription& description)> load) {
+    RegisterControlClass(className, {[](TControl* parent) -> TControl* { return new T(parent); },
+                                     [load](TControl& control, const TControlDescription& description) {
+                                         load(static_cast<T&>(control), description);
+                                     }});
+}
 
 // A label's own settings: its text, AutoSize and word wrap.
 void LoadLabel(TLabel& label, const TControlDescription& description);

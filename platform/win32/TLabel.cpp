@@ -13,6 +13,7 @@ LRESULT CALLBACK LabelMessages(HWND window, UINT message, WPARAM wParam, LPARAM 
     auto* label = reinterpret_cast<TLabel*>(data);
     const int x = GET_X_LPARAM(lParam);
     const int y = GET_Y_LPARAM(lParam);
+    const TShiftState shift = static_cast<TShiftState>(wParam & (MK_SHIFT | MK_CONTROL));
     switch (message) {
     case WM_NCHITTEST:
         return HTCLIENT; // a static text lets the mouse through otherwise
@@ -21,7 +22,7 @@ LRESULT CALLBACK LabelMessages(HWND window, UINT message, WPARAM wParam, LPARAM 
         // A second quick press is the double click's, not a second click's.
         SetCapture(window);
         label->clickPending_ = message == WM_LBUTTONDOWN;
-        label->MouseDown(mbLeft, x, y);
+        label->MouseDown(mbLeft, shift, x, y);
         return 0;
     case WM_LBUTTONUP: {
         ReleaseCapture();
@@ -33,22 +34,18 @@ LRESULT CALLBACK LabelMessages(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (click) {
             label->Click();
         }
-        label->MouseUp(mbLeft, x, y);
+        label->MouseUp(mbLeft, shift, x, y);
         return 0;
     }
     case WM_RBUTTONDOWN:
-        label->MouseDown(mbRight, x, y);
+        label->MouseDown(mbRight, shift, x, y);
         return 0;
     case WM_RBUTTONUP: {
-        label->MouseUp(mbRight, x, y);
+        label->MouseUp(mbRight, shift, x, y);
         if (label->popupMenu_ != nullptr) {
             POINT at{x, y};
             ClientToScreen(window, &at);
-            const UINT chosen = static_cast<UINT>(TrackPopupMenu(
-                label->popupMenu_, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr));
-            if (chosen != 0) {
-                label->MenuChosen(chosen);
-            }
+            label->popupMenu_->Popup(window, at.x, at.y);
         }
         return 0;
     }
@@ -101,6 +98,12 @@ void TLabel::AdjustBounds() {
     SetBounds(Left(), Top(), box.right - box.left, box.bottom - box.top);
 }
 
+void TLabel::setUnderlined(bool underlined) {
+    TFontDescription own = Font();
+    own.Underline = underlined;
+    setFont(own);
+}
+
 void TLabel::setFontColor(TColor colour) {
     colour_ = colour;
     InvalidateRect(Handle(), nullptr, TRUE);
@@ -116,8 +119,8 @@ void TLabel::Click() {
     Notify(OnClick, this);
 }
 
-void TLabel::MouseDown(TMouseButton, int, int) {}
+void TLabel::MouseDown(TMouseButton, TShiftState, int, int) {}
 
-void TLabel::MouseUp(TMouseButton, int, int) {}
+void TLabel::MouseUp(TMouseButton, TShiftState, int, int) {}
 
 } // namespace varnelio

@@ -5,11 +5,14 @@
 // (OnClick); the mouse buttons come to the virtual MouseDown and MouseUp; a right click pops up
 // PopupMenu.
 
+#include "platform/win32/Menus.h"
 #include "platform/win32/TControl.h"
 
 namespace varnelio {
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
+// The keys held with a mouse button (MK_SHIFT, MK_CONTROL).
+using TShiftState = unsigned;
 using TColor = COLORREF;
 inline constexpr TColor clBlue = RGB(0, 0, 255);
 inline constexpr TColor clPurple = RGB(128, 0, 128);
@@ -27,8 +30,11 @@ public:
 
     TColor FontColor() const { return colour_; }
     void setFontColor(TColor colour);
-    HMENU PopupMenu() const { return popupMenu_; }
-    void setPopupMenu(HMENU menu) { popupMenu_ = menu; }
+    // The font's underline, the rest of it as it was.
+    void setUnderlined(bool underlined);
+
+    TPopupMenu* PopupMenu() const { return popupMenu_; }
+    void setPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
 
     TNotifyEvent OnClick;
 
@@ -36,10 +42,8 @@ public:
 
 protected:
     virtual void Click();
-    virtual void MouseDown(TMouseButton button, int x, int y);
-    virtual void MouseUp(TMouseButton button, int x, int y);
-    // A choice of the pop-up menu, by its item's command number.
-    virtual void MenuChosen(UINT /*item*/) {}
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void FontChanged() override { AdjustBounds(); }
 
 private:
@@ -49,7 +53,7 @@ private:
     bool wrap_ = false;
     bool clickPending_ = false;
     TColor colour_;
-    HMENU popupMenu_ = nullptr;
+    TPopupMenu* popupMenu_ = nullptr;
 };
 
 } // namespace varnelio

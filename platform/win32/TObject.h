@@ -25,6 +25,10 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+class TControl;
+// What a control is made in: its parent window.
+using TWinControl = TControl;
+
 // The application's default error box (TApplication::ShowException).
 void ShowHandlerException(const std::string& message) noexcept;
 

@@ -20,7 +20,7 @@ protected:
     UrlLabel() {
         label_.setGeometry(54, 552, 251, 13);
         label_.setText(QStringLiteral("L'équipe Varnelio (varnelio.example.org)"));
-        label_.setURL(QStringLiteral("https://varnelio.example.org"));
+        label_.setURL("https://varnelio.example.org");
         label_.setFontColor(clBlue);
     }
 
@@ -70,7 +70,7 @@ TEST_F(UrlLabel, AClickOpensTheAddressOrElseTheCaptionUntrimmed) {
     };
     for (const Case& c : cases) {
         shell_.Opened.clear();
-        label_.setURL(c.url);
+        label_.setURL(c.url.toStdString());
         label_.setText(c.caption);
         ClickAt({10, 5});
         EXPECT_EQ(shell_.Opened, c.opened)

@@ -54,10 +54,9 @@ TEST_F(UrlLabel, ANewLabelIsABlueUnderlinedLinkWithTheHandAndACopyMenu) {
     EXPECT_EQ(fresh.Cursor(), Screen->Cursors(5));
     EXPECT_NE(fresh.Cursor(), Screen->Cursors(crArrow));
     ASSERT_EQ(fresh.PopupMenu(), fresh.CopyPopupMenu());
-    ASSERT_EQ(GetMenuItemCount(fresh.CopyPopupMenu()), 1);
-    wchar_t item[16] = L"";
-    GetMenuStringW(fresh.CopyPopupMenu(), 0, item, 16, MF_BYPOSITION);
-    EXPECT_EQ(std::wstring(item), L"Copy");
+    ASSERT_EQ(fresh.CopyPopupMenu()->Count(), 1);
+    EXPECT_EQ(fresh.CopyPopupMenu()->Items(0), fresh.CopyMenuItem());
+    EXPECT_EQ(fresh.CopyMenuItem()->Caption(), "Copy");
 }
 
 TEST_F(UrlLabel, AClickOpensTheAddressOrElseTheCaptionUntrimmed) {
@@ -137,8 +136,10 @@ TEST_F(UrlLabel, ADoubleClickOpensOnceAndShowsTheActiveColourOnEachPress) {
 }
 
 TEST_F(UrlLabel, CopyPutsTheCaptionNotTheAddressOnTheClipboard) {
-    label_->CopyClick();
+    Clipboard()->setAsText("avant");
+    label_->CopyMenuItem()->Click();
     EXPECT_EQ(ClipboardText(), "L'équipe Varnelio (varnelio.example.org)");
+    EXPECT_EQ(Clipboard()->AsText(), ClipboardText());
 }
 
 } // namespace
