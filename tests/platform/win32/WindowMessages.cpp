@@ -25,7 +25,9 @@ void Press(const TButton& button) {
 
 void PressKey(HWND window, UINT key) {
     for (const UINT kind : {WM_KEYDOWN, WM_KEYUP}) {
-        MSG message{window, kind, key, kind == WM_KEYDOWN ? 1 : 0xC0000001, GetTickCount(), {}};
+        // A press's repeat count of 1; a release's previous-state and transition bits set too.
+        const auto keyData = static_cast<LPARAM>(kind == WM_KEYDOWN ? 0x00000001u : 0xC0000001u);
+        MSG message{window, kind, key, keyData, GetTickCount(), {}};
         if (!FormKeyboardMessage(message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
