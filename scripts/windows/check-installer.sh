@@ -83,6 +83,8 @@ for bits in 64 32; do
     check "$bits bits: the user's remembered folder kept" 'c:\' \
         "$(registry 'HKCU\Software\QUINTRA\Varnelio\Options' CheminImagesPerso)"
     wineserver -k 2>/dev/null
+    # Each run makes its Windows afresh: this one's 0.6 to 1.3 GB are of no further use.
+    rm -rf "$WINEPREFIX"
     echo "windows: the setup's checks in a $bits-bit Windows took $((SECONDS - start)) s"
 done
 echo "installer checks: $failures failed"
