@@ -81,6 +81,12 @@ AvifFile::AvifFile(std::span<const std::uint8_t> bytes, int threads, bool keepMe
     if (decoder->image->width == 0 || decoder->image->height == 0) {
         throw AvifRefusal{"empty picture"};
     }
+    // dav1d refuses a frame larger than the stated picture before allocating it, whatever size
+    // its stream announces (a frame header can override the sequence header's).
+    const std::uint64_t stated =
+        (std::uint64_t{decoder->image->width} + 64) * (std::uint64_t{decoder->image->height} + 64);
+    decoder->imageSizeLimit =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(stated, decoder->imageSizeLimit));
 }
 
 AvifFile::~AvifFile() = default;

@@ -2,6 +2,7 @@
 
 #include "formats/AvifGridTiles.h"
 #include "formats/FormatErrors.h"
+#include "formats/HeifCodedSizes.h"
 #include "formats/HeifGainMap.h"
 #include "formats/HeifItems.h"
 #include "formats/HeifMetadataItems.h"
@@ -36,9 +37,12 @@ PhotoFrame FrameOf(const AvifFile& avif, std::size_t fileBytes, std::int64_t met
                 2 * metadataBytes};
 }
 
-// The file's metadata items past the allowance made unreadable for libavif (HeifMetadataItems.h).
+// The file's metadata items past the allowance made unreadable for libavif (HeifMetadataItems.h),
+// once its coded images are known to be no larger than stated (HeifCodedSizes.h).
 HeifMetadataItems LeaveMetadataUnread(std::vector<std::uint8_t>& bytes) {
-    HeifMetadataItems metadata = PlanHeifMetadata(ReadHeifItems(bytes));
+    const HeifItems items = ReadHeifItems(bytes);
+    RequireCodedSizesStated(SpanSource(bytes), items, "AVIF");
+    HeifMetadataItems metadata = PlanHeifMetadata(items);
     ApplyPatches(bytes, metadata.forLibavif);
     return metadata;
 }

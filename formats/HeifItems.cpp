@@ -125,23 +125,43 @@ void ReadReferences(std::span<const std::uint8_t> iref, HeifItems& items) {
     }
 }
 
-// The kinds of the auxiliary images from the item properties box ("iprp"): its "auxC" properties
-// in the property container ("ipco"), and the items the associations ("ipma") give them to.
-void ReadAuxiliaryTypes(std::span<const std::uint8_t> iprp, HeifItems& items) {
-    std::vector<std::string> auxiliaryTypeOfProperty; // by property index less one; empty for others
+void ReadProperty(const Box& property, std::span<const std::uint8_t> file, std::uint32_t id,
+                  HeifItems& items) {
+    if (property.type == "auxC" && property.body.size() > 4) {
+        const auto* text = reinterpret_cast<const char*>(property.body.data() + 4);
+        std::string type(text, strnlen(text, property.body.size() - 4));
+        if (!type.empty()) {
+            items.auxiliaryTypes[id] = std::move(type);
+        }
+    } else if (property.type == "ispe") {
+        Cursor c{property.body};
+        c.Read(4); // version and flags
+        const auto width = static_cast<std::uint32_t>(c.Read(4));
+        const auto height = static_cast<std::uint32_t>(c.Read(4));
+        if (!c.failed) {
+            items.statedSizes[id] = {width, height};
+        }
+    } else if (property.type == "hvcC" || property.type == "av1C") {
+        items.codecConfigs[id] = {static_cast<std::uint64_t>(property.body.data() - file.data()),
+                                  property.body.size()};
+    }
+}
+
+// The properties of the items from the item properties box ("iprp"), found by the associations
+// ("ipma") with the property container ("ipco"): the kinds of the auxiliary images ("auxC"), the
+// stated sizes ("ispe") and the decoders' configurations ("hvcC", "av1C"). `file` is what the
+// places are counted from.
+void ReadProperties(std::span<const std::uint8_t> iprp, std::span<const std::uint8_t> file,
+                    HeifItems& items) {
+    std::vector<Box> properties; // by property index less one
     Cursor c{iprp};
     while (!c.AtEnd()) {
         const std::optional<Box> box = NextBox(c);
         if (box && box->type == "ipco") {
-            Cursor properties{box->body};
-            while (!properties.AtEnd()) {
-                const std::optional<Box> property = NextBox(properties);
-                std::string type;
-                if (property && property->type == "auxC" && property->body.size() > 4) {
-                    const auto* text = reinterpret_cast<const char*>(property->body.data() + 4);
-                    type.assign(text, strnlen(text, property->body.size() - 4));
-                }
-                auxiliaryTypeOfProperty.push_back(std::move(type));
+            Cursor container{box->body};
+            while (!container.AtEnd()) {
+                const std::optional<Box> property = NextBox(container);
+                properties.push_back(property.value_or(Box{}));
             }
         } else if (box && box->type == "ipma") {
             Cursor a{box->body};
@@ -153,9 +173,8 @@ void ReadAuxiliaryTypes(std::span<const std::uint8_t> iprp, HeifItems& items) {
                 const std::uint64_t count = a.Read(1);
                 for (std::uint64_t i = 0; i < count && !a.failed; ++i) {
                     const std::uint64_t index = a.Read(wideIndices ? 2 : 1) & (wideIndices ? 0x7FFF : 0x7F);
-                    if (index >= 1 && index <= auxiliaryTypeOfProperty.size() &&
-                        !auxiliaryTypeOfProperty[index - 1].empty()) {
-                        items.auxiliaryTypes[id] = auxiliaryTypeOfProperty[index - 1];
+                    if (index >= 1 && index <= properties.size()) {
+                        ReadProperty(properties[index - 1], file, id, items);
                     }
                 }
             }
@@ -169,12 +188,15 @@ struct ItemLocation {
     int method = 0; // 0: file offset, 1: offset in idat
     std::uint64_t offset = 0;
     std::uint64_t bytes = 0;
+    std::vector<HeifSpan> extents; // in the file, at most HeifItems::kMaxExtents
+    bool manyExtents = false;
 };
 
-// The first extent of every item from an item location box ("iloc"), and its bytes: a length of 0
-// runs to the end of where the data lies (the file of `fileBytes`, or idat of `idatBytes`).
-void ReadLocations(std::span<const std::uint8_t> iloc, std::uint64_t fileBytes, std::uint64_t idatBytes,
+// The extents of every item from an item location box ("iloc"), and its bytes: a length of 0 runs
+// to the end of where the data lies (the file of `fileBytes`, or idat, `idat` in the file).
+void ReadLocations(std::span<const std::uint8_t> iloc, std::uint64_t fileBytes, HeifSpan idat,
                    std::map<std::uint32_t, ItemLocation>& locations) {
+    const std::uint64_t idatBytes = idat.bytes;
     Cursor c{iloc};
     const int version = static_cast<int>(c.Read(1));
     c.Read(3);
@@ -207,6 +229,13 @@ void ReadLocations(std::span<const std::uint8_t> iloc, std::uint64_t fileBytes, 
                                                               : 0;
             // Sums a hostile box could make wrap stay huge.
             location.bytes = std::min(location.bytes + std::min(bytes, kHuge), kHuge);
+            if (location.extents.size() == HeifItems::kMaxExtents) {
+                location.manyExtents = true;
+            } else if (location.method <= 1) {
+                const std::uint64_t from = location.method == 1 ? idat.at : 0;
+                const std::uint64_t within = std::min(base + offset, kHuge);
+                location.extents.push_back({from + within, std::min(bytes, kHuge)});
+            }
         }
         if (!c.failed && extents > 0) {
             locations[id] = location;
@@ -295,6 +324,7 @@ HeifItems ReadHeifItems(std::span<const std::uint8_t> file) {
     std::map<std::uint32_t, ItemLocation> locations;
     std::span<const std::uint8_t> iloc;
     std::span<const std::uint8_t> idat;
+    HeifSpan idatPlace;
     Cursor top{file};
     while (!top.AtEnd()) {
         const std::optional<Box> box = NextBox(top);
@@ -310,7 +340,7 @@ HeifItems ReadHeifItems(std::span<const std::uint8_t> file) {
             } else if (child && child->type == "iref") {
                 ReadReferences(child->body, items);
             } else if (child && child->type == "iprp") {
-                ReadAuxiliaryTypes(child->body, items);
+                ReadProperties(child->body, file, items);
             } else if (child && child->type == "pitm") {
                 Cursor p{child->body};
                 const int idSize = p.Read(1) == 0 ? 2 : 4;
@@ -322,13 +352,19 @@ HeifItems ReadHeifItems(std::span<const std::uint8_t> file) {
                 iloc = child->body;
             } else if (child && child->type == "idat") {
                 idat = child->body;
+                idatPlace = {static_cast<std::uint64_t>(idat.data() - file.data()), idat.size()};
             }
         }
         break;
     }
-    ReadLocations(iloc, file.size(), idat.size(), locations);
-    for (const auto& [id, location] : locations) {
+    ReadLocations(iloc, file.size(), idatPlace, locations);
+    for (auto& [id, location] : locations) {
         items.dataBytes[id] = location.bytes;
+        if (location.manyExtents) {
+            items.manyExtents.push_back(id);
+        } else if (location.method <= 1) {
+            items.extents[id] = std::move(location.extents);
+        }
     }
     for (const auto& [id, type] : items.types) {
         const auto location = locations.find(id);

@@ -24,6 +24,12 @@ struct HeifGrid {
     std::uint32_t height = 0;
 };
 
+// Bytes of the file: where they start, and how many.
+struct HeifSpan {
+    std::uint64_t at = 0;
+    std::uint64_t bytes = 0;
+};
+
 struct HeifItems {
     std::uint32_t primary = 0;
     // Where the primary item's ID lies in the file (in the "pitm" box), and on how many bytes.
@@ -48,6 +54,16 @@ struct HeifItems {
     // The bytes of each item's data, its extents' lengths together, as a reader copies them
     // (extents that overlap count each time).
     std::map<std::uint32_t, std::uint64_t> dataBytes;
+    // Where each item's data lies in the file, extent after extent (idat's made places of the
+    // file), for the items stored in the file or in idat; at most kMaxExtents, the items with
+    // more in manyExtents.
+    std::map<std::uint32_t, std::vector<HeifSpan>> extents;
+    std::vector<std::uint32_t> manyExtents;
+    static constexpr std::size_t kMaxExtents = 64;
+    // The size each item's image spatial extent ("ispe") states.
+    std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> statedSizes;
+    // Each item's decoder configuration ("hvcC" or "av1C"), after its box header.
+    std::map<std::uint32_t, HeifSpan> codecConfigs;
 
     bool Has(std::string_view type) const;
     // Whether every derived image is made from items that are images libheif can decode.

@@ -3,6 +3,7 @@
 #include "formats/ExifBlock.h"
 #include "formats/FormatErrors.h"
 #include "formats/HdrToSdr.h"
+#include "formats/HeifCodedSizes.h"
 #include "formats/HeifGainMap.h"
 #include "formats/HeifItems.h"
 #include "formats/HeifLibrary.h"
@@ -105,6 +106,7 @@ std::unique_ptr<State> OpenHeif(std::vector<std::uint8_t> bytes, std::string_vie
     s.bytes = std::move(bytes);
     s.items = ReadHeifItems(s.bytes);
     const HeifItems& items = s.items;
+    RequireCodedSizesStated(SpanSource(s.bytes), items, s.format);
     const HeifMetadataItems metadata = PlanHeifMetadata(items);
     ApplyPatches(s.bytes, metadata.forLibavif);
     ApplyPatches(s.bytes, metadata.forLibheif);

@@ -285,6 +285,13 @@ void WriteHeifSeeds(const fs::path& heif, const fs::path& avif) {
     Save(avif / "avif-alpha.avif",
          MakeHeif(
              {.width = 16, .height = 16, .alpha = true, .avif = true, .samples = samples(16, 16, 4, 255)}));
+    // Streams coding more pixels than their files state, refused by their headers.
+    for (const bool av1 : {false, true}) {
+        const auto file = WithHeifSize(
+            MakeHeif({.width = 160, .height = 16, .avif = av1, .samples = samples(160, 16, 3, 255)}), 16, 16);
+        Save(av1 ? avif / "avif-coded-larger-than-stated.avif" : heif / "heif-coded-larger-than-stated.heic",
+             file);
+    }
 }
 
 // Ultra HDR files of one and of three channels, and one whose gain map has lost its values.

@@ -255,6 +255,37 @@ TEST(HeifReader, DamagedSequencesAndHugeFilesAreRefusedBeforeDecoding) {
     EXPECT_GE(seen, std::int64_t{15000} * 15000 * 6);
 }
 
+TEST(HeifReader, CodedPicturesLargerThanStatedAreRefusedBeforeDecoding) {
+    // 200 x 136 pixels coded; a coding block of 64 past the stated size is allowed.
+    const std::string refused = "image codée plus grande que sa taille annoncée";
+    for (const bool avif : {false, true}) {
+        SCOPED_TRACE(avif ? "AVIF" : "HEIF");
+        const PhotoFormat& format = avif ? AvifPhotoFormat() : HeifPhotoFormat();
+        const auto file = test::MakeHeif(
+            {.width = 200, .height = 136, .avif = avif, .samples = Smooth(200, 136, 255, false)});
+        const struct {
+            std::uint32_t width;
+            std::uint32_t height;
+            bool refused;
+        } cases[] = {{200, 136, false}, {136, 72, false}, {135, 136, true}, {200, 71, true}, {64, 64, true}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+            PhotoReadOptions gate;
+            bool weighed = false;
+            gate.check = [&weighed](const PhotoFrame&) { weighed = true; };
+            const std::string message =
+                test::ReadFailure(format, test::WithHeifSize(file, c.width, c.height), gate);
+            if (c.refused) {
+                EXPECT_EQ(message,
+                          "Image " + std::string(avif ? "AVIF" : "HEIF") + " incorrecte : " + refused);
+                EXPECT_FALSE(weighed);
+            } else {
+                EXPECT_EQ(message.find(refused), std::string::npos) << message;
+            }
+        }
+    }
+}
+
 // No encoder here writes identity images, overlays or broken grids (libavif writes sound grids
 // only): they are made from libavif's 2 x 1 grid (item 1, tiles 2 and 3) by changing a few of its
 // bytes, knowing its layout.
