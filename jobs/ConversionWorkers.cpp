@@ -46,28 +46,62 @@ bool ConversionWorkers::Available() {
     return WorkerFactory::Available();
 }
 
+std::optional<ConversionWorkers::Worker> ConversionWorkers::TakeIdle() {
+    // A worker without the libraries the run has come to need is of no more use.
+    for (auto at = idle_.begin(); at != idle_.end();) {
+        if (std::includes(at->formats.begin(), at->formats.end(), wanted_.begin(), wanted_.end())) {
+            Worker worker = std::move(*at);
+            idle_.erase(at);
+            return worker;
+        }
+        at = idle_.erase(at);
+    }
+    return std::nullopt;
+}
+
 ConversionWorkers::Worker ConversionWorkers::Take(const std::set<std::string>& needed) {
-    std::vector<std::string> keys;
     {
         const std::lock_guard lock(mutex_);
         wanted_.insert(needed.begin(), needed.end());
-        // A worker without the libraries the run has come to need is of no more use.
-        for (auto at = idle_.begin(); at != idle_.end();) {
-            if (std::includes(at->formats.begin(), at->formats.end(), wanted_.begin(), wanted_.end())) {
-                Worker worker = std::move(*at);
-                idle_.erase(at);
-                return worker;
-            }
-            at = idle_.erase(at);
+        if (std::optional<Worker> worker = TakeIdle()) {
+            return std::move(*worker);
+        }
+        ++waiting_;
+    }
+    const struct Waited {
+        ConversionWorkers& workers;
+        ~Waited() {
+            const std::lock_guard lock(workers.mutex_);
+            --workers.waiting_;
+        }
+    } waited{*this};
+    // Every photo waiting when a start begins gets a worker from it: at a run's start its threads
+    // all wait for the prepared process, and one request then forks a worker for each.
+    const std::lock_guard starting(starting_);
+    factory_.AwaitReady();
+    std::vector<std::string> keys;
+    int count = 1;
+    {
+        const std::lock_guard lock(mutex_);
+        if (std::optional<Worker> worker = TakeIdle()) {
+            return std::move(*worker);
         }
         keys.assign(wanted_.begin(), wanted_.end());
+        count = waiting_;
     }
-    Worker worker{factory_.Start(WirePreparation(keys)), {keys.begin(), keys.end()}};
-    if (worker.process == nullptr) {
+    std::vector<std::unique_ptr<WorkerProcess>> started = factory_.Start(WirePreparation(keys), count);
+    if (started.empty()) {
         throw Exception("Impossible de lancer un processus de conversion");
     }
-    const std::int64_t mapped = worker.process->AddressSpace();
-    worker.process->CapAddressSpace(mapped > 0 ? mapped + Ceiling(budget_.bytes) : 0);
+    for (const std::unique_ptr<WorkerProcess>& process : started) {
+        const std::int64_t mapped = process->AddressSpace();
+        process->CapAddressSpace(mapped > 0 ? mapped + Ceiling(budget_.bytes) : 0);
+    }
+    Worker worker{std::move(started.front()), {keys.begin(), keys.end()}};
+    const std::lock_guard lock(mutex_);
+    for (std::size_t i = 1; i < started.size(); ++i) {
+        idle_.push_back({std::move(started[i]), {keys.begin(), keys.end()}});
+    }
     return worker;
 }
 

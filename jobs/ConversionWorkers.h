@@ -68,12 +68,17 @@ private:
                                             std::span<const PhotoFormat* const> formats, int threads,
                                             std::string& lacking);
 
+    // An idle worker with the libraries of every format the run has needed so far; none: empty.
+    std::optional<Worker> TakeIdle();
+
     WorkerFactory factory_;
     MemoryBudget budget_;
     MemoryGate gate_;
     std::mutex mutex_;
     std::set<std::string> wanted_; // every format the run has needed so far
     std::vector<Worker> idle_;     // gone before their factory
+    int waiting_ = 0;              // photos waiting for a worker to be started
+    std::mutex starting_;          // one start at a time, for every photo waiting then
 };
 
 } // namespace varnelio

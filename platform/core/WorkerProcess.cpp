@@ -25,15 +25,20 @@ constexpr int kChannelFd = 3;
 // How long a worker whose channel ended may take to end.
 constexpr int kEndingMilliseconds = 5000;
 
-// The prepared process's requests: a worker, or how one ended; and its answers.
+// The prepared process's requests: workers, how one ended, or one to reap unasked; and its
+// answers, after a first one that says it is ready.
 struct Request {
-    char kind = 0; // 'S': start one; 'R': reap `pid`
+    char kind = 0; // 'S': start `count`; 'R': reap `pid` and answer; 'F': reap `pid`, no answer
     int pid = 0;
+    int count = 1;
 };
 struct Answer {
     int pid = 0; // of the worker started (its channel rides along), or reaped
     WorkerEnd end;
 };
+
+// The most workers one request may start.
+constexpr int kMaxStartedAtOnce = 256;
 
 template <typename Value> std::span<const std::uint8_t> BytesOf(const Value& value) {
     return {reinterpret_cast<const std::uint8_t*>(&value), sizeof value};
@@ -76,8 +81,10 @@ void EndWithParent(int channel) {
 WorkerProcess::~WorkerProcess() {
     channel_.Close();
     if (!waited_) {
+        // Waiting here for each worker in turn, through the prepared process, made the end of a
+        // run of many workers wait for every one of them.
         ::kill(pid_, SIGKILL);
-        Wait();
+        factory_.Forget(pid_);
     }
 }
 
@@ -176,8 +183,32 @@ bool WorkerFactory::StartPrepared() {
         ::_exit(127);
     }
     prepared_ = pid;
+    ready_ = false;
     channel_ = WorkerChannel(std::move(ours));
     return true;
+}
+
+bool WorkerFactory::AwaitReadyLocked() {
+    if (ready_ || !channel_) {
+        return ready_;
+    }
+    if (channel_.Receive(sizeof(Answer))) {
+        ready_ = true;
+    } else {
+        channel_.Close();
+        int status = 0;
+        ::waitpid(prepared_, &status, 0);
+        prepared_ = -1;
+    }
+    return ready_;
+}
+
+void WorkerFactory::AwaitReady() {
+    const std::lock_guard lock(mutex_);
+    if (!channel_) {
+        StartPrepared();
+    }
+    AwaitReadyLocked();
 }
 
 void WorkerFactory::Prepare() {
@@ -187,26 +218,41 @@ void WorkerFactory::Prepare() {
     }
 }
 
-std::unique_ptr<WorkerProcess> WorkerFactory::Start(std::span<const std::uint8_t> preparation) {
+std::vector<std::unique_ptr<WorkerProcess>> WorkerFactory::Start(std::span<const std::uint8_t> preparation,
+                                                                 int count) {
+    count = std::clamp(count, 1, kMaxStartedAtOnce);
     const std::lock_guard lock(mutex_);
+    std::vector<std::unique_ptr<WorkerProcess>> workers;
     // A prepared process that is gone (it could not start its program) is started again once.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < 2 && workers.empty(); ++attempt) {
         if (!channel_ && !StartPrepared()) {
-            return nullptr;
+            break;
         }
-        std::optional<WorkerChannel::Message> answer;
-        Answer started;
-        if (channel_.Send(RequestFor(Request{'S', 0}, preparation)) &&
-            (answer = channel_.Receive(sizeof(Answer))) && Read(*answer, started) && answer->descriptor) {
-            return std::unique_ptr<WorkerProcess>(
-                new WorkerProcess(*this, started.pid, WorkerChannel(std::move(answer->descriptor))));
+        if (AwaitReadyLocked() && channel_.Send(RequestFor(Request{'S', 0, count}, preparation))) {
+            for (int i = 0; i < count; ++i) {
+                std::optional<WorkerChannel::Message> answer = channel_.Receive(sizeof(Answer));
+                Answer started;
+                if (!answer || !Read(*answer, started) || !answer->descriptor) {
+                    break;
+                }
+                workers.push_back(std::unique_ptr<WorkerProcess>(
+                    new WorkerProcess(*this, started.pid, WorkerChannel(std::move(answer->descriptor)))));
+            }
+            if (static_cast<int>(workers.size()) == count) {
+                break;
+            }
         }
         channel_.Close();
         int status = 0;
         ::waitpid(prepared_, &status, 0);
         prepared_ = -1;
     }
-    return nullptr;
+    return workers;
+}
+
+void WorkerFactory::Forget(int pid) {
+    const std::lock_guard lock(mutex_);
+    channel_.Send(RequestFor(Request{'F', pid}, {}));
 }
 
 WorkerEnd WorkerFactory::Reap(int pid) {
@@ -233,14 +279,29 @@ int ServeWorkers(const std::function<void(std::span<const std::uint8_t> preparat
                  const std::function<int(WorkerChannel& channel)>& work) {
     ::fcntl(kChannelFd, F_SETFD, FD_CLOEXEC);
     WorkerChannel parent{UniqueFd(kChannelFd)};
+    if (!parent.Send(BytesOf(Answer{}))) {
+        return 0;
+    }
+    // Killed workers nobody waits for, reaped as they end, and at the end (so that the time and
+    // memory they took count in the program's own).
+    std::vector<pid_t> forgotten;
     for (;;) {
+        std::erase_if(forgotten, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
         const std::optional<WorkerChannel::Message> message =
             parent.Receive(sizeof(Request) + kMaxPreparationBytes);
         Request request;
         if (!message || message->bytes.size() < sizeof request) {
+            for (const pid_t pid : forgotten) {
+                while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+                }
+            }
             return 0;
         }
         std::memcpy(&request, message->bytes.data(), sizeof request);
+        if (request.kind == 'F') {
+            forgotten.push_back(request.pid);
+            continue;
+        }
         if (request.kind == 'R') {
             // Asked once the worker has ended: it is there to be reaped.
             int status = 0;
@@ -258,23 +319,29 @@ int ServeWorkers(const std::function<void(std::span<const std::uint8_t> preparat
             continue;
         }
         prepare(std::span<const std::uint8_t>(message->bytes).subspan(sizeof request));
-        int ends[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-            return 1;
+        // Many at once when asked: one request instead of one each, when a run's threads all
+        // want a worker at its start.
+        for (int i = 0; i < std::clamp(request.count, 1, kMaxStartedAtOnce); ++i) {
+            int ends[2];
+            if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+                return 1;
+            }
+            UniqueFd ours(ends[0]);
+            UniqueFd theirs(ends[1]);
+            // This process has a single thread: the worker may do anything after the fork.
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                parent.Close();
+                ours.Reset();
+                WorkerChannel channel(std::move(theirs));
+                EndWithParent(ends[1]);
+                std::_Exit(work(channel));
+            }
+            theirs.Reset();
+            if (!parent.Send(BytesOf(Answer{pid, {}}), pid > 0 ? ours.Get() : -1) || pid < 0) {
+                break;
+            }
         }
-        UniqueFd ours(ends[0]);
-        UniqueFd theirs(ends[1]);
-        // This process has a single thread: the worker may do anything after the fork.
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            parent.Close();
-            ours.Reset();
-            WorkerChannel channel(std::move(theirs));
-            EndWithParent(ends[1]);
-            std::_Exit(work(channel));
-        }
-        theirs.Reset();
-        parent.Send(BytesOf(Answer{pid, {}}), pid > 0 ? ours.Get() : -1);
     }
 }
 

@@ -8,7 +8,8 @@
 // worker costs a fork, not a start.
 //
 //   WorkerFactory factory(WorkerFactory::ThisProgram());
-//   std::unique_ptr<WorkerProcess> worker = factory.Start();     // null: none here
+//   std::vector<std::unique_ptr<WorkerProcess>> workers = factory.Start({}, 8);   // empty: none here
+//   WorkerProcess* worker = workers.front().get();
 //   worker->Channel().Send(request, fd);
 //   worker->LimitAddressSpace(worker->AddressSpace() + allowance);
 //   if (!worker->Channel().Receive(max)) { WorkerEnd end = worker->Wait(); ... }
@@ -24,6 +25,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace varnelio {
 
@@ -43,7 +45,7 @@ class WorkerFactory;
 
 class WorkerProcess {
 public:
-    // Kills the worker when it is still there, and waits for it.
+    // Kills the worker when it is still there; the prepared process reaps it, unwaited.
     ~WorkerProcess();
     WorkerProcess(const WorkerProcess&) = delete;
     WorkerProcess& operator=(const WorkerProcess&) = delete;
@@ -89,19 +91,26 @@ public:
 
     // Starts the prepared process now, without waiting for it to be ready.
     void Prepare();
-    // A new worker, once the prepared process has done what `preparation` asks of it (ServeWorkers);
-    // null when none can be started. Any thread may call it.
-    std::unique_ptr<WorkerProcess> Start(std::span<const std::uint8_t> preparation = {});
+    // Waits until the prepared process is ready to fork workers (or could not start).
+    void AwaitReady();
+    // `count` new workers forked in one request, once the prepared process has done what
+    // `preparation` asks of it (ServeWorkers): as many as could be started, none when none can be.
+    // Any thread may call it.
+    std::vector<std::unique_ptr<WorkerProcess>> Start(std::span<const std::uint8_t> preparation, int count);
 
 private:
     friend class WorkerProcess;
     // How the worker of `pid`, which has ended, ended.
     WorkerEnd Reap(int pid);
+    // The worker of `pid`, killed, is the prepared process's to reap; no answer is awaited.
+    void Forget(int pid);
     bool StartPrepared();
+    bool AwaitReadyLocked();
 
     std::string program_;
     std::mutex mutex_;
     int prepared_ = -1; // its pid
+    bool ready_ = false; // its first word read
     WorkerChannel channel_;
 };
 

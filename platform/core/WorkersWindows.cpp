@@ -44,15 +44,23 @@ std::string WorkerFactory::ThisProgram() {
 
 void WorkerFactory::Prepare() {}
 
-std::unique_ptr<WorkerProcess> WorkerFactory::Start(std::span<const std::uint8_t>) {
-    return nullptr;
+void WorkerFactory::AwaitReady() {}
+
+std::vector<std::unique_ptr<WorkerProcess>> WorkerFactory::Start(std::span<const std::uint8_t>, int) {
+    return {};
 }
 
 WorkerEnd WorkerFactory::Reap(int) {
     return {};
 }
 
+void WorkerFactory::Forget(int) {}
+
 bool WorkerFactory::StartPrepared() {
+    return false;
+}
+
+bool WorkerFactory::AwaitReadyLocked() {
     return false;
 }
 
