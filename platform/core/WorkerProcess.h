@@ -109,7 +109,7 @@ private:
 
     std::string program_;
     std::mutex mutex_;
-    int prepared_ = -1; // its pid
+    int prepared_ = -1;  // its pid
     bool ready_ = false; // its first word read
     WorkerChannel channel_;
 };
