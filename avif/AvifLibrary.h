@@ -22,7 +22,7 @@ struct AvifLibrary {
     VARNELIO_LOADED_FUNCTION(library, avifDecoderNextImage)
     VARNELIO_LOADED_FUNCTION(library, avifDecoderParse)
     VARNELIO_LOADED_FUNCTION(library, avifDecoderReadMemory)
-    VARNELIO_LOADED_FUNCTION(library, avifDecoderSetIOMemory)
+    VARNELIO_LOADED_FUNCTION(library, avifDecoderSetIO)
     VARNELIO_LOADED_FUNCTION(library, avifEncoderCreate)
     VARNELIO_LOADED_FUNCTION(library, avifEncoderDestroy)
     VARNELIO_LOADED_FUNCTION(library, avifEncoderSetCodecSpecificOption)

@@ -1,6 +1,7 @@
 #include "formats/AvifDecoding.h"
 
 #include "avif/AvifLibrary.h"
+#include "formats/AvifSourceIO.h"
 #include "formats/ExifBlock.h"
 #include "formats/NclxColours.h"
 
@@ -60,7 +61,7 @@ struct AvifFile::State {
     bool decoded = false;
 };
 
-AvifFile::AvifFile(std::span<const std::uint8_t> bytes, int threads, bool keepMetadata)
+AvifFile::AvifFile(const ByteSource& bytes, int threads, bool keepMetadata)
     : state_(std::make_unique<State>()) {
     state_->keepMetadata = keepMetadata;
     state_->decoder.reset(Libavif().avifDecoderCreate());
@@ -76,7 +77,7 @@ AvifFile::AvifFile(std::span<const std::uint8_t> bytes, int threads, bool keepMe
     decoder->strictFlags = AVIF_STRICT_DISABLED;
     decoder->ignoreExif = keepMetadata ? AVIF_FALSE : AVIF_TRUE;
     decoder->ignoreXMP = AVIF_TRUE;
-    Require(Libavif().avifDecoderSetIOMemory(decoder, bytes.data(), bytes.size()), *decoder);
+    Libavif().avifDecoderSetIO(decoder, NewAvifSourceIO(bytes));
     Require(Libavif().avifDecoderParse(decoder), *decoder);
     if (decoder->image->width == 0 || decoder->image->height == 0) {
         throw AvifRefusal{"empty picture"};

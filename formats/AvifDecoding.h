@@ -4,7 +4,7 @@
 // decoded on the photo's threads into red, green, blue (and alpha) samples by libavif's own YUV
 // conversion, in bytes or, for deeper pictures, in 16-bit words up to 2^depth - 1.
 //
-//   AvifFile avif(bytes, threads, keepMetadata);   // AvifRefusal when libavif cannot read it
+//   AvifFile avif(source, threads, keepMetadata);   // AvifRefusal when libavif cannot read it
 //   avif.Width(); ...
 //   AvifSamples samples = avif.Decode(avif.Depth(), avif.HasAlpha());
 //
@@ -12,6 +12,7 @@
 
 #include "formats/HdrToSdr.h"
 #include "pipeline/PhotoReader.h"
+#include "ultrahdr/ByteSource.h"
 
 #include <cstdint>
 #include <memory>
@@ -63,8 +64,8 @@ struct AvifMetadata {
 
 class AvifFile {
 public:
-    // `bytes` must outlive the file.
-    AvifFile(std::span<const std::uint8_t> bytes, int threads, bool keepMetadata);
+    // `bytes` must outlive the file; libavif reads what it needs of them.
+    AvifFile(const ByteSource& bytes, int threads, bool keepMetadata);
     ~AvifFile();
     AvifFile(const AvifFile&) = delete;
     AvifFile& operator=(const AvifFile&) = delete;
@@ -105,7 +106,7 @@ struct DecodedAvif {
 };
 
 // The memory of decoding a picture through libavif: the decoder's planes and the decoders' own
-// state, the samples of `pixels` at `channels` and `depth`, the file.
+// state, the samples of `pixels` at `channels` and `depth`, what is held of the file.
 std::int64_t AvifDecodingBytes(std::int64_t planeBytes, std::int64_t pixels, int channels, int depth,
                                std::int64_t fileBytes);
 

@@ -1,5 +1,6 @@
 #include "formats/AvifGridTiles.h"
 
+#include "formats/PatchedByteSource.h"
 #include "platform/core/PixelLimits.h"
 
 #include <algorithm>
@@ -16,15 +17,24 @@ const HeifGrid* PrimaryGrid(const HeifItems& items) {
 }
 
 // The file with its primary item ID made the tile's.
-std::vector<std::uint8_t> WithPrimary(std::span<const std::uint8_t> bytes, const HeifItems& items,
-                                      std::uint32_t tile) {
-    std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
-    for (int i = 0; i < items.primaryBytes; ++i) {
-        file[items.primaryAt + static_cast<std::size_t>(i)] =
-            static_cast<std::uint8_t>(tile >> (8 * (items.primaryBytes - 1 - i)));
+class WithPrimary {
+public:
+    WithPrimary(const ByteSource& bytes, const HeifItems& items, std::uint32_t tile) : seen_(bytes) {
+        BytePatch patch{items.primaryAt, {}};
+        if (!bytes.Read(patch.at, patch.bytes)) {
+            throw AvifRefusal{"grid"};
+        }
+        for (int i = 0; i < items.primaryBytes; ++i) {
+            patch.bytes[static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(tile >> (8 * (items.primaryBytes - 1 - i)));
+        }
+        seen_.Apply({&patch, 1});
     }
-    return file;
-}
+    const ByteSource& Bytes() const { return seen_; }
+
+private:
+    PatchedByteSource seen_;
+};
 
 } // namespace
 
@@ -56,7 +66,7 @@ namespace {
 // Lays the grid's tiles, each decoded alone, into the composed picture: their red, green, blue
 // into its first three channels, or, for an alpha grid, their one channel into its fourth.
 // The first colour tile sets the depth and gives the colours.
-void LayTiles(std::span<const std::uint8_t> bytes, const HeifItems& items, std::uint32_t gridId,
+void LayTiles(const ByteSource& bytes, const HeifItems& items, std::uint32_t gridId,
               const PhotoReadOptions& options, bool alpha, DecodedAvif& picture) {
     const HeifGrid& grid = items.grids.at(gridId);
     AvifSamples& composed = picture.samples;
@@ -66,8 +76,8 @@ void LayTiles(std::span<const std::uint8_t> bytes, const HeifItems& items, std::
     int tileWidth = 0;
     int tileHeight = 0;
     for (std::size_t index = 0; index < tiles.size(); ++index) {
-        const std::vector<std::uint8_t> file = WithPrimary(bytes, items, tiles[index]);
-        AvifFile tile(file, options.threads, options.keepMetadata);
+        const WithPrimary file(bytes, items, tiles[index]);
+        AvifFile tile(file.Bytes(), options.threads, options.keepMetadata);
         if (index == 0) {
             tileWidth = tile.Width();
             tileHeight = tile.Height();
@@ -105,9 +115,9 @@ void LayTiles(std::span<const std::uint8_t> bytes, const HeifItems& items, std::
 
 } // namespace
 
-DecodedAvif ComposeGridOfTiles(std::span<const std::uint8_t> bytes, const HeifItems& items,
+DecodedAvif ComposeGridOfTiles(const ByteSource& bytes, const HeifItems& items, std::int64_t heldBytes,
                                const PhotoReadOptions& options) {
-    const PhotoFrame frame = GridOfTilesFrame(items, static_cast<std::int64_t>(bytes.size()));
+    const PhotoFrame frame = GridOfTilesFrame(items, heldBytes);
     if (options.check) {
         options.check(frame);
     }
@@ -121,8 +131,8 @@ DecodedAvif ComposeGridOfTiles(std::span<const std::uint8_t> bytes, const HeifIt
         items.SourcesOf(alpha).size() == std::size_t{alphaGrid->second.rows} * alphaGrid->second.columns;
     DecodedAvif picture;
     {
-        const std::vector<std::uint8_t> first = WithPrimary(bytes, items, tiles.front());
-        const AvifFile tile(first, options.threads, options.keepMetadata);
+        const WithPrimary first(bytes, items, tiles.front());
+        const AvifFile tile(first.Bytes(), options.threads, options.keepMetadata);
         AvifMetadata metadata = tile.Metadata();
         picture.metadata = std::move(metadata.metadata);
         picture.metadata.exif.clear();

@@ -6,14 +6,15 @@
 // transforms and camera data are left out.
 //
 //   if (ComposableFromTiles(items)) {
-//       PhotoFrame frame = GridOfTilesFrame(items, bytes.size());
-//       DecodedAvif picture = ComposeGridOfTiles(bytes, items, options);   // AvifRefusal
+//       PhotoFrame frame = GridOfTilesFrame(items, HeldFileBytes(items));
+//       DecodedAvif picture = ComposeGridOfTiles(source, items, HeldFileBytes(items), options);
 //   }
 
 #include "formats/AvifDecoding.h"
 #include "formats/HeifItems.h"
 #include "pipeline/ConversionMemory.h"
 #include "pipeline/PhotoReader.h"
+#include "ultrahdr/ByteSource.h"
 
 #include <cstdint>
 #include <span>
@@ -23,9 +24,11 @@ namespace varnelio {
 // Whether the primary image is a grid with a tile for each of its places.
 bool ComposableFromTiles(const HeifItems& items);
 
+// `fileBytes`: what a reader holds of the file for one tile (HeldFileBytes).
 PhotoFrame GridOfTilesFrame(const HeifItems& items, std::int64_t fileBytes);
 
-DecodedAvif ComposeGridOfTiles(std::span<const std::uint8_t> bytes, const HeifItems& items,
+// AvifRefusal when a tile cannot be read.
+DecodedAvif ComposeGridOfTiles(const ByteSource& bytes, const HeifItems& items, std::int64_t heldBytes,
                                const PhotoReadOptions& options);
 
 } // namespace varnelio

@@ -8,7 +8,6 @@
 #include "formats/HeifMetadataItems.h"
 #include "formats/HeifReader.h"
 #include "formats/SampleRows.h"
-#include "platform/core/FileStreams.h"
 #include "platform/core/PixelLimits.h"
 
 #include <algorithm>
@@ -28,28 +27,26 @@ TSize UprightSize(int width, int height, const AvifTransforms& transforms) {
 }
 
 // `metadataBytes`: the metadata items libavif copies, and libheif for the gain map.
-PhotoFrame FrameOf(const AvifFile& avif, std::size_t fileBytes, std::int64_t metadataBytes) {
+PhotoFrame FrameOf(const AvifFile& avif, std::int64_t heldBytes, std::int64_t metadataBytes) {
     const TSize upright = UprightSize(avif.Width(), avif.Height(), avif.Transforms());
     const std::int64_t pixels = std::int64_t{avif.Width()} * avif.Height();
     return {upright.Width, upright.Height,
-            AvifDecodingBytes(avif.PlaneBytes(), pixels, avif.HasAlpha() ? 4 : 3, avif.Depth(),
-                              static_cast<std::int64_t>(fileBytes)) +
+            AvifDecodingBytes(avif.PlaneBytes(), pixels, avif.HasAlpha() ? 4 : 3, avif.Depth(), heldBytes) +
                 2 * metadataBytes};
 }
 
 // The file's metadata items past the allowance made unreadable for libavif (HeifMetadataItems.h),
 // once its coded images are known to be no larger than stated (HeifCodedSizes.h).
-HeifMetadataItems LeaveMetadataUnread(std::vector<std::uint8_t>& bytes) {
-    const HeifItems items = ReadHeifItems(bytes);
-    RequireCodedSizesStated(SpanSource(bytes), items, "AVIF");
+HeifMetadataItems LeaveMetadataUnread(AvifFileBytes& bytes, const HeifItems& items) {
+    RequireCodedSizesStated(bytes.file, items, "AVIF");
     HeifMetadataItems metadata = PlanHeifMetadata(items);
-    ApplyPatches(bytes, metadata.forLibavif);
+    bytes.seen.Apply(metadata.forLibavif);
     return metadata;
 }
 
 // libavif 0.11 has no gain maps: an ISO 21496-1 one is read through libheif, beside the picture.
-void KeepGainMap(std::span<const std::uint8_t> bytes, const PhotoFrame& frame,
-                 const PhotoReadOptions& options, PhotoMetadata& metadata) {
+void KeepGainMap(const ByteSource& bytes, const PhotoFrame& frame, const PhotoReadOptions& options,
+                 PhotoMetadata& metadata) {
     std::function<void(std::int64_t)> check;
     if (options.check) {
         check = [&](std::int64_t mapBytes) {
@@ -66,15 +63,16 @@ void KeepGainMap(std::span<const std::uint8_t> bytes, const PhotoFrame& frame,
     metadata.gainMapLost = std::move(found.lost);
 }
 
-// A reader of the picture as libavif decodes it, none when libavif refuses the file.
-std::unique_ptr<PhotoReader> ReadWithLibavif(std::vector<std::uint8_t>& bytes,
+// A reader of the picture as libavif decodes it, none when libavif refuses the file; `bytes` are
+// taken by a reader that converts the picture band by band.
+std::unique_ptr<PhotoReader> ReadWithLibavif(std::unique_ptr<AvifFileBytes>& bytes, const HeifItems& items,
                                              const HeifMetadataItems& unread,
                                              const PhotoReadOptions& options) {
     try {
-        auto avif = std::make_unique<AvifFile>(bytes, options.threads, options.keepMetadata);
-        const PhotoFrame frame = FrameOf(*avif, bytes.size(), unread.keptBytes);
+        auto avif = std::make_unique<AvifFile>(bytes->seen, options.threads, options.keepMetadata);
+        const PhotoFrame frame = FrameOf(*avif, HeldFileBytes(items), unread.keptBytes);
         // libavif has read the metadata box: what libheif is to see of it from now on.
-        ApplyPatches(bytes, unread.forLibheif);
+        bytes->seen.Apply(unread.forLibheif);
         // libheif tells what is wrong with a picture too large: a grid larger than the image's size.
         if (!PictureSizeAllowed(avif->Width(), avif->Height()) ||
             !PictureSizeAllowed(frame.width, frame.height)) {
@@ -89,7 +87,7 @@ std::unique_ptr<PhotoReader> ReadWithLibavif(std::vector<std::uint8_t>& bytes,
         picture.metadata = std::move(metadata.metadata);
         picture.hdr = std::move(metadata.hdr);
         if (options.keepGainMap) {
-            KeepGainMap(bytes, frame, options, picture.metadata);
+            KeepGainMap(bytes->seen, frame, options, picture.metadata);
         }
         if (picture.transforms.quarterTurns != 0 || picture.transforms.mirror >= 0) {
             picture.samples = avif->Decode(std::max(8, avif->Depth()), avif->HasAlpha());
@@ -108,7 +106,8 @@ AvifReader::AvifReader(DecodedAvif picture)
     : picture_(std::move(picture)),
       size_(UprightSize(picture_.samples.width, picture_.samples.height, picture_.transforms)) {}
 
-AvifReader::AvifReader(DecodedAvif picture, std::vector<std::uint8_t> bytes, std::unique_ptr<AvifFile> file)
+AvifReader::AvifReader(DecodedAvif picture, std::unique_ptr<AvifFileBytes> bytes,
+                       std::unique_ptr<AvifFile> file)
     : picture_(std::move(picture)), bytes_(std::move(bytes)), file_(std::move(file)),
       size_(UprightSize(file_->Width(), file_->Height(), picture_.transforms)) {}
 
@@ -200,21 +199,22 @@ void AvifReader::Finish() {
 }
 
 std::unique_ptr<PhotoReader> OpenAvif(std::FILE* file, const PhotoReadOptions& options) {
-    std::vector<std::uint8_t> bytes = ReadWholeStream(file);
-    const HeifMetadataItems unread = LeaveMetadataUnread(bytes);
-    if (std::unique_ptr<PhotoReader> reader = ReadWithLibavif(bytes, unread, options)) {
+    auto bytes = std::make_unique<AvifFileBytes>(file);
+    const HeifItems items = ReadHeifItems(bytes->file);
+    const HeifMetadataItems unread = LeaveMetadataUnread(*bytes, items);
+    if (std::unique_ptr<PhotoReader> reader = ReadWithLibavif(bytes, items, unread, options)) {
         return reader;
     }
-    ApplyPatches(bytes, unread.forLibheif);
     try {
-        auto reader = std::make_unique<HeifReader>(bytes, options, "AVIF");
+        auto reader = std::make_unique<HeifReader>(file, options, "AVIF");
         reader->Decode();
         return reader;
     } catch (const EInvalidGraphic&) {
-        const HeifItems items = ReadHeifItems(bytes);
         if (ComposableFromTiles(items)) {
+            bytes->seen.Apply(unread.forLibheif);
             try {
-                return std::make_unique<AvifReader>(ComposeGridOfTiles(bytes, items, options));
+                return std::make_unique<AvifReader>(
+                    ComposeGridOfTiles(bytes->seen, items, HeldFileBytes(items), options));
             } catch (const AvifRefusal&) {
             }
         }
@@ -223,24 +223,23 @@ std::unique_ptr<PhotoReader> OpenAvif(std::FILE* file, const PhotoReadOptions& o
 }
 
 PhotoFrame ReadAvifFrame(std::FILE* file) {
-    std::vector<std::uint8_t> bytes = ReadWholeStream(file);
-    const HeifMetadataItems unread = LeaveMetadataUnread(bytes);
+    AvifFileBytes bytes(file);
+    const HeifItems items = ReadHeifItems(bytes.file);
+    const HeifMetadataItems unread = LeaveMetadataUnread(bytes, items);
     try {
-        const AvifFile avif(bytes, 1, false);
-        const PhotoFrame frame = FrameOf(avif, bytes.size(), unread.keptBytes);
+        const AvifFile avif(bytes.seen, 1, false);
+        const PhotoFrame frame = FrameOf(avif, HeldFileBytes(items), unread.keptBytes);
         if (PictureSizeAllowed(avif.Width(), avif.Height()) &&
             PictureSizeAllowed(frame.width, frame.height)) {
             return frame;
         }
     } catch (const AvifRefusal&) {
     }
-    ApplyPatches(bytes, unread.forLibheif);
     try {
-        return HeifFrameOf(bytes, "AVIF");
+        return ReadHeifFrame(file, "AVIF");
     } catch (const EInvalidGraphic&) {
-        const HeifItems items = ReadHeifItems(bytes);
         if (ComposableFromTiles(items)) {
-            return GridOfTilesFrame(items, static_cast<std::int64_t>(bytes.size()));
+            return GridOfTilesFrame(items, HeldFileBytes(items));
         }
         throw;
     }

@@ -1,5 +1,6 @@
 #include "formats/HeifGainMap.h"
 
+#include "formats/HeifSourceReader.h"
 #include "pipeline/ConversionMemory.h"
 #include "pipeline/GainMap.h"
 #include "platform/core/Exceptions.h"
@@ -259,8 +260,7 @@ HeifGainMap ReadHeifGainMap(const HeifGainMapSource& source) {
     return result;
 }
 
-HeifGainMap ReadHeifGainMapOf(std::span<const std::uint8_t> file, TSize picture,
-                              std::span<const std::uint8_t> exifTiff,
+HeifGainMap ReadHeifGainMapOf(const ByteSource& file, TSize picture, std::span<const std::uint8_t> exifTiff,
                               std::function<void(std::int64_t bytes)> check) {
     const HeifItems items = ReadHeifItems(file);
     if (!items.Has("tmap")) {
@@ -272,15 +272,14 @@ HeifGainMap ReadHeifGainMapOf(std::span<const std::uint8_t> file, TSize picture,
     if (items.Has("iovl") || !items.DerivedFromImagesOnly()) {
         return unreadable;
     }
+    HeifSourceReader reader(file); // outlives the context
     const std::unique_ptr<heif_context, ContextFreer> context(Libheif().heif_context_alloc());
     if (!context) {
         throw std::bad_alloc();
     }
     Libheif().heif_context_set_maximum_image_size_limit(context.get(), kMaxHeifSide);
     heif_image_handle* primary = nullptr;
-    if (Libheif()
-                .heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr)
-                .code != heif_error_Ok ||
+    if (reader.ReadInto(context.get()).code != heif_error_Ok ||
         Libheif().heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok) {
         return unreadable;
     }

@@ -10,6 +10,7 @@
 #include "formats/HeifItems.h"
 #include "formats/HeifLibrary.h"
 #include "pipeline/PhotoReader.h"
+#include "ultrahdr/ByteSource.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,11 +40,10 @@ struct HeifGainMap {
 
 HeifGainMap ReadHeifGainMap(const HeifGainMapSource& source);
 
-// The same from a file's bytes, for a photo whose picture another library reads (AVIF through
-// libavif): the tone-map item's gain map through a libheif context of its own, when neither it
+// The same from a file's bytes as libheif is to see them, for a photo whose picture another library reads
+// (AVIF through libavif): the tone-map item's gain map through a libheif context of its own, when neither it
 // nor the picture is rotated or mirrored. The picture's size is upright.
-HeifGainMap ReadHeifGainMapOf(std::span<const std::uint8_t> file, TSize picture,
-                              std::span<const std::uint8_t> exifTiff,
+HeifGainMap ReadHeifGainMapOf(const ByteSource& file, TSize picture, std::span<const std::uint8_t> exifTiff,
                               std::function<void(std::int64_t bytes)> check);
 
 } // namespace varnelio

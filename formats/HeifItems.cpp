@@ -52,6 +52,14 @@ struct Box {
     std::span<const std::uint8_t> body; // after the size and type
 };
 
+// Where bytes held in memory lie in the file: `data` is the file's byte `at`.
+struct Places {
+    const std::uint8_t* data = nullptr;
+    std::uint64_t at = 0;
+
+    std::size_t Of(const std::uint8_t* byte) const { return static_cast<std::size_t>(at + (byte - data)); }
+};
+
 // The next box at the cursor, which moves past it; none at the end or on a broken size.
 std::optional<Box> NextBox(Cursor& c) {
     const std::size_t start = c.at;
@@ -72,9 +80,8 @@ std::optional<Box> NextBox(Cursor& c) {
     return box;
 }
 
-// Item types from an item information box ("iinf"): infe version 2 and 3 name them. `file` is
-// what the places are counted from.
-void ReadItemInfo(std::span<const std::uint8_t> iinf, std::span<const std::uint8_t> file, HeifItems& items) {
+// Item types from an item information box ("iinf"): infe version 2 and 3 name them.
+void ReadItemInfo(std::span<const std::uint8_t> iinf, const Places& file, HeifItems& items) {
     Cursor c{iinf};
     const int version = static_cast<int>(c.Read(1));
     c.Read(3);
@@ -92,12 +99,12 @@ void ReadItemInfo(std::span<const std::uint8_t> iinf, std::span<const std::uint8
         }
         const auto id = static_cast<std::uint32_t>(e.Read(entryVersion == 2 ? 2 : 4));
         e.Read(2);
-        const std::size_t typeAt = static_cast<std::size_t>(entry->body.data() - file.data()) + e.at;
+        const std::size_t typeAt = file.Of(entry->body.data()) + e.at;
         std::string type = e.Type();
         if (!e.failed) {
             items.types[id] = std::move(type);
             // The entry's box starts 8 bytes before its body: its size, then its type.
-            items.entries[id] = {static_cast<std::size_t>(entry->body.data() - file.data()) - 8, typeAt};
+            items.entries[id] = {file.Of(entry->body.data()) - 8, typeAt};
         }
     }
 }
@@ -125,8 +132,7 @@ void ReadReferences(std::span<const std::uint8_t> iref, HeifItems& items) {
     }
 }
 
-void ReadProperty(const Box& property, std::span<const std::uint8_t> file, std::uint32_t id,
-                  HeifItems& items) {
+void ReadProperty(const Box& property, const Places& file, std::uint32_t id, HeifItems& items) {
     if (property.type == "auxC" && property.body.size() > 4) {
         const auto* text = reinterpret_cast<const char*>(property.body.data() + 4);
         std::string type(text, strnlen(text, property.body.size() - 4));
@@ -142,17 +148,14 @@ void ReadProperty(const Box& property, std::span<const std::uint8_t> file, std::
             items.statedSizes[id] = {width, height};
         }
     } else if (property.type == "hvcC" || property.type == "av1C") {
-        items.codecConfigs[id] = {static_cast<std::uint64_t>(property.body.data() - file.data()),
-                                  property.body.size()};
+        items.codecConfigs[id] = HeifSpan{file.Of(property.body.data()), property.body.size()};
     }
 }
 
 // The properties of the items from the item properties box ("iprp"), found by the associations
 // ("ipma") with the property container ("ipco"): the kinds of the auxiliary images ("auxC"), the
-// stated sizes ("ispe") and the decoders' configurations ("hvcC", "av1C"). `file` is what the
-// places are counted from.
-void ReadProperties(std::span<const std::uint8_t> iprp, std::span<const std::uint8_t> file,
-                    HeifItems& items) {
+// stated sizes ("ispe") and the decoders' configurations ("hvcC", "av1C").
+void ReadProperties(std::span<const std::uint8_t> iprp, const Places& file, HeifItems& items) {
     std::vector<Box> properties; // by property index less one
     Cursor c{iprp};
     while (!c.AtEnd()) {
@@ -319,45 +322,84 @@ std::uint32_t HeifItems::AlphaOf(std::uint32_t id) const {
     return 0;
 }
 
+namespace {
+
+// The file's first top-level metadata box, its header read through; empty without one.
+std::vector<std::uint8_t> MetaBoxOf(const ByteSource& file, std::uint64_t& bodyAt) {
+    const std::uint64_t size = file.Size();
+    for (std::uint64_t at = 0; size - at >= 8;) {
+        std::array<std::uint8_t, 16> head{};
+        if (!file.Read(at, std::span(head).first(8))) {
+            break;
+        }
+        Cursor c{head};
+        std::uint64_t boxBytes = c.Read(4);
+        const std::string type = c.Type();
+        std::uint64_t header = 8;
+        if (boxBytes == 1) {
+            if (size - at < 16 || !file.Read(at + 8, std::span(head).subspan(8))) {
+                break;
+            }
+            boxBytes = c.Read(8);
+            header = 16;
+        } else if (boxBytes == 0) {
+            boxBytes = size - at;
+        }
+        if (boxBytes < header || boxBytes > size - at) {
+            break;
+        }
+        if (type == "meta") {
+            std::vector<std::uint8_t> body(static_cast<std::size_t>(boxBytes - header));
+            if (!file.Read(at + header, body)) {
+                break;
+            }
+            bodyAt = at + header;
+            return body;
+        }
+        at += boxBytes;
+    }
+    return {};
+}
+
+} // namespace
+
 HeifItems ReadHeifItems(std::span<const std::uint8_t> file) {
+    return ReadHeifItems(SpanSource(file));
+}
+
+HeifItems ReadHeifItems(const ByteSource& source) {
     HeifItems items;
     std::map<std::uint32_t, ItemLocation> locations;
     std::span<const std::uint8_t> iloc;
-    std::span<const std::uint8_t> idat;
     HeifSpan idatPlace;
-    Cursor top{file};
-    while (!top.AtEnd()) {
-        const std::optional<Box> box = NextBox(top);
-        if (!box || box->type != "meta") {
-            continue;
+    std::uint64_t metaAt = 0;
+    const std::vector<std::uint8_t> metaBody = MetaBoxOf(source, metaAt);
+    items.metaBytes = metaBody.size();
+    const Places file{metaBody.data(), metaAt};
+    Cursor meta{metaBody};
+    meta.Read(4); // version and flags
+    while (!meta.AtEnd()) {
+        const std::optional<Box> child = NextBox(meta);
+        if (child && child->type == "iinf") {
+            ReadItemInfo(child->body, file, items);
+        } else if (child && child->type == "iref") {
+            ReadReferences(child->body, items);
+        } else if (child && child->type == "iprp") {
+            ReadProperties(child->body, file, items);
+        } else if (child && child->type == "pitm") {
+            Cursor p{child->body};
+            const int idSize = p.Read(1) == 0 ? 2 : 4;
+            p.Read(3);
+            items.primaryAt = file.Of(child->body.data()) + p.at;
+            items.primary = static_cast<std::uint32_t>(p.Read(idSize));
+            items.primaryBytes = p.failed ? 0 : idSize;
+        } else if (child && child->type == "iloc") {
+            iloc = child->body;
+        } else if (child && child->type == "idat") {
+            idatPlace = {file.Of(child->body.data()), child->body.size()};
         }
-        Cursor meta{box->body};
-        meta.Read(4); // version and flags
-        while (!meta.AtEnd()) {
-            const std::optional<Box> child = NextBox(meta);
-            if (child && child->type == "iinf") {
-                ReadItemInfo(child->body, file, items);
-            } else if (child && child->type == "iref") {
-                ReadReferences(child->body, items);
-            } else if (child && child->type == "iprp") {
-                ReadProperties(child->body, file, items);
-            } else if (child && child->type == "pitm") {
-                Cursor p{child->body};
-                const int idSize = p.Read(1) == 0 ? 2 : 4;
-                p.Read(3);
-                items.primaryAt = static_cast<std::size_t>(child->body.data() - file.data()) + p.at;
-                items.primary = static_cast<std::uint32_t>(p.Read(idSize));
-                items.primaryBytes = p.failed ? 0 : idSize;
-            } else if (child && child->type == "iloc") {
-                iloc = child->body;
-            } else if (child && child->type == "idat") {
-                idat = child->body;
-                idatPlace = {static_cast<std::uint64_t>(idat.data() - file.data()), idat.size()};
-            }
-        }
-        break;
     }
-    ReadLocations(iloc, file.size(), idatPlace, locations);
+    ReadLocations(iloc, source.Size(), idatPlace, locations);
     for (auto& [id, location] : locations) {
         items.dataBytes[id] = location.bytes;
         if (location.manyExtents) {
@@ -368,18 +410,48 @@ HeifItems ReadHeifItems(std::span<const std::uint8_t> file) {
     }
     for (const auto& [id, type] : items.types) {
         const auto location = locations.find(id);
-        if (type != "grid" || location == locations.end()) {
+        if (type != "grid" || location == locations.end() || location->second.method > 1) {
             continue;
         }
-        const std::span<const std::uint8_t> within = location->second.method == 1 ? idat : file;
-        if (location->second.method > 1 || location->second.offset >= within.size()) {
+        // The description lies in idat or in the file; only its first 12 bytes are read.
+        const bool inIdat = location->second.method == 1;
+        const std::uint64_t start = inIdat ? idatPlace.at : 0;
+        const std::uint64_t end = inIdat ? idatPlace.at + idatPlace.bytes : source.Size();
+        if (location->second.offset >= end - start) {
             continue;
         }
-        if (const auto grid = GridLayout(within.subspan(static_cast<std::size_t>(location->second.offset)))) {
+        const std::uint64_t at = start + location->second.offset;
+        std::vector<std::uint8_t> description(
+            static_cast<std::size_t>(std::min<std::uint64_t>(12, end - at)));
+        if (!source.Read(at, description)) {
+            continue;
+        }
+        if (const auto grid = GridLayout(description)) {
             items.grids[id] = *grid;
         }
     }
     return items;
+}
+
+std::uint64_t HeifItems::DataBytesOfPrimary() const {
+    std::uint64_t bytes = 0;
+    std::vector<std::uint32_t> pending{primary};
+    std::vector<std::uint32_t> seen;
+    while (!pending.empty()) {
+        const std::uint32_t id = pending.back();
+        pending.pop_back();
+        if (id == 0 || std::find(seen.begin(), seen.end(), id) != seen.end()) {
+            continue;
+        }
+        seen.push_back(id);
+        if (const auto data = dataBytes.find(id); data != dataBytes.end()) {
+            bytes = std::min(bytes + data->second, kHuge);
+        }
+        const std::vector<std::uint32_t> sources = SourcesOf(id);
+        pending.insert(pending.end(), sources.begin(), sources.end());
+        pending.push_back(AlphaOf(id));
+    }
+    return bytes;
 }
 
 } // namespace varnelio

@@ -3,8 +3,10 @@
 // from them, read from the bytes before libheif decodes anything: libheif 1.15 aborts the whole
 // process on some derived images it accepted while reading the file.
 //
-//   const HeifItems items = ReadHeifItems(bytes);
+//   const HeifItems items = ReadHeifItems(FileByteSource(file, 0));
 //   if (items.Has("iovl")) ...
+
+#include "ultrahdr/ByteSource.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +67,9 @@ struct HeifItems {
     // Each item's decoder configuration ("hvcC" or "av1C"), after its box header.
     std::map<std::uint32_t, HeifSpan> codecConfigs;
 
+    // The bytes of the metadata box, which a reader holds whole.
+    std::uint64_t metaBytes = 0;
+
     bool Has(std::string_view type) const;
     // Whether every derived image is made from items that are images libheif can decode.
     bool DerivedFromImagesOnly() const;
@@ -75,9 +80,14 @@ struct HeifItems {
     std::vector<std::uint32_t> SourcesOf(std::uint32_t id) const;
     // The image that holds an image's alpha, 0 without one.
     std::uint32_t AlphaOf(std::uint32_t id) const;
+    // The data of the primary image, of the images it is made from and of their alpha: what a
+    // reader copies out of the file to decode the picture.
+    std::uint64_t DataBytesOfPrimary() const;
 };
 
 // What the file's first top-level metadata box says; as much as it holds where it is cut short.
+// Only that box is read whole.
 HeifItems ReadHeifItems(std::span<const std::uint8_t> file);
+HeifItems ReadHeifItems(const ByteSource& file);
 
 } // namespace varnelio

@@ -23,7 +23,7 @@ struct HeifLibrary {
     VARNELIO_LOADED_FUNCTION(library, heif_context_free)
     VARNELIO_LOADED_FUNCTION(library, heif_context_get_image_handle)
     VARNELIO_LOADED_FUNCTION(library, heif_context_get_primary_image_handle)
-    VARNELIO_LOADED_FUNCTION(library, heif_context_read_from_memory_without_copy)
+    VARNELIO_LOADED_FUNCTION(library, heif_context_read_from_reader)
     VARNELIO_LOADED_FUNCTION(library, heif_context_set_maximum_image_size_limit)
     VARNELIO_LOADED_FUNCTION(library, heif_decode_image)
     VARNELIO_LOADED_FUNCTION(library, heif_decoding_options_alloc)

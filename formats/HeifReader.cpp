@@ -8,12 +8,15 @@
 #include "formats/HeifItems.h"
 #include "formats/HeifLibrary.h"
 #include "formats/HeifMetadataItems.h"
+#include "formats/HeifSourceReader.h"
 #include "formats/NclxColours.h"
+#include "formats/PatchedByteSource.h"
 #include "formats/SampleRows.h"
+#include "formats/SharedFileBytes.h"
 #include "pipeline/ConversionMemory.h"
-#include "platform/core/FileStreams.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -30,7 +33,11 @@ constexpr std::int64_t kLibraryBytes = 48 << 20;
 
 struct HeifReader::State {
     std::string format; // "HEIF" or "AVIF", for the messages
-    std::vector<std::uint8_t> bytes;
+    // The file, as it lies and as libheif sees it, which reads what it needs of it.
+    std::unique_ptr<SharedFileBytes> file;
+    std::unique_ptr<PatchedByteSource> seen;
+    std::unique_ptr<HeifSourceReader> reader;
+    bool sequence = false;
     HeifItems items;
     std::unique_ptr<heif_context, ContextFreer> context;
     std::unique_ptr<heif_image_handle, HandleFreer> handle;
@@ -54,10 +61,11 @@ using State = HeifReader::State;
 
 // The brands of image sequences (and of nothing else): such a file without a primary image is an
 // animation or a burst, not a damaged photo.
-bool IsSequence(const std::vector<std::uint8_t>& bytes) {
-    return bytes.size() >= 12 &&
-           (std::memcmp(bytes.data() + 8, "msf1", 4) == 0 || std::memcmp(bytes.data() + 8, "hevs", 4) == 0 ||
-            std::memcmp(bytes.data() + 8, "avis", 4) == 0);
+bool IsSequence(const ByteSource& file) {
+    std::array<std::uint8_t, 4> brand{};
+    return file.Read(8, brand) &&
+           (std::memcmp(brand.data(), "msf1", 4) == 0 || std::memcmp(brand.data(), "hevs", 4) == 0 ||
+            std::memcmp(brand.data(), "avis", 4) == 0);
 }
 
 [[noreturn]] void ThrowFailure(const State& s, const heif_error& error) {
@@ -65,8 +73,8 @@ bool IsSequence(const std::vector<std::uint8_t>& bytes) {
     const bool noPrimary = error.subcode == heif_suberror_No_meta_box ||
                            error.subcode == heif_suberror_No_pitm_box ||
                            error.subcode == heif_suberror_No_or_invalid_primary_item;
-    if (IsSequence(s.bytes) && (noPrimary || error.code == heif_error_Unsupported_filetype ||
-                                error.code == heif_error_Unsupported_feature)) {
+    if (s.sequence && (noPrimary || error.code == heif_error_Unsupported_filetype ||
+                       error.code == heif_error_Unsupported_feature)) {
         throw EUnsupportedPicture(s.format, "suite d'images sans image principale", reason);
     }
     if (error.subcode == heif_suberror_Security_limit_exceeded) {
@@ -99,19 +107,21 @@ void Require(const State& s, const heif_error& error) {
     }
 }
 
-std::unique_ptr<State> OpenHeif(std::vector<std::uint8_t> bytes, std::string_view formatName) {
+std::unique_ptr<State> OpenHeif(std::FILE* file, std::string_view formatName) {
     auto state = std::make_unique<State>();
     State& s = *state;
     s.format = formatName;
-    s.bytes = std::move(bytes);
-    s.items = ReadHeifItems(s.bytes);
+    s.file = std::make_unique<SharedFileBytes>(file);
+    s.sequence = IsSequence(*s.file);
+    s.items = ReadHeifItems(*s.file);
     const HeifItems& items = s.items;
-    RequireCodedSizesStated(SpanSource(s.bytes), items, s.format);
+    RequireCodedSizesStated(*s.file, items, s.format);
     const HeifMetadataItems metadata = PlanHeifMetadata(items);
-    ApplyPatches(s.bytes, metadata.forLibavif);
-    ApplyPatches(s.bytes, metadata.forLibheif);
+    s.seen = std::make_unique<PatchedByteSource>(*s.file);
+    s.seen->Apply(metadata.forLibavif);
+    s.seen->Apply(metadata.forLibheif);
     s.metadataBytes = metadata.keptBytes;
-    if (IsSequence(s.bytes) && items.types.empty()) {
+    if (s.sequence && items.types.empty()) {
         throw EUnsupportedPicture(s.format, "suite d'images sans image principale");
     }
     // libheif 1.15 reads past its buffers composing an overlay whose images reach outside its
@@ -127,8 +137,8 @@ std::unique_ptr<State> OpenHeif(std::vector<std::uint8_t> bytes, std::string_vie
         throw std::bad_alloc();
     }
     Libheif().heif_context_set_maximum_image_size_limit(s.context.get(), kMaxHeifSide);
-    Require(s, Libheif().heif_context_read_from_memory_without_copy(s.context.get(), s.bytes.data(),
-                                                                    s.bytes.size(), nullptr));
+    s.reader = std::make_unique<HeifSourceReader>(*s.seen);
+    Require(s, s.reader->ReadInto(s.context.get()));
     heif_image_handle* handle = nullptr;
     Require(s, Libheif().heif_context_get_primary_image_handle(s.context.get(), &handle));
     s.handle.reset(handle);
@@ -156,15 +166,14 @@ std::unique_ptr<State> OpenHeif(std::vector<std::uint8_t> bytes, std::string_vie
 
 // The decoded planes (the stored picture as decoded, at most 4:4:4 with alpha), the picture as
 // red, green, blue, and a copy made while the file's rotation or crop is applied, at their
-// samples' width; the file itself; the decoders' state.
+// samples' width; what is read of the file (HeldFileBytes); the decoders' state.
 PhotoFrame FrameOf(const State& s) {
     const std::int64_t pixels = s.statedPixels;
     const std::int64_t sampleBytes = s.bits > 8 ? 2 : 1;
     const std::int64_t planes = 3 + (s.alpha ? 1 : 0);
     const std::int64_t pictures = pixels * sampleBytes * (planes + planes + planes);
     // libheif's copy of the metadata items, and ours of what is kept.
-    return {s.width, s.height,
-            pictures + static_cast<std::int64_t>(s.bytes.size()) + 2 * s.metadataBytes + kLibraryBytes};
+    return {s.width, s.height, pictures + HeldFileBytes(s.items) + 2 * s.metadataBytes + kLibraryBytes};
 }
 
 std::array<double, 8> Chromaticities(const heif_color_profile_nclx& nclx) {
@@ -256,11 +265,7 @@ void DecodePicture(State& s) {
 } // namespace
 
 HeifReader::HeifReader(std::FILE* file, const PhotoReadOptions& options, std::string_view formatName)
-    : HeifReader(ReadWholeStream(file), options, formatName) {}
-
-HeifReader::HeifReader(std::vector<std::uint8_t> bytes, const PhotoReadOptions& options,
-                       std::string_view formatName)
-    : state_(OpenHeif(std::move(bytes), formatName)) {
+    : state_(OpenHeif(file, formatName)) {
     State& s = *state_;
     if (options.check) {
         options.check(FrameOf(s));
@@ -337,11 +342,11 @@ void HeifReader::Finish() {
 }
 
 PhotoFrame ReadHeifFrame(std::FILE* file, std::string_view formatName) {
-    return HeifFrameOf(ReadWholeStream(file), formatName);
+    return FrameOf(*OpenHeif(file, formatName));
 }
 
-PhotoFrame HeifFrameOf(std::vector<std::uint8_t> bytes, std::string_view formatName) {
-    return FrameOf(*OpenHeif(std::move(bytes), formatName));
+std::int64_t HeldFileBytes(const HeifItems& items) {
+    return 2 * static_cast<std::int64_t>(items.metaBytes + items.DataBytesOfPrimary());
 }
 
 } // namespace varnelio

@@ -286,6 +286,52 @@ TEST(HeifReader, CodedPicturesLargerThanStatedAreRefusedBeforeDecoding) {
     }
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+
+// The bytes in a file of their own, followed by a free box of `freeBytes` that takes no room on
+// the disk (its bytes are a hole).
+std::unique_ptr<std::FILE, FileCloser> FileOf(const std::vector<std::uint8_t>& bytes,
+                                              std::uint64_t freeBytes) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
+    std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+    if (freeBytes > 0) {
+        const std::uint64_t size = freeBytes + 16;
+        std::uint8_t header[16] = {0, 0, 0, 1, 'f', 'r', 'e', 'e'}; // its size on 64 bits follows
+        for (int i = 0; i < 8; ++i) {
+            header[8 + i] = static_cast<std::uint8_t>(size >> (56 - 8 * i));
+        }
+        std::fwrite(header, 1, sizeof header, file.get());
+        fseeko(file.get(), static_cast<off_t>(freeBytes - 1), SEEK_CUR);
+        std::fputc(0, file.get());
+    }
+    std::fflush(file.get());
+    std::rewind(file.get());
+    return file;
+}
+
+TEST(HeifReader, FilesAreReadForWhatTheirItemsNeedNotWhole) {
+    // 4 GiB of a box nobody reads after the photo: a file read whole would not even be taken.
+    constexpr std::uint64_t kFree = std::uint64_t{4} << 30;
+    for (const bool avif : {false, true}) {
+        SCOPED_TRACE(avif ? "AVIF" : "HEIF");
+        const PhotoFormat& format = avif ? AvifPhotoFormat() : HeifPhotoFormat();
+        const auto photo =
+            test::MakeHeif({.width = 64, .height = 48, .avif = avif, .samples = Smooth(64, 48, 255, false)});
+        const auto small = FileOf(photo, 0);
+        const auto large = FileOf(photo, kFree);
+        EXPECT_EQ(format.readFrame(large.get()).decoderBytes, format.readFrame(small.get()).decoderBytes);
+        PhotoReadOptions options;
+        options.keepMetadata = true;
+        options.keepGainMap = true;
+        const test::ReadBack want = test::ReadThrough(format, small.get(), options);
+        const test::ReadBack have = test::ReadThrough(format, large.get(), options);
+        EXPECT_EQ(have.stored, want.stored);
+        EXPECT_EQ(have.pixels, want.pixels);
+    }
+}
+
 // No encoder here writes identity images, overlays or broken grids (libavif writes sound grids
 // only): they are made from libavif's 2 x 1 grid (item 1, tiles 2 and 3) by changing a few of its
 // bytes, knowing its layout.

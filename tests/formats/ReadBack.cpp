@@ -22,9 +22,13 @@ ReadBack ReadThrough(const PhotoFormat& format, std::vector<std::uint8_t> bytes,
         bytes.reserve(1); // fmemopen needs a buffer even for no bytes
     }
     const std::unique_ptr<std::FILE, FileCloser> file(fmemopen(bytes.data(), bytes.size(), "rb"));
-    const FileHead head = ReadStreamHead(file.get(), kPhotoHeadBytes);
+    return ReadThrough(format, file.get(), options);
+}
+
+ReadBack ReadThrough(const PhotoFormat& format, std::FILE* file, const PhotoReadOptions& options) {
+    const FileHead head = ReadStreamHead(file, kPhotoHeadBytes);
     format.checkHead(head.bytes, head.size);
-    const std::unique_ptr<PhotoReader> reader = format.open(file.get(), options);
+    const std::unique_ptr<PhotoReader> reader = format.open(file, options);
     ReadBack picture;
     picture.stored = reader->StoredSize();
     picture.rows = reader->RowSize();

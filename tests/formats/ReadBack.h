@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace varnelio::test {
@@ -29,6 +30,8 @@ struct ReadBack {
 
 ReadBack ReadThrough(const PhotoFormat& format, std::vector<std::uint8_t> bytes,
                      const PhotoReadOptions& options = {});
+// The same from an open file.
+ReadBack ReadThrough(const PhotoFormat& format, std::FILE* file, const PhotoReadOptions& options = {});
 
 // The message of the exception reading throws, or "" when it reads.
 std::string ReadFailure(const PhotoFormat& format, std::vector<std::uint8_t> bytes,
