@@ -8,6 +8,7 @@
 #include "jobs/JobRunner.h"
 #include "jobs/Leftovers.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/FileStatus.h"
 #include "platform/core/FreedMemory.h"
 #include "platform/core/UsableCpus.h"
 
@@ -35,7 +36,7 @@ BatchResult PlannedResult(const BatchJob& job) {
         result.status = BatchStatus::Skipped;
         result.message = job.skipReason;
     } else if (job.folder || job.photoBytes > 0 ||
-               (::stat(job.photo.c_str(), &info) == 0 && S_ISREG(info.st_mode))) {
+               (PathStatus(job.photo.c_str(), &info) == 0 && S_ISREG(info.st_mode))) {
         result.status = BatchStatus::Planned;
     } else {
         result.message = EFOpenError(job.photo).what();

@@ -1,6 +1,7 @@
 #include "jobs/BatchJob.h"
 
 #include "jobs/FailureText.h"
+#include "platform/core/FileStatus.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -13,7 +14,7 @@ std::string OutputExistsReason(const std::string& output) {
 
 std::string InTheWayReason(const std::string& output) {
     struct stat info {};
-    if (::stat(output.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
+    if (PathStatus(output.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
         return "";
     }
     const std::string cannot = "Impossible de créer le fichier " + output + " : ";

@@ -6,6 +6,7 @@
 #include "jobs/PhotoFacts.h"
 #include "pipeline/VersionShape.h"
 #include "platform/core/FilePaths.h"
+#include "platform/core/FileStatus.h"
 #include "platform/core/UniqueFd.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ public:
     bool Stat(const std::string& photo, struct stat& info) {
         const auto [folder, name] = SplitFolderAndName(photo);
         if (name.empty()) {
-            return ::stat(photo.c_str(), &info) == 0;
+            return PathStatus(photo.c_str(), &info) == 0;
         }
         if (!folderFd_ || folder != folder_) {
             folder_ = folder;
@@ -83,9 +84,9 @@ public:
                 ::openat(AT_FDCWD, folder.empty() ? "." : folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         }
         if (!folderFd_) {
-            return ::stat(photo.c_str(), &info) == 0;
+            return PathStatus(photo.c_str(), &info) == 0;
         }
-        return ::fstatat(folderFd_.Get(), std::string(name).c_str(), &info, 0) == 0;
+        return FileStatusAt(folderFd_.Get(), std::string(name).c_str(), &info, 0) == 0;
     }
 
 private:
@@ -113,7 +114,7 @@ public:
         auto [it, fresh] = missing_.try_emplace(std::string(folder));
         if (fresh) {
             struct stat info {};
-            it->second = ::stat(folder.empty() ? "." : it->first.c_str(), &info) != 0 &&
+            it->second = PathStatus(folder.empty() ? "." : it->first.c_str(), &info) != 0 &&
                          (errno == ENOENT || errno == ENOTDIR);
         }
         return it->second;

@@ -4,6 +4,7 @@
 #include "jobs/PhotoSource.h"
 #include "pipeline/Finishing.h"
 #include "platform/core/FileOpening.h"
+#include "platform/core/FileStatus.h"
 #include "platform/core/FreedMemory.h"
 #include "platform/core/OwnAddressSpace.h"
 #include "platform/core/WorkerProcess.h"
@@ -85,7 +86,7 @@ std::int64_t HeaderAllowance(std::int64_t fileBytes, std::int64_t preAdmitted, i
 
 std::int64_t FileBytes(std::FILE* file) {
     struct stat info {};
-    return ::fstat(::fileno(file), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
+    return FileStatus(::fileno(file), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 
 // The formats whose libraries this process has opened, by WireFormatKey; a worker forked from it

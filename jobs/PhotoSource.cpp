@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/FilePaths.h"
+#include "platform/core/FileStatus.h"
 #include "platform/core/FileStreams.h"
 
 #include <cerrno>
@@ -79,7 +80,7 @@ const PhotoFormat& ContentFormat(std::FILE* file, const std::string& photo,
 
 FileTime ModificationTime(const PhotoSource& source, const std::string& photo) {
     struct stat info {};
-    if (::fstat(::fileno(source.file.get()), &info) != 0) {
+    if (FileStatus(::fileno(source.file.get()), &info) != 0) {
         throw EFileDateError(photo, errno);
     }
     return info.st_mtim;

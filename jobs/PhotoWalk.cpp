@@ -3,6 +3,7 @@
 #include "jobs/FailureText.h"
 #include "pipeline/OutputFormat.h"
 #include "platform/core/FilePaths.h"
+#include "platform/core/FileStatus.h"
 #include "platform/core/WebVersionMark.h"
 
 #include <algorithm>
@@ -125,7 +126,7 @@ private:
             return entry.d_type == DT_REG;
         }
         struct stat info {};
-        return ::fstatat(fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+        return FileStatusAt(fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
     }
 
     // The formats whose outputs are passed over: the settings' own output's at least.
@@ -244,7 +245,7 @@ std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments,
     Walk walk(recursive, settings, FolderOf(settings.outputDir), inputs, tally);
     for (const std::string& argument : arguments) {
         struct stat info {};
-        if (::stat(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        if (PathStatus(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
             walk.Argument(argument);
         } else {
             inputs.push_back({argument, "", {}, nullptr, {}, {}});

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileOpening.h"
+#include "platform/core/FileStatus.h"
 #include "platform/core/FileWriting.h"
 #include "platform/core/FullTransfer.h"
 
@@ -20,7 +21,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     const UniqueFd fd = OpenRegularFile(path);
     std::vector<std::uint8_t> bytes;
     struct stat info {};
-    if (::fstat(fd.Get(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) < kMaxFileBytes) {
+    if (FileStatus(fd.Get(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) < kMaxFileBytes) {
         bytes.reserve(static_cast<std::size_t>(info.st_size));
     }
     std::uint8_t chunk[1 << 16];

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileOpening.h"
+#include "platform/core/FileStatus.h"
 #include "platform/core/FullTransfer.h"
 
 #include <sys/stat.h>
@@ -11,7 +12,7 @@ namespace varnelio {
 FileHead ReadFileHead(const std::string& path, std::size_t count) {
     const UniqueFd file = OpenRegularFile(path);
     struct stat info {};
-    if (::fstat(file.Get(), &info) != 0) {
+    if (FileStatus(file.Get(), &info) != 0) {
         throw EReadError();
     }
     FileHead head;

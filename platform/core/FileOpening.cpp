@@ -1,6 +1,7 @@
 #include "platform/core/FileOpening.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/FileStatus.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,12 +18,12 @@ UniqueFd OpenRegularFileAt(int folder, const std::string& name, const std::strin
     // looked at again, in case another file was put under the name in between. Opening without
     // blocking keeps a pipe swapped in at that moment from holding the program.
     struct stat info {};
-    if (::fstatat(folder, name.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) {
+    if (FileStatusAt(folder, name.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) {
         // A folder is worth naming as one: it was given where a photo was expected.
         throw EFOpenError(path, S_ISDIR(info.st_mode) ? EISDIR : 0);
     }
     UniqueFd fd(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!fd || FileStatus(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         throw EFOpenError(path);
     }
     const int flags = ::fcntl(fd.Get(), F_GETFL);

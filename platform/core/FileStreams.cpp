@@ -1,6 +1,7 @@
 #include "platform/core/FileStreams.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/FileStatus.h"
 
 #include <sys/stat.h>
 
@@ -23,7 +24,7 @@ void Rewind(std::FILE* file) {
 std::int64_t StreamSize(std::FILE* file) {
     const int fd = ::fileno(file);
     struct stat info {};
-    if (fd >= 0 && ::fstat(fd, &info) == 0) {
+    if (fd >= 0 && FileStatus(fd, &info) == 0) {
         return static_cast<std::int64_t>(info.st_size);
     }
     // A stream without a descriptor (in memory): its end, then back where it was.

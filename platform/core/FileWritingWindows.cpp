@@ -1,6 +1,7 @@
 #include "platform/core/FileWriting.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/FileStatus.h"
 #include "platform/core/FullTransfer.h"
 #include "platform/core/TemporaryFiles.h"
 #include "platform/core/UniqueFd.h"
@@ -94,7 +95,7 @@ void Write(int folder, const std::string& name, const std::string& path, std::sp
         throw EFCreateError(path, EISDIR);
     }
     struct stat existing {};
-    const bool exists = fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool exists = FileStatusAt(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno != ENOENT) {
         throw EFCreateError(path, errno);
     }

@@ -59,7 +59,8 @@ struct FileIdentity {
 };
 constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
 
-int StatOfHandle(HANDLE handle, struct varnelio_stat* info) {
+// Without `identity`, st_dev and st_ino stay 0.
+int StatOfHandle(HANDLE handle, struct varnelio_stat* info, bool identity = true) {
     *info = {};
     switch (GetFileType(handle)) {
     case FILE_TYPE_PIPE:
@@ -73,21 +74,24 @@ int StatOfHandle(HANDLE handle, struct varnelio_stat* info) {
     default:
         return GetLastError() != NO_ERROR ? FailWithLastError() : Fail(EBADF);
     }
-    // The file's own records, and its volume's serial number from the file's identity: the
-    // volume information GetFileInformationByHandle asks for costs a round trip to the volume's
-    // manager under Wine, for every file a walk looks at.
+    // The file's own records, and its volume's serial number from the file's identity. Both the
+    // identity and the volume information GetFileInformationByHandle asks for cost a round trip
+    // to the volume's manager under Wine (half a millisecond): asked for only when wanted.
     FILE_BASIC_INFO basic{};
     FILE_STANDARD_INFO standard{};
-    FileIdentity identity{};
+    FileIdentity fileIdentity{};
     DWORD attributes = 0;
     if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
         GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) &&
-        GetFileInformationByHandleEx(handle, kFileIdInfo, &identity, sizeof identity)) {
-        std::uint64_t id[2];
-        static_assert(sizeof id == sizeof identity.FileId);
-        std::memcpy(id, identity.FileId, sizeof id);
-        info->st_dev = identity.VolumeSerialNumber;
-        info->st_ino = id[0] ^ id[1];
+        (!identity ||
+         GetFileInformationByHandleEx(handle, kFileIdInfo, &fileIdentity, sizeof fileIdentity))) {
+        if (identity) {
+            std::uint64_t id[2];
+            static_assert(sizeof id == sizeof fileIdentity.FileId);
+            std::memcpy(id, fileIdentity.FileId, sizeof id);
+            info->st_dev = fileIdentity.VolumeSerialNumber;
+            info->st_ino = id[0] ^ id[1];
+        }
         info->st_nlink = standard.NumberOfLinks;
         info->st_size = standard.EndOfFile.QuadPart;
         FILETIME written{};
@@ -277,6 +281,14 @@ int varnelio_fstat(int fd, struct varnelio_stat* info) {
     return StatOfHandle(handle, info);
 }
 
+int varnelio_fstat_kind(int fd, struct varnelio_stat* info) {
+    const HANDLE handle = HandleOf(fd);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return Fail(EBADF);
+    }
+    return StatOfHandle(handle, info, false);
+}
+
 int fstatat(int folder, const char* name, struct varnelio_stat* info, int flags) {
     const HandleRequest request{FILE_READ_ATTRIBUTES, 7, FILE_OPEN,
                                 (flags & AT_SYMLINK_NOFOLLOW) != 0 ? FILE_OPEN_REPARSE_POINT : 0ul};
@@ -284,7 +296,7 @@ int fstatat(int folder, const char* name, struct varnelio_stat* info, int flags)
     if (!handle) {
         return -1;
     }
-    return StatOfHandle(handle.get(), info);
+    return StatOfHandle(handle.get(), info, (flags & AT_WITHOUT_IDENTITY) == 0);
 }
 
 int varnelio_stat(const char* path, struct varnelio_stat* info) {

@@ -51,6 +51,8 @@ typedef _sigset_t sigset_t;
 #define AT_FDCWD (-100)
 #define AT_SYMLINK_NOFOLLOW 0x100
 #define AT_EACCESS 0x200
+// fstatat without st_dev and st_ino (left 0), which cost a query of the volume (FileStatus.h).
+#define AT_WITHOUT_IDENTITY 0x10000
 
 #define F_GETFD 1
 #define F_GETFL 3
@@ -83,6 +85,8 @@ int varnelio_stat(const char* path, struct varnelio_stat* info);
 int varnelio_lstat(const char* path, struct varnelio_stat* info);
 int varnelio_fstat(int fd, struct varnelio_stat* info);
 int fstatat(int folder, const char* name, struct varnelio_stat* info, int flags);
+// fstat without st_dev and st_ino (left 0).
+int varnelio_fstat_kind(int fd, struct varnelio_stat* info);
 
 int openat(int folder, const char* name, int flags, ...);
 int mkdirat(int folder, const char* name, unsigned mode);
