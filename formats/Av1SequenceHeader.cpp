@@ -6,44 +6,41 @@ namespace varnelio {
 
 namespace {
 
-struct Timing {
-    bool decoderModel = false;
-    int bufferDelayBits = 0;
-};
-
 // timing_info() and decoder_model_info(), when present.
-Timing SkipTimingInfo(CodedBits& bits) {
-    Timing timing;
+void ReadTimingInfo(CodedBits& bits, Av1Sequence& sequence, int& bufferDelayBits) {
     if (bits.Bits(1) == 0) { // timing_info_present_flag
-        return timing;
+        return;
     }
-    bits.Bits(32);           // num_units_in_display_tick
-    bits.Bits(32);           // time_scale
-    if (bits.Bits(1) != 0) { // equal_picture_interval
-        bits.Uvlc();         // num_ticks_per_picture_minus_1
+    bits.Bits(32); // num_units_in_display_tick
+    bits.Bits(32); // time_scale
+    sequence.equalPictureInterval = bits.Bits(1) != 0;
+    if (sequence.equalPictureInterval) {
+        bits.Uvlc(); // num_ticks_per_picture_minus_1
     }
-    timing.decoderModel = bits.Bits(1) != 0;
-    if (timing.decoderModel) {
-        timing.bufferDelayBits = static_cast<int>(bits.Bits(5)) + 1;
+    sequence.decoderModel = bits.Bits(1) != 0;
+    if (sequence.decoderModel) {
+        bufferDelayBits = static_cast<int>(bits.Bits(5)) + 1;
         bits.Bits(32); // num_units_in_decoding_tick
-        bits.Bits(5);  // buffer_removal_time_length_minus_1
-        bits.Bits(5);  // frame_presentation_time_length_minus_1
+        sequence.bufferRemovalTimeBits = static_cast<int>(bits.Bits(5)) + 1;
+        sequence.framePresentationTimeBits = static_cast<int>(bits.Bits(5)) + 1;
     }
-    return timing;
 }
 
-void SkipOperatingPoints(CodedBits& bits, const Timing& timing) {
+void ReadOperatingPoints(CodedBits& bits, Av1Sequence& sequence, int bufferDelayBits) {
     const bool initialDisplayDelay = bits.Bits(1) != 0;
-    const int count = static_cast<int>(bits.Bits(5)) + 1;
-    for (int i = 0; i < count && !bits.Failed(); ++i) {
-        bits.Bits(12);          // operating_point_idc
+    sequence.operatingPoints = static_cast<int>(bits.Bits(5)) + 1;
+    for (int i = 0; i < sequence.operatingPoints && !bits.Failed(); ++i) {
+        sequence.operatingPointIdc[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(bits.Bits(12));
         if (bits.Bits(5) > 7) { // seq_level_idx
             bits.Bits(1);       // seq_tier
         }
-        if (timing.decoderModel && bits.Bits(1) != 0) { // decoder_model_present_for_this_op
-            bits.Bits(timing.bufferDelayBits);          // decoder_buffer_delay
-            bits.Bits(timing.bufferDelayBits);          // encoder_buffer_delay
-            bits.Bits(1);                               // low_delay_mode_flag
+        if (sequence.decoderModel) {
+            sequence.decoderModelOfPoint[static_cast<std::size_t>(i)] = bits.Bits(1) != 0;
+            if (sequence.decoderModelOfPoint[static_cast<std::size_t>(i)]) {
+                bits.Bits(bufferDelayBits); // decoder_buffer_delay
+                bits.Bits(bufferDelayBits); // encoder_buffer_delay
+                bits.Bits(1);               // low_delay_mode_flag
+            }
         }
         if (initialDisplayDelay && bits.Bits(1) != 0) {
             bits.Bits(4); // initial_display_delay_minus_1
@@ -51,22 +48,135 @@ void SkipOperatingPoints(CodedBits& bits, const Timing& timing) {
     }
 }
 
+// The tools a frame header's first fields depend on, after the sizes.
+void ReadTools(CodedBits& bits, Av1Sequence& sequence) {
+    sequence.frameIdNumbers = !sequence.reducedStillPicture && bits.Bits(1) != 0;
+    if (sequence.frameIdNumbers) {
+        const int delta = static_cast<int>(bits.Bits(4)) + 2;
+        sequence.frameIdBits = static_cast<int>(bits.Bits(3)) + 1 + delta;
+    }
+    bits.Bits(3); // use_128x128_superblock, enable_filter_intra, enable_intra_edge_filter
+    if (sequence.reducedStillPicture) {
+        return;
+    }
+    bits.Bits(
+        4); // enable_interintra_compound, enable_masked_compound, enable_warped_motion, enable_dual_filter
+    sequence.orderHint = bits.Bits(1) != 0;
+    if (sequence.orderHint) {
+        bits.Bits(2); // enable_jnt_comp, enable_ref_frame_mvs
+    }
+    sequence.forceScreenContentTools = bits.Bits(1) != 0 ? 2 : static_cast<int>(bits.Bits(1));
+    if (sequence.forceScreenContentTools > 0) {
+        sequence.forceIntegerMv = bits.Bits(1) != 0 ? 2 : static_cast<int>(bits.Bits(1));
+    }
+    if (sequence.orderHint) {
+        sequence.orderHintBits = static_cast<int>(bits.Bits(3)) + 1;
+    }
+}
+
 } // namespace
 
-std::optional<CodedPictureSize> Av1SequenceHeaderSize(std::span<const std::uint8_t> payload) {
+std::optional<Av1Sequence> Av1SequenceOf(std::span<const std::uint8_t> payload) {
     CodedBits bits(payload);
-    bits.Bits(3);            // seq_profile
-    bits.Bits(1);            // still_picture
-    if (bits.Bits(1) != 0) { // reduced_still_picture_header
-        bits.Bits(5);        // seq_level_idx[0]
+    Av1Sequence sequence;
+    bits.Bits(3); // seq_profile
+    bits.Bits(1); // still_picture
+    sequence.reducedStillPicture = bits.Bits(1) != 0;
+    if (sequence.reducedStillPicture) {
+        sequence.operatingPoints = 1;
+        bits.Bits(5); // seq_level_idx[0]
     } else {
-        SkipOperatingPoints(bits, SkipTimingInfo(bits));
+        int bufferDelayBits = 0;
+        ReadTimingInfo(bits, sequence, bufferDelayBits);
+        ReadOperatingPoints(bits, sequence, bufferDelayBits);
     }
-    const int widthBits = static_cast<int>(bits.Bits(4)) + 1;
-    const int heightBits = static_cast<int>(bits.Bits(4)) + 1;
-    CodedPictureSize size;
-    size.width = bits.Bits(widthBits) + 1;
-    size.height = bits.Bits(heightBits) + 1;
+    sequence.frameWidthBits = static_cast<int>(bits.Bits(4)) + 1;
+    sequence.frameHeightBits = static_cast<int>(bits.Bits(4)) + 1;
+    sequence.largest.width = bits.Bits(sequence.frameWidthBits) + 1;
+    sequence.largest.height = bits.Bits(sequence.frameHeightBits) + 1;
+    if (bits.Failed()) {
+        return std::nullopt;
+    }
+    // A header cut after its sizes still gives them; its frames are then not read.
+    ReadTools(bits, sequence);
+    if (bits.Failed()) {
+        sequence.frameWidthBits = 0;
+    }
+    return sequence;
+}
+
+std::optional<CodedPictureSize> Av1SequenceHeaderSize(std::span<const std::uint8_t> payload) {
+    const std::optional<Av1Sequence> sequence = Av1SequenceOf(payload);
+    if (!sequence) {
+        return std::nullopt;
+    }
+    return sequence->largest;
+}
+
+std::optional<CodedPictureSize> Av1FrameSize(const Av1Sequence& sequence,
+                                             std::span<const std::uint8_t> payload, const Av1ObuPlace& obu) {
+    constexpr int kKeyFrame = 0;
+    constexpr int kIntraOnlyFrame = 2;
+    if (sequence.frameWidthBits == 0) {
+        return std::nullopt;
+    }
+    CodedBits bits(payload);
+    int frameType = kKeyFrame;
+    bool showFrame = true;
+    bool errorResilient = true;
+    if (!sequence.reducedStillPicture) {
+        if (bits.Bits(1) != 0) { // show_existing_frame
+            return std::nullopt;
+        }
+        frameType = static_cast<int>(bits.Bits(2));
+        if (frameType != kKeyFrame && frameType != kIntraOnlyFrame) {
+            return std::nullopt;
+        }
+        showFrame = bits.Bits(1) != 0;
+        if (showFrame && sequence.decoderModel && !sequence.equalPictureInterval) {
+            bits.Bits(sequence.framePresentationTimeBits); // temporal_point_info()
+        }
+        if (!showFrame) {
+            bits.Bits(1); // showable_frame
+        }
+        if (frameType != kKeyFrame || !showFrame) {
+            errorResilient = bits.Bits(1) != 0;
+        }
+    }
+    bits.Bits(1); // disable_cdf_update
+    const bool screenContentTools =
+        sequence.forceScreenContentTools == 2 ? bits.Bits(1) != 0 : sequence.forceScreenContentTools != 0;
+    if (screenContentTools && sequence.forceIntegerMv == 2) {
+        bits.Bits(1); // force_integer_mv
+    }
+    if (sequence.frameIdNumbers) {
+        bits.Bits(sequence.frameIdBits); // current_frame_id
+    }
+    const bool sizeOverride = !sequence.reducedStillPicture && bits.Bits(1) != 0;
+    bits.Bits(sequence.orderHintBits); // order_hint
+    // An intra frame has no primary reference frame to read.
+    if (sequence.decoderModel && bits.Bits(1) != 0) { // buffer_removal_time_present_flag
+        for (int i = 0; i < sequence.operatingPoints; ++i) {
+            const std::uint32_t idc = sequence.operatingPointIdc[static_cast<std::size_t>(i)];
+            const bool inTemporal = (idc >> obu.temporalId & 1) != 0;
+            const bool inSpatial = (idc >> (obu.spatialId + 8) & 1) != 0;
+            if (sequence.decoderModelOfPoint[static_cast<std::size_t>(i)] &&
+                (idc == 0 || (inTemporal && inSpatial))) {
+                bits.Bits(sequence.bufferRemovalTimeBits); // buffer_removal_time
+            }
+        }
+    }
+    if (frameType != kKeyFrame || !showFrame) {
+        const std::uint64_t refresh = bits.Bits(8); // refresh_frame_flags
+        if (refresh != 0xFF && errorResilient && sequence.orderHint) {
+            bits.Bits(8 * sequence.orderHintBits); // ref_order_hint[8]
+        }
+    }
+    CodedPictureSize size = sequence.largest;
+    if (sizeOverride) {
+        size.width = bits.Bits(sequence.frameWidthBits) + 1;
+        size.height = bits.Bits(sequence.frameHeightBits) + 1;
+    }
     if (bits.Failed()) {
         return std::nullopt;
     }
@@ -81,6 +191,10 @@ std::optional<Av1ObuPlace> Av1ObuAt(std::span<const std::uint8_t> header, std::u
     Av1ObuPlace place;
     place.type = header[0] >> 3 & 15;
     const bool extension = (header[0] & 4) != 0;
+    if (extension && header.size() >= 2) {
+        place.temporalId = header[1] >> 5;
+        place.spatialId = header[1] >> 3 & 3;
+    }
     const bool hasSize = (header[0] & 2) != 0;
     std::size_t used = extension ? 2 : 1;
     std::uint64_t size = 0;

@@ -1,25 +1,56 @@
 #pragma once
-// The largest picture an AV1 sequence header allows (max_frame_width_minus_1 + 1,
-// max_frame_height_minus_1 + 1), and the sequence headers among a stream's OBUs, as dav1d reads
-// them: the timing, decoder model and operating points before the sizes are read through.
+// The picture sizes an AV1 stream announces, read as dav1d reads them: the largest a sequence
+// header allows (max_frame_width_minus_1 + 1, max_frame_height_minus_1 + 1), the timing, decoder
+// model and operating points before them read through; and the size a key or intra-only frame's
+// header gives, which may override the sequence's (frame_size_override_flag).
 //
 //   const std::optional<Av1ObuPlace> obu = Av1ObuAt(firstBytes, at, streamBytes);
-//   if (obu->type == kAv1SequenceHeaderObu) size = Av1SequenceHeaderSize(payload);
+//   if (obu->type == kAv1SequenceHeaderObu) sequence = Av1SequenceOf(payload);
+//   if (obu->type == kAv1FrameObu) size = Av1FrameSize(*sequence, payload, *obu);
 
 #include "formats/CodedPictureSize.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 
 namespace varnelio {
 
+inline constexpr int kAv1SequenceHeaderObu = 1;
+inline constexpr int kAv1FrameHeaderObu = 3;
+inline constexpr int kAv1FrameObu = 6;
+
+// What a sequence header says that its frames' headers are read with.
+struct Av1Sequence {
+    CodedPictureSize largest;
+    bool reducedStillPicture = false;
+    bool decoderModel = false;
+    bool equalPictureInterval = false;
+    int bufferRemovalTimeBits = 0;
+    int framePresentationTimeBits = 0;
+    int operatingPoints = 0;
+    std::array<std::uint32_t, 32> operatingPointIdc{};
+    std::array<bool, 32> decoderModelOfPoint{};
+    int frameWidthBits = 0;
+    int frameHeightBits = 0;
+    bool frameIdNumbers = false;
+    int frameIdBits = 0;
+    int forceScreenContentTools = 2; // 2: chosen by each frame
+    int forceIntegerMv = 2;
+    bool orderHint = false;
+    int orderHintBits = 0;
+};
+
 // From a sequence header OBU's payload (after its header and size); none when it is broken.
+std::optional<Av1Sequence> Av1SequenceOf(std::span<const std::uint8_t> payload);
 std::optional<CodedPictureSize> Av1SequenceHeaderSize(std::span<const std::uint8_t> payload);
 
-// One OBU's place: its payload's first byte and length, and its type.
+// One OBU's place: its payload's first byte and length, its type and layers.
 struct Av1ObuPlace {
     int type = 0;
+    int temporalId = 0;
+    int spatialId = 0;
     std::uint64_t payloadAt = 0;
     std::uint64_t payloadBytes = 0;
     std::uint64_t end = 0; // where the next OBU starts
@@ -30,6 +61,9 @@ struct Av1ObuPlace {
 std::optional<Av1ObuPlace> Av1ObuAt(std::span<const std::uint8_t> header, std::uint64_t at,
                                     std::uint64_t available);
 
-inline constexpr int kAv1SequenceHeaderObu = 1;
+// The size of a key or intra-only frame from its header (a frame header OBU's payload, or a frame
+// OBU's); none for other frames (their sizes come from the frames they refer to) or a broken one.
+std::optional<CodedPictureSize> Av1FrameSize(const Av1Sequence& sequence,
+                                             std::span<const std::uint8_t> payload, const Av1ObuPlace& obu);
 
 } // namespace varnelio

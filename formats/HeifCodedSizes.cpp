@@ -138,10 +138,11 @@ void CheckHevcData(const ItemData& data, int lengthBytes, const Limit& limit) {
     }
 }
 
-// Each sequence header among OBUs: those of the configuration ("av1C": 4 bytes, then OBUs), or
-// the item's data.
+// Each sequence header and intra frame header among OBUs: those of the configuration ("av1C": 4
+// bytes, then OBUs), then the item's data, its frames read with the last sequence header before.
 template <typename ReadBytes>
-void CheckAv1Obus(std::uint64_t size, const ReadBytes& read, const Limit& limit) {
+void CheckAv1Obus(std::uint64_t size, const ReadBytes& read, const Limit& limit,
+                  std::optional<Av1Sequence>& sequence) {
     constexpr std::uint64_t kObuHeaderBytes = 10;
     std::uint64_t units = 0;
     for (std::uint64_t at = 0; at < size;) {
@@ -153,9 +154,16 @@ void CheckAv1Obus(std::uint64_t size, const ReadBytes& read, const Limit& limit)
         if (++units > kMaxUnits) {
             throw EDamagedPicture(limit.format);
         }
+        const auto payload = [&] {
+            return read(obu->payloadAt, std::min<std::uint64_t>(obu->payloadBytes, kHeaderBytes));
+        };
         if (obu->type == kAv1SequenceHeaderObu) {
-            limit.Require(Av1SequenceHeaderSize(
-                read(obu->payloadAt, std::min<std::uint64_t>(obu->payloadBytes, kHeaderBytes))));
+            sequence = Av1SequenceOf(payload());
+            if (sequence) {
+                limit.Require(sequence->largest);
+            }
+        } else if ((obu->type == kAv1FrameHeaderObu || obu->type == kAv1FrameObu) && sequence) {
+            limit.Require(Av1FrameSize(*sequence, payload(), *obu));
         }
         at = obu->end;
     }
@@ -212,6 +220,7 @@ void RequireCodedSizesStated(const ByteSource& file, const HeifItems& items, std
             const std::span<const std::uint8_t> obus = config.size() > 4
                                                            ? std::span<const std::uint8_t>(config).subspan(4)
                                                            : std::span<const std::uint8_t>();
+            std::optional<Av1Sequence> sequence;
             CheckAv1Obus(
                 obus.size(),
                 [obus](std::uint64_t at, std::uint64_t count) {
@@ -220,10 +229,10 @@ void RequireCodedSizesStated(const ByteSource& file, const HeifItems& items, std
                         static_cast<std::size_t>(std::min<std::uint64_t>(count, obus.size() - at)));
                     return std::vector<std::uint8_t>(part.begin(), part.end());
                 },
-                *limit);
+                *limit, sequence);
             CheckAv1Obus(
                 data.Size(), [&data](std::uint64_t at, std::uint64_t count) { return data.Read(at, count); },
-                *limit);
+                *limit, sequence);
         }
     }
 }

@@ -173,6 +173,7 @@ struct OperatingPoint {
     int level = 0;
     bool decoderModel = false;
     bool displayDelay = false;
+    std::uint32_t idc = 0xABC; // layers: temporal in the low byte, spatial above
 };
 
 struct Av1Header {
@@ -186,7 +187,17 @@ struct Av1Header {
     int heightBits = 16;
     std::uint64_t width = 0;
     std::uint64_t height = 0;
+    // The tools after the sizes.
+    bool frameIds = false;  // with 4 + 2 and 2 + 1 bits: 9-bit frame IDs
+    bool orderHint = false; // with 7-bit order hints
+    bool chooseScreenContent = true;
+    int screenContent = 0;
+    bool chooseIntegerMv = true;
+    int integerMv = 0;
 };
+
+constexpr int kPresentationTimeBits = 10;
+constexpr int kRemovalTimeBits = 8;
 
 std::vector<std::uint8_t> SequenceHeader(const Av1Header& h) {
     BitWriter w;
@@ -209,14 +220,14 @@ std::vector<std::uint8_t> SequenceHeader(const Av1Header& h) {
             if (h.decoderModel) {
                 w.Bits(delayBits - 1, 5);
                 w.Bits(0xFFFFFFFF, 32);
-                w.Bits(7, 5);
-                w.Bits(9, 5);
+                w.Bits(kRemovalTimeBits - 1, 5);
+                w.Bits(kPresentationTimeBits - 1, 5);
             }
         }
         w.Bits(h.initialDisplayDelay ? 1 : 0, 1);
         w.Bits(h.points.size() - 1, 5);
         for (const OperatingPoint& p : h.points) {
-            w.Bits(0xABC, 12);
+            w.Bits(p.idc, 12);
             w.Bits(static_cast<std::uint64_t>(p.level), 5);
             if (p.level > 7) {
                 w.Bits(1, 1);
@@ -241,7 +252,108 @@ std::vector<std::uint8_t> SequenceHeader(const Av1Header& h) {
     w.Bits(static_cast<std::uint64_t>(h.heightBits - 1), 4);
     w.Bits(h.width - 1, h.widthBits);
     w.Bits(h.height - 1, h.heightBits);
+    if (!h.reduced) {
+        w.Bits(h.frameIds ? 1 : 0, 1);
+        if (h.frameIds) {
+            w.Bits(4, 4); // delta_frame_id_length_minus_2
+            w.Bits(2, 3); // additional_frame_id_length_minus_1
+        }
+    }
+    w.Bits(5, 3); // superblocks, filter intra, intra edge filter
+    if (!h.reduced) {
+        w.Bits(0xA, 4);
+        w.Bits(h.orderHint ? 1 : 0, 1);
+        if (h.orderHint) {
+            w.Bits(2, 2);
+        }
+        w.Bits(h.chooseScreenContent ? 1 : 0, 1);
+        if (!h.chooseScreenContent) {
+            w.Bits(static_cast<std::uint64_t>(h.screenContent), 1);
+        }
+        if (h.chooseScreenContent || h.screenContent > 0) {
+            w.Bits(h.chooseIntegerMv ? 1 : 0, 1);
+            if (!h.chooseIntegerMv) {
+                w.Bits(static_cast<std::uint64_t>(h.integerMv), 1);
+            }
+        }
+        if (h.orderHint) {
+            w.Bits(6, 3);
+        }
+    }
     w.Bits(0x3FF, 10); // what follows
+    return w.bytes;
+}
+
+struct Av1Frame {
+    bool showExisting = false;
+    int type = 0; // 0 key, 1 inter, 2 intra-only
+    bool show = true;
+    bool errorResilient = false;
+    int refresh = 0x0F;
+    bool override = false;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+};
+
+// A frame header as its sequence's writer writes it, every field up to the size a pattern that
+// shows a field read one bit off.
+std::vector<std::uint8_t> FrameHeader(const Av1Header& h, const Av1Frame& f) {
+    BitWriter w;
+    if (!h.reduced) {
+        w.Bits(f.showExisting ? 1 : 0, 1);
+        if (f.showExisting) {
+            w.Bits(0x7F, 7);
+            return w.bytes;
+        }
+        w.Bits(static_cast<std::uint64_t>(f.type), 2);
+        w.Bits(f.show ? 1 : 0, 1);
+        if (f.show && h.decoderModel && !h.equalInterval) {
+            w.Bits(0x2AA, kPresentationTimeBits);
+        }
+        if (!f.show) {
+            w.Bits(1, 1);
+        }
+        if (f.type != 0 || !f.show) {
+            w.Bits(f.errorResilient ? 1 : 0, 1);
+        }
+    }
+    w.Bits(1, 1); // disable_cdf_update
+    const bool screenContent = h.reduced || h.chooseScreenContent ? true : h.screenContent != 0;
+    if (h.reduced || h.chooseScreenContent) {
+        w.Bits(1, 1);
+    }
+    if (screenContent && (h.reduced || h.chooseIntegerMv)) {
+        w.Bits(0, 1);
+    }
+    if (h.frameIds) {
+        w.Bits(0x155, 9);
+    }
+    if (!h.reduced) {
+        w.Bits(f.override ? 1 : 0, 1);
+    }
+    if (h.orderHint) {
+        w.Bits(0x55, 7);
+    }
+    if (h.decoderModel) {
+        w.Bits(1, 1); // buffer_removal_time_present_flag
+        for (const OperatingPoint& p : h.points) {
+            // The frame's layers are temporal 0 and spatial 0.
+            if (p.decoderModel && (p.idc == 0 || (p.idc & 0x101) == 0x101)) {
+                w.Bits(0xA5, kRemovalTimeBits);
+            }
+        }
+    }
+    if (f.type != 0 || !f.show) {
+        w.Bits(static_cast<std::uint64_t>(f.refresh), 8);
+        if (f.refresh != 0xFF && f.errorResilient && h.orderHint) {
+            w.Bits(0, 56);
+        }
+    }
+    if (f.override) {
+        w.Bits(f.width - 1, h.widthBits);
+        w.Bits(f.height - 1, h.heightBits);
+    }
+    w.Bits(0x3FF, 10);
     return w.bytes;
 }
 
@@ -272,6 +384,63 @@ TEST(Av1SequenceHeader, LargestPictureIsReadPastTimingDecoderModelAndOperatingPo
     std::vector<std::uint8_t> cut = SequenceHeader({.width = 12000, .height = 12000});
     cut.resize(4);
     EXPECT_FALSE(Av1SequenceHeaderSize(cut));
+}
+
+TEST(Av1SequenceHeader, IntraFramesGiveTheSizeTheyOverrideTheSequencesWith) {
+    const Av1Header reduced{.reduced = true, .widthBits = 12, .heightBits = 12, .width = 64, .height = 48};
+    const Av1Header plain{.width = 64, .height = 48};
+    const Av1Header every{
+        .timing = true,
+        .decoderModel = true,
+        .points = {{8, true, false, 0x101}, {3, false, false, 0}, {12, true, false}, {1, true, true, 0}},
+        .widthBits = 14,
+        .heightBits = 15,
+        .width = 64,
+        .height = 48,
+        .frameIds = true,
+        .orderHint = true,
+        .chooseScreenContent = false,
+        .screenContent = 1,
+        .chooseIntegerMv = false};
+    const Av1Header noScreenContent{.width = 64, .height = 48, .chooseScreenContent = false};
+    const struct {
+        Av1Header sequence;
+        Av1Frame frame;
+        std::optional<std::uint64_t> width; // none: no size from this frame
+        std::uint64_t height;
+    } cases[] = {
+        {reduced, {}, 64, 48},
+        {plain, {}, 64, 48},
+        {plain, {.override = true, .width = 12000, .height = 9000}, 12000, 9000},
+        {plain, {.type = 2, .override = true, .width = 640, .height = 480}, 640, 480},
+        {plain, {.show = false, .override = true, .width = 3, .height = 65536}, 3, 65536},
+        {noScreenContent, {.override = true, .width = 100, .height = 200}, 100, 200},
+        {every, {.override = true, .width = 16384, .height = 20000}, 16384, 20000},
+        {every,
+         {.show = false, .errorResilient = true, .refresh = 0x0F, .override = true, .width = 7, .height = 9},
+         7,
+         9},
+        {every,
+         {.type = 2, .errorResilient = true, .refresh = 0xFF, .override = true, .width = 5, .height = 6},
+         5,
+         6},
+        {every, {.type = 2}, 64, 48},
+        {plain, {.type = 1, .override = true, .width = 12000, .height = 9000}, std::nullopt, 0},
+        {plain, {.showExisting = true}, std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.frame.width << " x " << c.frame.height << ", type " << c.frame.type);
+        const std::optional<Av1Sequence> sequence = Av1SequenceOf(SequenceHeader(c.sequence));
+        ASSERT_TRUE(sequence);
+        const std::optional<CodedPictureSize> size =
+            Av1FrameSize(*sequence, FrameHeader(c.sequence, c.frame), Av1ObuPlace{.type = kAv1FrameObu});
+        ASSERT_EQ(size.has_value(), c.width.has_value());
+        if (size) {
+            EXPECT_EQ(size->width, *c.width);
+            EXPECT_EQ(size->height, c.height);
+        }
+    }
 }
 
 TEST(Av1SequenceHeader, ObusAreFoundByTheirHeadersAndSizes) {
