@@ -26,6 +26,7 @@ private:
     static int Read(void* data, std::size_t size, void* self);
     static int Seek(std::int64_t position, void* self);
     static heif_reader_grow_status WaitForFileSize(std::int64_t size, void* self);
+    static heif_reader_range_request_result RequestRange(std::uint64_t start, std::uint64_t end, void* self);
 
     const ByteSource& source_;
     heif_reader reader_{};

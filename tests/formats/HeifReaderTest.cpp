@@ -230,11 +230,17 @@ TEST(HeifReader, DamagedSequencesAndHugeFilesAreRefusedBeforeDecoding) {
     cut.resize(good.size() - 200);
     auto notHeif = good;
     notHeif[5] = 'X';
+    // A box before the metadata whose size reaches far past the file's end (libheif followed it
+    // there and aborted the process).
+    auto pastTheEnd = good;
+    const std::uint8_t farBox[] = {0x7f, 0xff, 0xff, 0xff, 'f', 'r', 'e', 'e'};
+    pastTheEnd.insert(pastTheEnd.begin() + good[3], std::begin(farBox), std::end(farBox));
     const struct {
         std::vector<std::uint8_t> bytes;
         std::string message;
     } cases[] = {
         {notHeif, "Image HEIF incorrecte"},
+        {pastTheEnd, "Image HEIF incorrecte : données endommagées"},
         {{}, "Image HEIF incorrecte"},
         {SequenceOnly(), "Image HEIF non prise en charge : suite d'images sans image principale"},
         {test::WithHeifSize(good, 100000, 100000), "Image HEIF trop grande pour la bibliothèque qui la lit"},
