@@ -1,10 +1,10 @@
 #include "resample/RowResampler.h"
 
+#include "platform/core/HandoverLock.h"
 #include "resample/RowSink.h"
 #include "resample/WorkerThreads.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -270,8 +270,8 @@ private:
     bool sinkReady_ = false;
     const int total_;
     RowBatch ring_[kBatches];
-    std::mutex mutex_;
-    std::condition_variable changed_;
+    HandoverMutex mutex_;
+    HandoverCondition changed_;
     std::vector<bool> done_;
     int readBatches_ = 0;
     int taken_ = 0;
