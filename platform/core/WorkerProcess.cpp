@@ -160,7 +160,9 @@ bool WorkerFactory::StartPrepared() {
     UniqueFd ours(ends[0]);
     UniqueFd theirs(ends[1]);
     // It reads nothing and writes no results of its own: its standard input and output are
-    // nothing, so that what a library prints never mixes with the program's results.
+    // nothing, so that what a library prints never mixes with the program's results, and so is
+    // its error output, where libraries write in English what the program tells in French (an
+    // assertion that ends a worker, a decoder's warnings); the sanitizers' reports are kept.
     const UniqueFd nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
     std::string path = program_;
     std::string argument = kWorkerArgument;
@@ -174,6 +176,9 @@ bool WorkerFactory::StartPrepared() {
         if (nothing) {
             ::dup2(nothing.Get(), STDIN_FILENO);
             ::dup2(nothing.Get(), STDOUT_FILENO);
+#if !defined(__SANITIZE_ADDRESS__)
+            ::dup2(nothing.Get(), STDERR_FILENO);
+#endif
         }
         if (::dup2(theirs.Get(), kChannelFd) < 0) {
             ::_exit(127);

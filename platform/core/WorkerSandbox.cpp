@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -135,6 +136,10 @@ void MisbehaveForTest(const std::string& what) {
     } else if (what == "crash") {
         std::raise(SIGSEGV);
     } else if (what == "abort") {
+        std::abort();
+    } else if (what == "assert") {
+        // As a library's failed assertion ends it: in English on the error output, then abort.
+        std::fputs("library.cc:169: Reader::Reader(): Assertion `success' failed.\n", stderr);
         std::abort();
     } else if (what == "kill") {
         std::raise(SIGKILL);

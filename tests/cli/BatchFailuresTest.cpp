@@ -98,6 +98,10 @@ void ExpectThePhotoToFailAlone(const Misbehaviour& m, const char* jobs) {
     EXPECT_EQ(lines[2]["status"], "converted");
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "b_web.jpg"));
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "c_web.jpg"));
+#if !defined(__SANITIZE_ADDRESS__)
+    // What a library writes in English stays in its worker (the sanitizers' reports do not).
+    EXPECT_EQ(end.err.find("Assertion"), std::string::npos) << end.err;
+#endif
 }
 
 TEST(BatchFailures, ACrashAnAbortAKillOrAnExitInAWorkerFailsItsPhotoAlone) {
@@ -116,6 +120,8 @@ TEST(BatchFailures, ACrashAnAbortAKillOrAnExitInAWorkerFailsItsPhotoAlone) {
                   "sans doute endommagée"},
 #endif
         {"abort",
+         "la bibliothèque qui lit ou écrit cette photo a interrompu la conversion (signal 6, SIGABRT)"},
+        {"assert",
          "la bibliothèque qui lit ou écrit cette photo a interrompu la conversion (signal 6, SIGABRT)"},
         {"kill", "la conversion a été tuée (signal 9, SIGKILL), peut-être par le système faute de mémoire"},
         {"exit", "le processus de conversion s'est arrêté sans rendre la photo (code de sortie 3)"},
