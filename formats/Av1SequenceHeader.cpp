@@ -52,8 +52,8 @@ void ReadOperatingPoints(CodedBits& bits, Av1Sequence& sequence, int bufferDelay
 void ReadTools(CodedBits& bits, Av1Sequence& sequence) {
     sequence.frameIdNumbers = !sequence.reducedStillPicture && bits.Bits(1) != 0;
     if (sequence.frameIdNumbers) {
-        const int delta = static_cast<int>(bits.Bits(4)) + 2;
-        sequence.frameIdBits = static_cast<int>(bits.Bits(3)) + 1 + delta;
+        sequence.deltaFrameIdBits = static_cast<int>(bits.Bits(4)) + 2;
+        sequence.frameIdBits = static_cast<int>(bits.Bits(3)) + 1 + sequence.deltaFrameIdBits;
     }
     bits.Bits(3); // use_128x128_superblock, enable_filter_intra, enable_intra_edge_filter
     if (sequence.reducedStillPicture) {
@@ -113,35 +113,41 @@ std::optional<CodedPictureSize> Av1SequenceHeaderSize(std::span<const std::uint8
     return sequence->largest;
 }
 
-std::optional<CodedPictureSize> Av1FrameSize(const Av1Sequence& sequence,
-                                             std::span<const std::uint8_t> payload, const Av1ObuPlace& obu) {
-    constexpr int kKeyFrame = 0;
-    constexpr int kIntraOnlyFrame = 2;
-    if (sequence.frameWidthBits == 0) {
-        return std::nullopt;
-    }
-    CodedBits bits(payload);
-    int frameType = kKeyFrame;
-    bool showFrame = true;
+namespace {
+
+constexpr int kKeyFrame = 0;
+constexpr int kIntraOnlyFrame = 2;
+constexpr int kSwitchFrame = 3;
+constexpr int kRefsPerFrame = 7;
+
+// What the fields of a frame header before its size say that the size's reading depends on.
+struct FrameStart {
+    int type = kKeyFrame;
+    bool show = true;
     bool errorResilient = true;
+    bool sizeOverride = false;
+    bool Intra() const { return type == kKeyFrame || type == kIntraOnlyFrame; }
+};
+
+// uncompressed_header() up to its references; none for a frame shown again (it has no header of
+// its own).
+std::optional<FrameStart> ReadFrameStart(CodedBits& bits, const Av1Sequence& sequence,
+                                         const Av1ObuPlace& obu) {
+    FrameStart frame;
     if (!sequence.reducedStillPicture) {
         if (bits.Bits(1) != 0) { // show_existing_frame
             return std::nullopt;
         }
-        frameType = static_cast<int>(bits.Bits(2));
-        if (frameType != kKeyFrame && frameType != kIntraOnlyFrame) {
-            return std::nullopt;
-        }
-        showFrame = bits.Bits(1) != 0;
-        if (showFrame && sequence.decoderModel && !sequence.equalPictureInterval) {
+        frame.type = static_cast<int>(bits.Bits(2));
+        frame.show = bits.Bits(1) != 0;
+        if (frame.show && sequence.decoderModel && !sequence.equalPictureInterval) {
             bits.Bits(sequence.framePresentationTimeBits); // temporal_point_info()
         }
-        if (!showFrame) {
+        if (!frame.show) {
             bits.Bits(1); // showable_frame
         }
-        if (frameType != kKeyFrame || !showFrame) {
-            errorResilient = bits.Bits(1) != 0;
-        }
+        const bool resilientAnyway = frame.type == kSwitchFrame || (frame.type == kKeyFrame && frame.show);
+        frame.errorResilient = resilientAnyway || bits.Bits(1) != 0;
     }
     bits.Bits(1); // disable_cdf_update
     const bool screenContentTools =
@@ -152,9 +158,11 @@ std::optional<CodedPictureSize> Av1FrameSize(const Av1Sequence& sequence,
     if (sequence.frameIdNumbers) {
         bits.Bits(sequence.frameIdBits); // current_frame_id
     }
-    const bool sizeOverride = !sequence.reducedStillPicture && bits.Bits(1) != 0;
+    frame.sizeOverride = frame.type == kSwitchFrame || (!sequence.reducedStillPicture && bits.Bits(1) != 0);
     bits.Bits(sequence.orderHintBits); // order_hint
-    // An intra frame has no primary reference frame to read.
+    if (!frame.Intra() && !frame.errorResilient) {
+        bits.Bits(3); // primary_ref_frame
+    }
     if (sequence.decoderModel && bits.Bits(1) != 0) { // buffer_removal_time_present_flag
         for (int i = 0; i < sequence.operatingPoints; ++i) {
             const std::uint32_t idc = sequence.operatingPointIdc[static_cast<std::size_t>(i)];
@@ -166,17 +174,59 @@ std::optional<CodedPictureSize> Av1FrameSize(const Av1Sequence& sequence,
             }
         }
     }
-    if (frameType != kKeyFrame || !showFrame) {
-        const std::uint64_t refresh = bits.Bits(8); // refresh_frame_flags
-        if (refresh != 0xFF && errorResilient && sequence.orderHint) {
-            bits.Bits(8 * sequence.orderHintBits); // ref_order_hint[8]
-        }
+    const bool refreshAll = frame.type == kSwitchFrame || (frame.type == kKeyFrame && frame.show);
+    const std::uint64_t refresh = refreshAll ? 0xFF : bits.Bits(8); // refresh_frame_flags
+    if ((!frame.Intra() || refresh != 0xFF) && frame.errorResilient && sequence.orderHint) {
+        bits.Bits(8 * sequence.orderHintBits); // ref_order_hint[8]
     }
+    return frame;
+}
+
+// frame_size(): the sequence's largest picture unless the frame overrides it.
+CodedPictureSize FrameSizeOf(CodedBits& bits, const Av1Sequence& sequence, bool sizeOverride) {
     CodedPictureSize size = sequence.largest;
     if (sizeOverride) {
         size.width = bits.Bits(sequence.frameWidthBits) + 1;
         size.height = bits.Bits(sequence.frameHeightBits) + 1;
     }
+    return size;
+}
+
+} // namespace
+
+std::optional<CodedPictureSize> Av1FrameSize(const Av1Sequence& sequence,
+                                             std::span<const std::uint8_t> payload, const Av1ObuPlace& obu) {
+    if (sequence.frameWidthBits == 0) {
+        return std::nullopt;
+    }
+    CodedBits bits(payload);
+    const std::optional<FrameStart> frame = ReadFrameStart(bits, sequence, obu);
+    if (!frame || bits.Failed()) {
+        return std::nullopt;
+    }
+    if (!frame->Intra()) {
+        // The frames it refers to, then, when it overrides the size, whether it takes one's.
+        const bool shortSignaling = sequence.orderHint && bits.Bits(1) != 0;
+        if (shortSignaling) {
+            bits.Bits(6); // last_frame_idx, gold_frame_idx
+        }
+        for (int i = 0; i < kRefsPerFrame; ++i) {
+            if (!shortSignaling) {
+                bits.Bits(3); // ref_frame_idx
+            }
+            if (sequence.frameIdNumbers) {
+                bits.Bits(sequence.deltaFrameIdBits); // delta_frame_id_minus_1
+            }
+        }
+        if (frame->sizeOverride && !frame->errorResilient) {
+            for (int i = 0; i < kRefsPerFrame; ++i) {
+                if (bits.Bits(1) != 0) { // found_ref: the size of a frame decoded before
+                    return std::nullopt;
+                }
+            }
+        }
+    }
+    const CodedPictureSize size = FrameSizeOf(bits, sequence, frame->sizeOverride);
     if (bits.Failed()) {
         return std::nullopt;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The picture sizes an AV1 stream announces, read as dav1d reads them: the largest a sequence
 // header allows (max_frame_width_minus_1 + 1, max_frame_height_minus_1 + 1), the timing, decoder
-// model and operating points before them read through; and the size a key or intra-only frame's
-// header gives, which may override the sequence's (frame_size_override_flag).
+// model and operating points before them read through; and the size a frame's header gives, which
+// may override the sequence's (frame_size_override_flag).
 //
 //   const std::optional<Av1ObuPlace> obu = Av1ObuAt(firstBytes, at, streamBytes);
 //   if (obu->type == kAv1SequenceHeaderObu) sequence = Av1SequenceOf(payload);
@@ -36,6 +36,7 @@ struct Av1Sequence {
     int frameHeightBits = 0;
     bool frameIdNumbers = false;
     int frameIdBits = 0;
+    int deltaFrameIdBits = 0;
     int forceScreenContentTools = 2; // 2: chosen by each frame
     int forceIntegerMv = 2;
     bool orderHint = false;
@@ -61,8 +62,9 @@ struct Av1ObuPlace {
 std::optional<Av1ObuPlace> Av1ObuAt(std::span<const std::uint8_t> header, std::uint64_t at,
                                     std::uint64_t available);
 
-// The size of a key or intra-only frame from its header (a frame header OBU's payload, or a frame
-// OBU's); none for other frames (their sizes come from the frames they refer to) or a broken one.
+// The size a frame's header gives (a frame header OBU's payload, or a frame OBU's); none for a frame
+// shown again, one taking the size of a frame it refers to (checked when that one was), or a
+// broken one.
 std::optional<CodedPictureSize> Av1FrameSize(const Av1Sequence& sequence,
                                              std::span<const std::uint8_t> payload, const Av1ObuPlace& obu);
 

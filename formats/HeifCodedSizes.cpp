@@ -138,7 +138,7 @@ void CheckHevcData(const ItemData& data, int lengthBytes, const Limit& limit) {
     }
 }
 
-// Each sequence header and intra frame header among OBUs: those of the configuration ("av1C": 4
+// Each sequence header and frame header among OBUs: those of the configuration ("av1C": 4
 // bytes, then OBUs), then the item's data, its frames read with the last sequence header before.
 template <typename ReadBytes>
 void CheckAv1Obus(std::uint64_t size, const ReadBytes& read, const Limit& limit,

@@ -3,7 +3,7 @@
 // for them before any is decoded: libde265 and dav1d allocate their frames at the size their own
 // stream announces, so that a 2 KB file stating 64 x 64 pixels whose stream codes 12000 x 12000
 // would take gigabytes past every estimate made from the stated size. Each sequence parameter set
-// (HEVC), or sequence header and key or intra-only frame header (AV1, whose frames may override
+// (HEVC), or sequence header and frame header (AV1, whose frames may override
 // the sequence's size), in the item's decoder configuration and in its data, must announce no
 // more than the stated size (a coding block of padding allowed).
 //

@@ -286,13 +286,15 @@ std::vector<std::uint8_t> SequenceHeader(const Av1Header& h) {
 
 struct Av1Frame {
     bool showExisting = false;
-    int type = 0; // 0 key, 1 inter, 2 intra-only
+    int type = 0; // 0 key, 1 inter, 2 intra-only, 3 switch
     bool show = true;
     bool errorResilient = false;
     int refresh = 0x0F;
     bool override = false;
     std::uint64_t width = 0;
     std::uint64_t height = 0;
+    bool shortSignaling = false;
+    int foundRef = -1; // the reference whose size an inter frame takes
 };
 
 // A frame header as its sequence's writer writes it, every field up to the size a pattern that
@@ -313,10 +315,12 @@ std::vector<std::uint8_t> FrameHeader(const Av1Header& h, const Av1Frame& f) {
         if (!f.show) {
             w.Bits(1, 1);
         }
-        if (f.type != 0 || !f.show) {
+        if (f.type != 3 && (f.type != 0 || !f.show)) {
             w.Bits(f.errorResilient ? 1 : 0, 1);
         }
     }
+    const bool intra = f.type == 0 || f.type == 2;
+    const bool resilient = f.errorResilient || f.type == 3 || (f.type == 0 && f.show);
     w.Bits(1, 1); // disable_cdf_update
     const bool screenContent = h.reduced || h.chooseScreenContent ? true : h.screenContent != 0;
     if (h.reduced || h.chooseScreenContent) {
@@ -328,11 +332,14 @@ std::vector<std::uint8_t> FrameHeader(const Av1Header& h, const Av1Frame& f) {
     if (h.frameIds) {
         w.Bits(0x155, 9);
     }
-    if (!h.reduced) {
+    if (!h.reduced && f.type != 3) {
         w.Bits(f.override ? 1 : 0, 1);
     }
     if (h.orderHint) {
         w.Bits(0x55, 7);
+    }
+    if (!intra && !resilient) {
+        w.Bits(5, 3); // primary_ref_frame
     }
     if (h.decoderModel) {
         w.Bits(1, 1); // buffer_removal_time_present_flag
@@ -343,13 +350,39 @@ std::vector<std::uint8_t> FrameHeader(const Av1Header& h, const Av1Frame& f) {
             }
         }
     }
-    if (f.type != 0 || !f.show) {
-        w.Bits(static_cast<std::uint64_t>(f.refresh), 8);
-        if (f.refresh != 0xFF && f.errorResilient && h.orderHint) {
-            w.Bits(0, 56);
+    const bool refreshAll = f.type == 3 || (f.type == 0 && f.show);
+    const int refresh = refreshAll ? 0xFF : f.refresh;
+    if (!refreshAll) {
+        w.Bits(static_cast<std::uint64_t>(refresh), 8);
+    }
+    if ((!intra || refresh != 0xFF) && resilient && h.orderHint) {
+        w.Bits(0, 56);
+    }
+    if (!intra) {
+        if (h.orderHint) {
+            w.Bits(f.shortSignaling ? 1 : 0, 1);
+            if (f.shortSignaling) {
+                w.Bits(0x2D, 6);
+            }
+        }
+        for (int i = 0; i < 7; ++i) {
+            if (!f.shortSignaling) {
+                w.Bits(static_cast<std::uint64_t>(i), 3);
+            }
+            if (h.frameIds) {
+                w.Bits(0x2A, 6);
+            }
+        }
+        if ((f.override || f.type == 3) && !resilient) {
+            for (int i = 0; i < 7; ++i) {
+                w.Bits(i == f.foundRef ? 1 : 0, 1);
+                if (i == f.foundRef) {
+                    return w.bytes;
+                }
+            }
         }
     }
-    if (f.override) {
+    if (f.override || f.type == 3) {
         w.Bits(f.width - 1, h.widthBits);
         w.Bits(f.height - 1, h.heightBits);
     }
@@ -386,7 +419,7 @@ TEST(Av1SequenceHeader, LargestPictureIsReadPastTimingDecoderModelAndOperatingPo
     EXPECT_FALSE(Av1SequenceHeaderSize(cut));
 }
 
-TEST(Av1SequenceHeader, IntraFramesGiveTheSizeTheyOverrideTheSequencesWith) {
+TEST(Av1SequenceHeader, FramesGiveTheSizeTheyOverrideTheSequencesWith) {
     const Av1Header reduced{.reduced = true, .widthBits = 12, .heightBits = 12, .width = 64, .height = 48};
     const Av1Header plain{.width = 64, .height = 48};
     const Av1Header every{
@@ -425,7 +458,18 @@ TEST(Av1SequenceHeader, IntraFramesGiveTheSizeTheyOverrideTheSequencesWith) {
          5,
          6},
         {every, {.type = 2}, 64, 48},
-        {plain, {.type = 1, .override = true, .width = 12000, .height = 9000}, std::nullopt, 0},
+        {plain, {.type = 1, .override = true, .width = 12000, .height = 9000}, 12000, 9000},
+        {plain,
+         {.type = 1, .override = true, .width = 12000, .height = 9000, .foundRef = 3},
+         std::nullopt,
+         0},
+        {plain, {.type = 1}, 64, 48},
+        {every, {.type = 1, .override = true, .width = 300, .height = 200, .shortSignaling = true}, 300, 200},
+        {every, {.type = 1, .override = true, .width = 301, .height = 201}, 301, 201},
+        {every, {.type = 1, .errorResilient = true, .override = true, .width = 302, .height = 202}, 302, 202},
+        {every, {.type = 1, .override = true, .width = 8, .height = 8, .foundRef = 0}, std::nullopt, 0},
+        {plain, {.type = 3, .width = 5000, .height = 4000}, 5000, 4000},
+        {every, {.type = 3, .width = 5001, .height = 4001}, 5001, 4001},
         {plain, {.showExisting = true}, std::nullopt, 0},
     };
     for (const auto& c : cases) {
