@@ -1,5 +1,7 @@
 #include "ultrahdr/HdrgmXmp.h"
 
+#include "platform/core/RandomSeed.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -248,6 +250,8 @@ HdrgmDescription ReadHdrgmXmp(std::span<const std::uint8_t> packet) {
     if (parser == nullptr) {
         return description;
     }
+    // Our own salt, so that expat asks the system for none (a load of advapi32 on Windows).
+    XML_SetHashSalt(parser, static_cast<unsigned long>(RandomSeed()));
     XML_SetUserData(parser, &gathered);
     XML_SetElementHandler(parser, OnStart, OnEnd);
     XML_SetCharacterDataHandler(parser, OnText);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/FullTransfer.h"
+#include "platform/core/RandomSeed.h"
 #include "platform/core/RenameNoReplace.h"
 #include "platform/core/TemporaryFiles.h"
 #include "platform/core/UniqueFd.h"
@@ -14,7 +15,6 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <vector>
 
@@ -105,12 +105,7 @@ void FollowLinks(Destination& destination, const std::string& path) {
 // "<name>.<12 hex digits>.tmp", the name cut (at a character boundary) so that the whole fits
 // the folder's limit.
 std::string TemporaryName(const std::string& name, int folder) {
-    static const std::uint64_t seed = (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
-    static std::atomic<std::uint64_t> counter{0};
-    std::uint64_t mixed = seed + 0x9E3779B97F4A7C15ull * (counter.fetch_add(1) + 1);
-    mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
-    mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
-    mixed ^= mixed >> 31;
+    const std::uint64_t mixed = RandomSeed();
     char suffix[24];
     const int suffixLength = std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
                                            static_cast<unsigned long long>(mixed & 0xFFFFFFFFFFFFull));
