@@ -39,12 +39,18 @@ std::string ReadFailure(int error) {
            SystemErrorText(std::error_code(error, std::generic_category()));
 }
 
+std::optional<FolderId> FolderOf(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return std::nullopt;
+    }
+    return FolderId{info.st_dev, info.st_ino};
+}
+
 class Walk {
 public:
-    Walk(bool recursive, const JobSettings& settings, std::optional<FolderId> outputFolder,
-         std::vector<BatchInput>& inputs, WalkTally* tally)
-        : recursive_(recursive), settings_(settings), outputFolder_(outputFolder), inputs_(inputs),
-          tally_(tally) {}
+    Walk(bool recursive, const JobSettings& settings, std::vector<BatchInput>& inputs, WalkTally* tally)
+        : recursive_(recursive), settings_(settings), inputs_(inputs), tally_(tally) {}
 
     void Argument(const std::string& argument) {
         UniqueFd fd(::openat(AT_FDCWD, argument.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -164,7 +170,7 @@ private:
             return; // gone since it was listed
         }
         if (S_ISDIR(info.st_mode)) {
-            if (recursive_ && FolderId{info.st_dev, info.st_ino} != outputFolder_) {
+            if (recursive_ && FolderId{info.st_dev, info.st_ino} != OutputFolder()) {
                 Descend(name);
             }
             return;
@@ -196,21 +202,22 @@ private:
         Enter(std::move(folder), std::move(fd));
     }
 
+    // Looked up at the first subfolder met: photos given as files need no identity of it (on
+    // Windows a query of its volume).
+    const std::optional<FolderId>& OutputFolder() {
+        if (!outputFolder_) {
+            outputFolder_ = FolderOf(settings_.outputDir);
+        }
+        return *outputFolder_;
+    }
+
     bool recursive_;
     const JobSettings& settings_;
-    std::optional<FolderId> outputFolder_;
+    std::optional<std::optional<FolderId>> outputFolder_;
     std::vector<BatchInput>& inputs_;
     WalkTally* tally_;
     std::vector<Level> levels_;
 };
-
-std::optional<FolderId> FolderOf(const std::string& path) {
-    struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        return std::nullopt;
-    }
-    return FolderId{info.st_dev, info.st_ino};
-}
 
 } // namespace
 
@@ -242,7 +249,7 @@ bool IsOutputName(std::string_view name, const NameTemplate& names,
 std::vector<BatchInput> CollectPhotos(const std::vector<std::string>& arguments, bool recursive,
                                       const JobSettings& settings, WalkTally* tally) {
     std::vector<BatchInput> inputs;
-    Walk walk(recursive, settings, FolderOf(settings.outputDir), inputs, tally);
+    Walk walk(recursive, settings, inputs, tally);
     for (const std::string& argument : arguments) {
         struct stat info {};
         if (PathStatus(argument.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
