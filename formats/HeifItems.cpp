@@ -445,7 +445,7 @@ std::uint64_t HeifItems::DataBytesOfPrimary() const {
         }
         seen.push_back(id);
         if (const auto data = dataBytes.find(id); data != dataBytes.end()) {
-            bytes = std::min(bytes + data->second, kHuge);
+            bytes = data->second >= kHuge - bytes ? kHuge : bytes + data->second;
         }
         const std::vector<std::uint32_t> sources = SourcesOf(id);
         pending.insert(pending.end(), sources.begin(), sources.end());

@@ -346,7 +346,11 @@ PhotoFrame ReadHeifFrame(std::FILE* file, std::string_view formatName) {
 }
 
 std::int64_t HeldFileBytes(const HeifItems& items) {
-    return 2 * static_cast<std::int64_t>(items.metaBytes + items.DataBytesOfPrimary());
+    // What a file may claim is beyond any memory long before this; twice it is still a number.
+    constexpr std::uint64_t kBeyondAnyMemory = std::uint64_t{1} << 60;
+    const std::uint64_t held = std::min<std::uint64_t>(items.metaBytes, kBeyondAnyMemory) +
+                               std::min(items.DataBytesOfPrimary(), kBeyondAnyMemory);
+    return 2 * static_cast<std::int64_t>(std::min(held, kBeyondAnyMemory));
 }
 
 } // namespace varnelio

@@ -1,5 +1,7 @@
+#include "formats/HeifReader.h"
 #include "formats/BatchPhotoFormats.h"
 #include "formats/HdrToSdr.h"
+#include "formats/HeifItems.h"
 #include "photo-options/PhotoOptions.h"
 #include "pipeline/JpegDecoder.h"
 #include "pipeline/PhotoConversion.h"
@@ -315,6 +317,18 @@ std::unique_ptr<std::FILE, FileCloser> FileOf(const std::vector<std::uint8_t>& b
     std::fflush(file.get());
     std::rewind(file.get());
     return file;
+}
+
+// Items may claim any length (on 8 bytes): what the reader counts as held stays a positive number
+// beyond any memory, never one that wraps (the fuzzer found a claim the doubling overflowed).
+TEST(HeifReader, ItemsClaimingEndlessDataCountAsBeyondAnyMemory) {
+    HeifItems items;
+    items.primary = 1;
+    items.metaBytes = 1000;
+    for (const std::uint64_t claimed : {std::uint64_t{1} << 62, ~std::uint64_t{0}}) {
+        items.dataBytes[1] = claimed;
+        EXPECT_GE(HeldFileBytes(items), std::int64_t{1} << 60);
+    }
 }
 
 TEST(HeifReader, FilesAreReadForWhatTheirItemsNeedNotWhole) {
