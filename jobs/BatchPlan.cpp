@@ -70,13 +70,14 @@ private:
 };
 
 // The folder of the last photo stated, kept open: photos are looked up by their name in it rather
-// than by their whole path, which lists give folder by folder.
+// than by their whole path, which lists give folder by folder. With their identity: an output
+// name that leads to one of the photos is found by it.
 class PhotoStats {
 public:
     bool Stat(const std::string& photo, struct stat& info) {
         const auto [folder, name] = SplitFolderAndName(photo);
         if (name.empty()) {
-            return PathStatus(photo.c_str(), &info) == 0;
+            return ::stat(photo.c_str(), &info) == 0;
         }
         if (!folderFd_ || folder != folder_) {
             folder_ = folder;
@@ -84,9 +85,9 @@ public:
                 ::openat(AT_FDCWD, folder.empty() ? "." : folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         }
         if (!folderFd_) {
-            return PathStatus(photo.c_str(), &info) == 0;
+            return ::stat(photo.c_str(), &info) == 0;
         }
-        return FileStatusAt(folderFd_.Get(), std::string(name).c_str(), &info, 0) == 0;
+        return ::fstatat(folderFd_.Get(), std::string(name).c_str(), &info, 0) == 0;
     }
 
 private:
@@ -264,7 +265,8 @@ std::uint64_t FileHash(dev_t device, ino_t inode) {
 
 bool Exists(const std::string& output, MissingFolders& missingFolders) {
     struct stat info {};
-    return !missingFolders.Missing(SplitFolderAndName(output).first) && ::lstat(output.c_str(), &info) == 0;
+    return !missingFolders.Missing(SplitFolderAndName(output).first) &&
+           FileStatusAt(AT_FDCWD, output.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // A photo as its name template needs it read, or why it could not be.

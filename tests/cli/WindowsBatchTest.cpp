@@ -29,5 +29,19 @@ TEST(WindowsBatch, APhotoWithAccentsInAFolderWithAccentsConvertsAndIsReportedInF
     EXPECT_NE(end.out.find("1 convertie, 0 ignorée, 0 en échec"), std::string::npos) << end.out;
 }
 
+// Found by the files' identities, which Windows gives only when asked for.
+TEST(WindowsBatch, AnOutputNameThatIsOneOfThePhotosIsSkippedEvenWithOverwrite) {
+    const test::TempDir dir;
+    WriteJpegFile(test::NoiseBitmap(80, 60, 7), dir.File("a.jpg"), 90);
+    WriteJpegFile(test::NoiseBitmap(80, 60, 8), dir.File("a_web.jpg"), 90);
+    const auto before = fs::file_size(PathOf(dir.File("a_web.jpg")));
+
+    const test::ProcessEnd end =
+        test::RunBatchProcess({"-j", "1", "--overwrite", "a.jpg", "a_web.jpg"}, dir.Path());
+    EXPECT_EQ(end.status, 0) << end.err;
+    EXPECT_NE(end.out.find("a.jpg : ignorée : a_web.jpg est l'une des photos"), std::string::npos) << end.out;
+    EXPECT_EQ(fs::file_size(PathOf(dir.File("a_web.jpg"))), before);
+}
+
 } // namespace
 } // namespace varnelio
