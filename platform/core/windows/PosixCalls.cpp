@@ -425,8 +425,9 @@ struct varnelio_DIR {
 };
 
 varnelio_DIR* fdopendir(int fd) {
+    // Whether it is a folder, without its identity (a query of its volume).
     struct varnelio_stat info {};
-    if (varnelio_fstat(fd, &info) != 0) {
+    if (varnelio_fstat_kind(fd, &info) != 0) {
         return nullptr;
     }
     if ((info.st_mode & S_IFMT) != _S_IFDIR) {
