@@ -10,6 +10,7 @@
 
 #include "cli/BatchOptions.h"
 #include "cli/BatchReport.h"
+#include "cli/JsonObject.h"
 #include "jobs/BatchJob.h"
 
 #include <string>
@@ -30,7 +31,5 @@ std::string PhotoJson(const BatchJob& job, const BatchResult& result, const Batc
 // the web versions written from them, the threads the conversions had, the wall time.
 std::string SummaryJson(const BatchCounts& counts, const BatchOptions& options, int jobs,
                         double milliseconds);
-
-bool IsValidUtf8(std::string_view text);
 
 } // namespace varnelio

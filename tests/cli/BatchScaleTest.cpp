@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 
 namespace varnelio {
@@ -462,6 +463,33 @@ TEST(JsonResults, Utf8IsCheckedAsTheStandardSays) {
     for (const auto& c : cases) {
         EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
     }
+}
+
+// The lines are written by hand for speed: their texts are those nlohmann's replacing dump wrote,
+// for every byte alone and beside others, valid UTF-8 or not.
+TEST(JsonResults, TextsAreWrittenAsTheJsonLibraryWritesThem) {
+    std::vector<std::string> texts = {"",      "été €𝄞",        "quo\"te\\back",
+                                      "a\xC3", "\xE0\x80\xAFz", "\x7F\x1F\x01"};
+    for (int byte = 0; byte < 256; ++byte) {
+        texts.push_back(std::string(1, static_cast<char>(byte)));
+        texts.push_back("x" + std::string(1, static_cast<char>(byte)) + "é");
+    }
+    for (const std::string& text : texts) {
+        std::string written;
+        AppendJsonText(written, text);
+        EXPECT_EQ(written,
+                  nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+            << text;
+    }
+    const std::string versions[] = {"1", "{}"};
+    EXPECT_EQ(JsonObject()
+                  .Text("a", "b")
+                  .Number("n", -5)
+                  .Decimal("d", 5)
+                  .Boolean("t", true)
+                  .Json("v", JsonArray(versions))
+                  .Line(),
+              "{\"a\":\"b\",\"n\":-5,\"d\":5.0,\"t\":true,\"v\":[1,{}]}\n");
 }
 
 } // namespace
