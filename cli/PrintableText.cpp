@@ -46,6 +46,11 @@ std::size_t PrintableCharacter(std::string_view text) {
 
 bool IsPrintable(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
+        // Most paths are plain ASCII: a line of a million in a dry run checks each of their bytes.
+        if (const auto byte = static_cast<std::uint8_t>(text[at]); byte >= 0x20 && byte < 0x7F) {
+            ++at;
+            continue;
+        }
         const std::size_t length = PrintableCharacter(text.substr(at));
         if (length == 0) {
             return false;
