@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -164,28 +165,33 @@ bool WorkerFactory::StartPrepared() {
     // its error output, where libraries write in English what the program tells in French (an
     // assertion that ends a worker, a decoder's warnings); the sanitizers' reports are kept.
     const UniqueFd nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    // A descriptor already at the channel's place would keep its close-on-exec flag through dup2.
+    if (theirs.Get() == kChannelFd) {
+        theirs = UniqueFd(::fcntl(theirs.Get(), F_DUPFD_CLOEXEC, kChannelFd + 1));
+    }
     std::string path = program_;
     std::string argument = kWorkerArgument;
     char* const arguments[] = {path.data(), argument.data(), nullptr};
-    // Between fork and exec only what is safe in a child of a program with threads.
-    const pid_t pid = ::fork();
-    if (pid < 0) {
+    // Spawned rather than forked: a fork copies the tables of all the program has mapped by then
+    // (its lists' tables), which made the prepared process start a millisecond or more later.
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0) {
         return false;
     }
-    if (pid == 0) {
-        if (nothing) {
-            ::dup2(nothing.Get(), STDIN_FILENO);
-            ::dup2(nothing.Get(), STDOUT_FILENO);
+    if (nothing) {
+        ::posix_spawn_file_actions_adddup2(&actions, nothing.Get(), STDIN_FILENO);
+        ::posix_spawn_file_actions_adddup2(&actions, nothing.Get(), STDOUT_FILENO);
 #if !defined(__SANITIZE_ADDRESS__)
-            ::dup2(nothing.Get(), STDERR_FILENO);
+        ::posix_spawn_file_actions_adddup2(&actions, nothing.Get(), STDERR_FILENO);
 #endif
-        }
-        if (::dup2(theirs.Get(), kChannelFd) < 0) {
-            ::_exit(127);
-        }
-        ::close_range(kChannelFd + 1, ~0U, 0);
-        ::execv(path.c_str(), arguments);
-        ::_exit(127);
+    }
+    ::posix_spawn_file_actions_adddup2(&actions, theirs.Get(), kChannelFd);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, kChannelFd + 1);
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, arguments, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        return false;
     }
     prepared_ = pid;
     ready_ = false;
