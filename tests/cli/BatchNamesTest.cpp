@@ -1,5 +1,6 @@
 #include "cli/BatchRunner.h"
 #include "platform/core/FileBytes.h"
+#include "tests/cli/ScaleFixtures.h"
 #include "tests/support/PhotoFixtures.h"
 #include "tests/support/SyntheticImages.h"
 #include "tests/support/TempDir.h"
@@ -57,26 +58,6 @@ protected:
         return options;
     }
 
-    std::string Run(const BatchOptions& options, BatchCounts* counts = nullptr) {
-        std::ostringstream out;
-        std::ostringstream progress;
-        const BatchCounts c = RunBatch(options, out, progress, false);
-        if (counts != nullptr) {
-            *counts = c;
-        }
-        return out.str();
-    }
-
-    std::set<std::string> FilesUnder(const fs::path& folder) {
-        std::set<std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            if (entry.is_regular_file()) {
-                files.insert(fs::relative(entry.path(), folder).string());
-            }
-        }
-        return files;
-    }
-
     test::TempDir dir_;
 };
 
@@ -92,7 +73,7 @@ TEST_F(BatchNames, EveryFieldNamesEachVersionAndRerunsFindThem) {
     options.boxFit = BoxFit::Fill;
     options.quality = 50;
     BatchCounts counts;
-    const std::string out = Run(options, &counts);
+    const std::string out = test::RunBatchText(options, &counts);
     EXPECT_EQ(counts.converted, 2) << out;
     const std::set<std::string> named = {"2021-06-05_phone-30x40_40_q50.jpeg.jpg",
                                          "2021-06-05_phone-30x30_30x30_q50.jpeg.jpg",
@@ -100,19 +81,19 @@ TEST_F(BatchNames, EveryFieldNamesEachVersionAndRerunsFindThem) {
                                          "2019-03-04_plain-30x30_30x30_q50.jpeg.jpg",
                                          "phone.jpg",
                                          "plain.jpg"};
-    EXPECT_EQ(FilesUnder(dir_.Path()), named) << out;
+    EXPECT_EQ(test::FileNamesUnder(dir_.Path()), named) << out;
 
     BatchOptions plainNames = options;
     plainNames.name = NameTemplate();
     plainNames.outputDir = (dir_.Path() / "seul").string();
-    Run(plainNames);
+    test::RunBatchText(plainNames);
     EXPECT_EQ(ReadWholeFile(dir_.File("2021-06-05_phone-30x40_40_q50.jpeg.jpg")),
               ReadWholeFile(dir_.File("seul/phone_web-40.jpg")));
     EXPECT_EQ(ReadWholeFile(dir_.File("2019-03-04_plain-30x30_30x30_q50.jpeg.jpg")),
               ReadWholeFile(dir_.File("seul/plain_web-30x30.jpg")));
     fs::remove_all(dir_.Path() / "seul");
 
-    const std::string again = Run(options, &counts);
+    const std::string again = test::RunBatchText(options, &counts);
     EXPECT_EQ(counts.converted, 0) << again;
     EXPECT_EQ(counts.skipped, 2) << again;
 
@@ -120,7 +101,7 @@ TEST_F(BatchNames, EveryFieldNamesEachVersionAndRerunsFindThem) {
     ::removexattr(dir_.File("2019-03-04_plain-40x27_40_q50.jpeg.jpg").c_str(), "user.varnelio.web-version");
     BatchOptions json = options;
     json.json = true;
-    const std::string objects = Run(json, &counts);
+    const std::string objects = test::RunBatchText(json, &counts);
     EXPECT_EQ(counts.skipped, 2) << objects;
     EXPECT_EQ(counts.failed, 0) << objects;
     const nlohmann::json first = nlohmann::json::parse(objects.substr(0, objects.find('\n')));
@@ -143,16 +124,17 @@ TEST_F(BatchNames, TreesCollisionsAndUnreadablePhotos) {
 
     BatchOptions dry = options;
     dry.dryRun = true;
-    const std::string planned = Run(dry);
+    const std::string planned = test::RunBatchText(dry);
     EXPECT_NE(planned.find(" -> " + out + "/2021/2021-06-05.jpg : à convertir"), std::string::npos)
         << planned;
     EXPECT_FALSE(fs::exists(out));
 
     BatchCounts counts;
-    const std::string lines = Run(options, &counts);
+    const std::string lines = test::RunBatchText(options, &counts);
     EXPECT_EQ(counts.converted, 2) << lines;
     EXPECT_EQ(counts.failed, 2) << lines;
-    EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"2021/2021-06-05.jpg", "vieilles/2021-06-05.jpg"}));
+    EXPECT_EQ(test::FileNamesUnder(out),
+              (std::set<std::string>{"2021/2021-06-05.jpg", "vieilles/2021-06-05.jpg"}));
     EXPECT_NE(lines.find("b.jpg : échec : " + out + "/2021/2021-06-05.jpg est déjà le nom de la version web"),
               std::string::npos)
         << lines;

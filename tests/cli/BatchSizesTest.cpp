@@ -6,6 +6,7 @@
 #include "pipeline/PhotoImport.h"
 #include "pipeline/WebExport.h"
 #include "platform/core/FileBytes.h"
+#include "tests/cli/ScaleFixtures.h"
 #include "tests/support/PhotoFixtures.h"
 #include "tests/support/SyntheticImages.h"
 #include "tests/support/TempDir.h"
@@ -40,16 +41,6 @@ protected:
         return options;
     }
 
-    std::string Run(const BatchOptions& options, BatchCounts* counts = nullptr) {
-        std::ostringstream out;
-        std::ostringstream progress;
-        const BatchCounts c = RunBatch(options, out, progress, false);
-        if (counts != nullptr) {
-            *counts = c;
-        }
-        return out.str();
-    }
-
     std::vector<std::uint8_t> Bytes(const std::string& name) { return ReadWholeFile(dir_.File(name)); }
 
     test::TempDir dir_;
@@ -62,7 +53,7 @@ TEST_F(BatchSizes, EachVersionIsTheSingleSizesFileAndTheSrcsetHasTheWidths) {
     BatchOptions options = Options({photo}, {64, 200, 32});
     options.srcset = true;
     BatchCounts counts;
-    const std::string out = Run(options, &counts);
+    const std::string out = test::RunBatchText(options, &counts);
     EXPECT_EQ(counts.converted, 1);
     EXPECT_EQ(counts.failed, 0);
     for (const int side : {64, 200, 32}) {
@@ -71,7 +62,7 @@ TEST_F(BatchSizes, EachVersionIsTheSingleSizesFileAndTheSrcsetHasTheWidths) {
         EXPECT_NE(out.find(photo + " -> " + dir_.File(name) + " : 300 x 400, "), std::string::npos) << out;
         BatchOptions one = Options({photo}, {side});
         one.name = NameTemplate::WithSuffix("_seul" + std::to_string(side));
-        Run(one);
+        test::RunBatchText(one);
         EXPECT_EQ(Bytes(name), Bytes("plage_seul" + std::to_string(side) + ".jpg")) << side;
     }
     EXPECT_NE(out.find("srcset=\"plage_web-64.jpg 48w, plage_web-200.jpg 150w, plage_web-32.jpg 24w\"\n"),
@@ -103,13 +94,13 @@ TEST_F(BatchSizes, EveryFormatAndSearchGivesEachVersionASingleRunsBytes) {
         options.photo.maxDistance = c.maxDistance;
         const std::string suffix = std::string("_") + c.name;
         options.name = NameTemplate::WithSuffix(suffix);
-        const std::string out = Run(options);
+        const std::string out = test::RunBatchText(options);
         for (const int side : {120, 40}) {
             BatchOptions one = options;
             one.sizes = {side};
             const std::string oneSuffix = std::string("_seul_") + c.name + std::to_string(side);
             one.name = NameTemplate::WithSuffix(oneSuffix);
-            Run(one);
+            test::RunBatchText(one);
             const std::string version = suffix + "-" + std::to_string(side) + c.extension;
             EXPECT_EQ(Bytes("vague" + version), Bytes("vague" + oneSuffix + c.extension))
                 << c.name << side << out;
@@ -123,21 +114,21 @@ TEST_F(BatchSizes, EveryFormatAndSearchGivesEachVersionASingleRunsBytes) {
 TEST_F(BatchSizes, ARerunMakesOnlyTheMissingVersions) {
     Photo("plage.jpg", 120, 90);
     const BatchOptions options = Options({dir_.Path().string()}, {40, 80});
-    Run(options);
+    test::RunBatchText(options);
     const auto kept = Bytes("plage_web-80.jpg");
     fs::remove(dir_.File("plage_web-40.jpg"));
     WriteFileReplacing(dir_.File("plage_web-80.jpg"), std::vector<std::uint8_t>(kept.begin(), kept.end()));
     const auto before = fs::last_write_time(dir_.File("plage_web-80.jpg"));
 
     BatchCounts counts;
-    const std::string again = Run(options, &counts);
+    const std::string again = test::RunBatchText(options, &counts);
     EXPECT_EQ(counts.converted, 1) << again;
     EXPECT_TRUE(fs::exists(dir_.File("plage_web-40.jpg")));
     EXPECT_EQ(fs::last_write_time(dir_.File("plage_web-80.jpg")), before);
     EXPECT_NE(again.find(" : ignorée : déjà convertie : " + dir_.File("plage_web-80.jpg")), std::string::npos)
         << again;
 
-    const std::string third = Run(options, &counts);
+    const std::string third = test::RunBatchText(options, &counts);
     EXPECT_EQ(counts.skipped, 1) << third;
     EXPECT_EQ(counts.converted, 0) << third;
     int files = 0;
@@ -155,7 +146,7 @@ TEST_F(BatchSizes, AFailedVersionWritesNothingAndTheOthersLand) {
     options.photo.maxBytes = 1200;
     options.json = true;
     BatchCounts counts;
-    const std::string out = Run(options, &counts);
+    const std::string out = test::RunBatchText(options, &counts);
     EXPECT_EQ(counts.failed, 1);
     EXPECT_TRUE(fs::exists(dir_.File("bruit_web-16.jpg")));
     EXPECT_FALSE(fs::exists(dir_.File("bruit_web-400.jpg")));
@@ -184,7 +175,7 @@ TEST_F(BatchSizes, ShrinkOnlyKeepsAPhotoWithinTheSizeAsItIs) {
         options.shrinkOnly = true;
         options.overwrite = true;
         options.jobs = jobs;
-        const std::string out = Run(options);
+        const std::string out = test::RunBatchText(options);
         EXPECT_EQ(Bytes("flat_web-40.jpg"), EncodeJpeg(stored, 25));
         EXPECT_EQ(Bytes("flat_web-64.jpg"), Bytes("flat_web-40.jpg"));
         EXPECT_EQ(Bytes("phone_web-64.jpg"), EncodeJpeg(TurnUpright(stored, 6), 25));
@@ -202,12 +193,12 @@ TEST_F(BatchSizes, ShrinkOnlyKeepsAPhotoWithinTheSizeAsItIs) {
         BatchOptions alone = Options({flat}, {24});
         alone.name = NameTemplate::WithSuffix("_seul");
         alone.overwrite = true;
-        Run(alone);
+        test::RunBatchText(alone);
         EXPECT_EQ(Bytes("flat_web-24.jpg"), Bytes("flat_seul.jpg"));
     }
     BatchOptions enlarged = Options({flat}, {64});
     enlarged.overwrite = true;
-    EXPECT_NE(Run(enlarged).find(" octets -> 64 x 48, "), std::string::npos);
+    EXPECT_NE(test::RunBatchText(enlarged).find(" octets -> 64 x 48, "), std::string::npos);
 }
 
 // Boxes beside longer sides: each version named by its size as written, its line and report giving
@@ -220,7 +211,7 @@ TEST_F(BatchSizes, BoxesAreNamedByTheirSizeAndLeftOutOfTheSrcset) {
     options.sizes.push_back(WebSize::Box(90, 90));
     options.boxFit = BoxFit::Fill;
     options.srcset = true;
-    const std::string out = Run(options);
+    const std::string out = test::RunBatchText(options);
     for (const char* name : {"plage_web-64.jpg", "plage_web-100x50.jpg", "plage_web-90x90.jpg"}) {
         EXPECT_TRUE(fs::exists(dir_.File(name))) << name << "\n" << out;
     }
@@ -234,7 +225,7 @@ TEST_F(BatchSizes, BoxesAreNamedByTheirSizeAndLeftOutOfTheSrcset) {
     BatchOptions json = options;
     json.json = true;
     json.overwrite = true;
-    const std::string objects = Run(json);
+    const std::string objects = test::RunBatchText(json);
     const nlohmann::json object = nlohmann::json::parse(objects.substr(0, objects.find('\n')));
     ASSERT_EQ(object["versions"].size(), 3u) << objects;
     EXPECT_EQ(object["versions"][0]["size"], 64);
@@ -244,7 +235,7 @@ TEST_F(BatchSizes, BoxesAreNamedByTheirSizeAndLeftOutOfTheSrcset) {
     EXPECT_EQ(object["srcset"], "plage_web-64.jpg 48w");
 
     BatchCounts counts;
-    const std::string again = Run(options, &counts);
+    const std::string again = test::RunBatchText(options, &counts);
     EXPECT_EQ(counts.skipped, 1) << again;
 }
 

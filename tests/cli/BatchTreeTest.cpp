@@ -4,6 +4,7 @@
 #include "platform/core/FileBytes.h"
 #include "platform/core/FileWriting.h"
 #include "platform/core/TemporaryFiles.h"
+#include "tests/cli/ScaleFixtures.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/SyntheticImages.h"
 #include "tests/support/TempDir.h"
@@ -54,17 +55,6 @@ protected:
         return options;
     }
 
-    // Every file under the folder, by its path relative to it.
-    static std::set<std::string> FilesUnder(const fs::path& folder) {
-        std::set<std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            if (!entry.is_directory()) {
-                files.insert(entry.path().lexically_relative(folder).string());
-            }
-        }
-        return files;
-    }
-
     test::TempDir dir_;
 };
 
@@ -92,7 +82,7 @@ TEST_F(BatchTree, KeepsTheTreeUnderTheOutputFolderAndARerunConvertsNothingNew) {
     const BatchCounts counts = RunBatch(Options({photos.string()}, out.string()), first, first, false);
     EXPECT_EQ(counts.converted, 3) << first.str();
     EXPECT_EQ(counts.skipped + counts.failed, 0) << first.str();
-    EXPECT_EQ(FilesUnder(out),
+    EXPECT_EQ(test::FileNamesUnder(out),
               (std::set<std::string>{"A_web.jpg", "été 2019/photo 1_web.jpg", "été 2019/Noël/d_web.jpg"}));
     for (const fs::path& photo : converted) {
         const fs::path web =
@@ -119,7 +109,7 @@ TEST_F(BatchTree, ARerunBesideThePhotosTakesNoOutputForAPhoto) {
     BatchOptions rerun = Options({photos.string()});
     rerun.overwrite = true;
     EXPECT_EQ(RunBatch(rerun, sink, sink, false).converted, 2) << "the photos again, not their outputs";
-    EXPECT_EQ(FilesUnder(photos),
+    EXPECT_EQ(test::FileNamesUnder(photos),
               (std::set<std::string>{"a.jpg", "a_web.jpg", "sub/b.jpeg", "sub/b_web.jpg"}));
 }
 
@@ -184,7 +174,7 @@ TEST_F(BatchTree, APhotoGivenWithItsFolderIsConvertedOnce) {
                  lines, lines, false);
     EXPECT_EQ(counts.converted, 1) << lines.str();
     EXPECT_EQ(counts.skipped, 1) << lines.str();
-    EXPECT_EQ(FilesUnder(out), std::set<std::string>{"2019/a_web.jpg"});
+    EXPECT_EQ(test::FileNamesUnder(out), std::set<std::string>{"2019/a_web.jpg"});
     EXPECT_NE(lines.str().find(" : ignorée : " + (out / "2019" / "a_web.jpg").string() +
                                " est déjà la version web de " + photo.string()),
               std::string::npos)
@@ -202,7 +192,7 @@ TEST_F(BatchTree, AnOutputFolderInsideTheTreeIsNeverWalked) {
     BatchOptions other = Options({photos.string()}, out.string());
     other.name = NameTemplate::WithSuffix("_s");
     EXPECT_EQ(RunBatch(other, lines, lines, false).converted, 1) << lines.str();
-    EXPECT_EQ(FilesUnder(photos), (std::set<std::string>{"a.jpg", "web/a_web.jpg", "web/a_s.jpg"}));
+    EXPECT_EQ(test::FileNamesUnder(photos), (std::set<std::string>{"a.jpg", "web/a_web.jpg", "web/a_s.jpg"}));
 }
 
 // Web versions stay web versions for later runs wherever they are: under another run's output
@@ -221,7 +211,8 @@ TEST_F(BatchTree, AnEarlierRunsWebVersionsAreNeverTakenAsPhotos) {
     BatchOptions other = Options({photos.string()}, (dir_.Path() / "elsewhere").string());
     other.name = NameTemplate::WithSuffix("_s");
     EXPECT_EQ(RunBatch(other, lines, lines, false).converted, 2) << lines.str();
-    EXPECT_EQ(FilesUnder(dir_.Path() / "elsewhere"), (std::set<std::string>{"a_s.jpg", "copied_s.jpg"}));
+    EXPECT_EQ(test::FileNamesUnder(dir_.Path() / "elsewhere"),
+              (std::set<std::string>{"a_s.jpg", "copied_s.jpg"}));
 }
 
 // What a killed run left goes at the next run, in the output folders; a temporary file that a
@@ -249,8 +240,9 @@ TEST_F(BatchTree, ARerunRemovesTheTemporaryFilesAKilledRunLeft) {
     std::ostringstream lines;
     EXPECT_EQ(RunBatch(Options({photos.string()}, out.string()), lines, lines, false).converted, 2)
         << lines.str();
-    EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"a_web.jpg", "notes.0123456789ab.tmp", "sub/b_web.jpg",
-                                                      "sub/x_web.jpg.0123456789ab.tmp"}));
+    EXPECT_EQ(test::FileNamesUnder(out),
+              (std::set<std::string>{"a_web.jpg", "notes.0123456789ab.tmp", "sub/b_web.jpg",
+                                     "sub/x_web.jpg.0123456789ab.tmp"}));
     EXPECT_TRUE(fs::exists(photos / "c_web.jpg.0123456789ab.tmp")) << "not an output folder of this run";
 }
 
@@ -322,8 +314,8 @@ TEST_F(BatchTree, AFolderSwappedForALinkDuringTheRunRedirectsNothing) {
                                " : son dossier a été déplacé ou remplacé depuis le parcours"),
               std::string::npos)
         << lines.str();
-    EXPECT_EQ(FilesUnder(swapTarget), (std::set<std::string>{"second.jpg"}));
-    EXPECT_EQ(FilesUnder(photos / "a"), (std::set<std::string>{"first.jpg", "first_web.jpg"}));
+    EXPECT_EQ(test::FileNamesUnder(swapTarget), (std::set<std::string>{"second.jpg"}));
+    EXPECT_EQ(test::FileNamesUnder(photos / "a"), (std::set<std::string>{"first.jpg", "first_web.jpg"}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/cli/ScaleFixtures.h"
 
+#include "cli/BatchRunner.h"
 #include "pipeline/WebExport.h"
 #include "platform/core/FilePaths.h"
 #include "tests/support/BmpBuilder.h"
@@ -40,6 +41,26 @@ std::vector<std::string> MakePhotoLibrary(const fs::path& root) {
     std::ofstream(PathOf(file("2020/cassée.jpg")), std::ios::binary) << "pas une photo";
     std::ofstream(root / "notes.txt") << "x";
     return photos;
+}
+
+std::string RunBatchText(const BatchOptions& options, BatchCounts* counts) {
+    std::ostringstream out;
+    std::ostringstream progress;
+    const BatchCounts done = RunBatch(options, out, progress, false);
+    if (counts != nullptr) {
+        *counts = done;
+    }
+    return out.str();
+}
+
+std::set<std::string> FileNamesUnder(const fs::path& folder) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_directory()) {
+            files.insert(entry.path().lexically_relative(folder).string());
+        }
+    }
+    return files;
 }
 
 std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
