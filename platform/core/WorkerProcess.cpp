@@ -164,10 +164,17 @@ bool WorkerFactory::StartPrepared() {
     // nothing, so that what a library prints never mixes with the program's results, and so is
     // its error output, where libraries write in English what the program tells in French (an
     // assertion that ends a worker, a decoder's warnings); the sanitizers' reports are kept.
-    const UniqueFd nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
-    // A descriptor already at the channel's place would keep its close-on-exec flag through dup2.
-    if (theirs.Get() == kChannelFd) {
-        theirs = UniqueFd(::fcntl(theirs.Get(), F_DUPFD_CLOEXEC, kChannelFd + 1));
+    UniqueFd nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    // Both above the places they are put at (a program started with its standard descriptors
+    // closed gets them there): one would be overwritten before it is put in place, or keep its
+    // close-on-exec flag through a dup2 onto itself.
+    for (UniqueFd* fd : {&theirs, &nothing}) {
+        if (*fd && fd->Get() <= kChannelFd) {
+            *fd = UniqueFd(::fcntl(fd->Get(), F_DUPFD_CLOEXEC, kChannelFd + 1));
+        }
+    }
+    if (!theirs) {
+        return false;
     }
     std::string path = program_;
     std::string argument = kWorkerArgument;
